@@ -1,0 +1,79 @@
+# Imported targets for the libraries the program and its tests use.
+#   wx::base   wxWidgets' base library only (headless layers)
+#   wx::gui    wxWidgets' core + base (dialog targets only)
+#   mbedtls::crypto
+#   GTest::gtest, benchmark::benchmark (tests and benchmarks)
+#   gmp::gmp, OpenSSL::Crypto (tests and benchmarks only, as oracles)
+
+find_program(WX_CONFIG wx-config REQUIRED)
+function(qk_wx_target name libs)
+  execute_process(COMMAND ${WX_CONFIG} --cxxflags ${libs}
+                  OUTPUT_VARIABLE cxxflags OUTPUT_STRIP_TRAILING_WHITESPACE)
+  execute_process(COMMAND ${WX_CONFIG} --libs ${libs}
+                  OUTPUT_VARIABLE ldflags OUTPUT_STRIP_TRAILING_WHITESPACE)
+  separate_arguments(cxxflags UNIX_COMMAND "${cxxflags}")
+  separate_arguments(ldflags UNIX_COMMAND "${ldflags}")
+  add_library(${name} INTERFACE IMPORTED GLOBAL)
+  set(incs "")
+  set(defs "")
+  set(opts "")
+  foreach(f IN LISTS cxxflags)
+    if(f MATCHES "^-I(.*)")
+      list(APPEND incs ${CMAKE_MATCH_1})
+    elseif(f MATCHES "^-D(.*)")
+      list(APPEND defs ${CMAKE_MATCH_1})
+    else()
+      list(APPEND opts ${f})
+    endif()
+  endforeach()
+  set_target_properties(${name} PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES "${incs}"
+    INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${incs}"
+    INTERFACE_COMPILE_DEFINITIONS "${defs}"
+    INTERFACE_COMPILE_OPTIONS "${opts}"
+    INTERFACE_LINK_LIBRARIES "${ldflags}")
+endfunction()
+qk_wx_target(wx::base base)
+qk_wx_target(wx::gui core,base)
+
+find_path(MBEDTLS_INCLUDE_DIR mbedtls/sha256.h REQUIRED)
+find_library(MBEDCRYPTO_LIBRARY mbedcrypto REQUIRED)
+add_library(mbedtls::crypto INTERFACE IMPORTED GLOBAL)
+set_target_properties(mbedtls::crypto PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES "${MBEDTLS_INCLUDE_DIR}"
+  INTERFACE_LINK_LIBRARIES "${MBEDCRYPTO_LIBRARY}")
+
+find_package(Threads REQUIRED)
+find_package(GTest REQUIRED)
+find_package(benchmark QUIET)
+
+find_library(GMP_LIBRARY gmp)
+find_path(GMP_INCLUDE_DIR gmp.h)
+if(GMP_LIBRARY AND GMP_INCLUDE_DIR)
+  add_library(gmp::gmp INTERFACE IMPORTED GLOBAL)
+  set_target_properties(gmp::gmp PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES "${GMP_INCLUDE_DIR}"
+    INTERFACE_LINK_LIBRARIES "${GMP_LIBRARY}")
+endif()
+find_package(OpenSSL QUIET COMPONENTS Crypto)
+
+# qk_add_tests(NAME name SOURCES ... LIBS ... [GUI])
+# One test program per call; every gtest case becomes a ctest entry.
+# GUI programs link the GUI test main (a real wxApp, dialogs shown); the
+# others link the headless main, which keeps the message boxes off.
+function(qk_add_tests)
+  cmake_parse_arguments(T "GUI" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  if(T_GUI)
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qk_guitestmain GTest::gtest)
+    set(labels gui)
+  else()
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qk_testmain GTest::gtest)
+    set(labels unit)
+  endif()
+  target_compile_definitions(${T_NAME} PRIVATE QK_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  gtest_discover_tests(${T_NAME}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES LABELS "${labels}"
+    DISCOVERY_TIMEOUT 120)
+endfunction()
