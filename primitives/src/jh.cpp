@@ -1,8 +1,10 @@
 // JH in the bitsliced 64-bit form: the 1024-bit state is kept as 16 words in
-// the byte order of H, so no grouping of bits into 4-bit elements is needed;
-// the round constants below are stored already arranged for that form, the
-// S-boxes and the linear layer are Boolean formulas on whole words, and the
-// bit permutation is done by mask-and-shift swaps of growing width.
+// the byte order of H (8 rows of two halves), so no grouping of bits into
+// 4-bit elements is needed; the round constants below are stored already
+// arranged for that form, the S-boxes and the linear layer are Boolean
+// formulas on whole words, and the bit permutation is done by mask-and-shift
+// swaps of growing width. Nothing is allocated; the state stays in local
+// words across the blocks of one update.
 #include "primitives/jh.h"
 
 #include <cstring>
@@ -125,8 +127,8 @@ int size_index(std::int32_t digest_bits) {
     m7 = ~(m7);                                         \
     m0 ^= (~(m2)) & (cc0);                              \
     m4 ^= (~(m6)) & (cc1);                              \
-    u64 t0_ = (cc0) ^ ((m0) & (m1));                    \
-    u64 t1_ = (cc1) ^ ((m4) & (m5));                    \
+    auto t0_ = (cc0) ^ ((m0) & (m1));                   \
+    auto t1_ = (cc1) ^ ((m4) & (m5));                   \
     m0 ^= (m2) & (m3);                                  \
     m4 ^= (m6) & (m7);                                  \
     m3 ^= (~(m1)) & (m2);                               \
@@ -159,9 +161,15 @@ int size_index(std::int32_t digest_bits) {
     m3 ^= m4;                                \
   } while (0)
 
-// Exchange neighbouring groups of 2^K bits.
+// The two 64-bit halves of a row side by side: every Boolean formula below
+// works on both halves at once (the compiler maps this onto 128-bit vector
+// registers where the machine has them, and onto two 64-bit words where it
+// has not). Lane i of row r is word 2r + i of H.
+typedef u64 row_t __attribute__((vector_size(16)));
+
+// Exchange neighbouring groups of 2^K bits in each half.
 template <int K>
-inline u64 swap_groups(u64 x) {
+inline __attribute__((always_inline)) row_t swap_groups(row_t x) {
   if constexpr (K == 0) return (x & 0x5555555555555555ull) << 1 | ((x >> 1) & 0x5555555555555555ull);
   if constexpr (K == 1) return (x & 0x3333333333333333ull) << 2 | ((x >> 2) & 0x3333333333333333ull);
   if constexpr (K == 2) return (x & 0x0f0f0f0f0f0f0f0full) << 4 | ((x >> 4) & 0x0f0f0f0f0f0f0f0full);
@@ -171,31 +179,33 @@ inline u64 swap_groups(u64 x) {
   return x;
 }
 
-// One round; K = r mod 7. Rounds 0 to 5 of a group end with the swap of
-// 2^K-bit groups in the odd rows, round 6 with the exchange of the two
-// halves of the odd rows.
+inline __attribute__((always_inline)) row_t swap_halves(row_t x) { return row_t{x[1], x[0]}; }
+
+// One round; K = r mod 7. The S-boxes run on rows 0, 2, 4, 6 and 1, 3, 5, 7
+// with the constant words c[i] and c[i + 2] for half i. Rounds 0 to 5 of a
+// group end with the swap of 2^K-bit groups in the odd rows, round 6 with the
+// exchange of the two halves of the odd rows.
 template <int K>
-inline __attribute__((always_inline)) void jh_round(u64 (&x)[8][2], const u64* c) {
-  for (int i = 0; i < 2; ++i) {
-    JH_SS(x[0][i], x[2][i], x[4][i], x[6][i], x[1][i], x[3][i], x[5][i], x[7][i], c[i], c[i + 2]);
-    JH_L(x[0][i], x[2][i], x[4][i], x[6][i], x[1][i], x[3][i], x[5][i], x[7][i]);
-    if constexpr (K < 6) {
-      x[1][i] = swap_groups<K>(x[1][i]);
-      x[3][i] = swap_groups<K>(x[3][i]);
-      x[5][i] = swap_groups<K>(x[5][i]);
-      x[7][i] = swap_groups<K>(x[7][i]);
-    }
-  }
-  if constexpr (K == 6) {
-    for (int r = 1; r < 8; r += 2) {
-      u64 t = x[r][0];
-      x[r][0] = x[r][1];
-      x[r][1] = t;
-    }
+inline __attribute__((always_inline)) void jh_round(row_t (&x)[8], const u64* c) {
+  row_t cc0, cc1;
+  std::memcpy(&cc0, c, 16);
+  std::memcpy(&cc1, c + 2, 16);
+  JH_SS(x[0], x[2], x[4], x[6], x[1], x[3], x[5], x[7], cc0, cc1);
+  JH_L(x[0], x[2], x[4], x[6], x[1], x[3], x[5], x[7]);
+  if constexpr (K < 6) {
+    x[1] = swap_groups<K>(x[1]);
+    x[3] = swap_groups<K>(x[3]);
+    x[5] = swap_groups<K>(x[5]);
+    x[7] = swap_groups<K>(x[7]);
+  } else {
+    x[1] = swap_halves(x[1]);
+    x[3] = swap_halves(x[3]);
+    x[5] = swap_halves(x[5]);
+    x[7] = swap_halves(x[7]);
   }
 }
 
-inline __attribute__((always_inline)) void e8(u64 (&x)[8][2]) {
+inline __attribute__((always_inline)) void e8(row_t (&x)[8]) {
   for (int g = 0; g < 42; g += 7) {
     jh_round<0>(x, rc[g + 0]);
     jh_round<1>(x, rc[g + 1]);
@@ -207,19 +217,22 @@ inline __attribute__((always_inline)) void e8(u64 (&x)[8][2]) {
   }
 }
 
-// F8 over `count` consecutive 64-byte blocks; the state stays in local
-// words between blocks.
+// F8 over `count` consecutive 64-byte blocks; the state stays in local rows
+// between blocks.
 void compress(jh_state& s, const u8* blocks, std::uint64_t count) {
-  u64 x[8][2];
-  std::memcpy(x, s.chain, sizeof x);
+  row_t x[8];
+  for (int r = 0; r < 8; ++r) x[r] = row_t{s.chain[r][0], s.chain[r][1]};
   for (; count > 0; --count, blocks += jh_block_bytes) {
-    u64 m[8];
-    for (int i = 0; i < 8; ++i) m[i] = load_le64(blocks + 8 * i);
-    for (int i = 0; i < 8; ++i) x[i >> 1][i & 1] ^= m[i];
+    row_t m[4];
+    for (int r = 0; r < 4; ++r) m[r] = row_t{load_le64(blocks + 16 * r), load_le64(blocks + 16 * r + 8)};
+    for (int r = 0; r < 4; ++r) x[r] ^= m[r];
     e8(x);
-    for (int i = 0; i < 8; ++i) x[4 + (i >> 1)][i & 1] ^= m[i];
+    for (int r = 0; r < 4; ++r) x[4 + r] ^= m[r];
   }
-  std::memcpy(s.chain, x, sizeof x);
+  for (int r = 0; r < 8; ++r) {
+    s.chain[r][0] = x[r][0];
+    s.chain[r][1] = x[r][1];
+  }
 }
 
 }  // namespace

@@ -34,6 +34,17 @@ TF_INLINE void decrypt_words(const threefish_key& ctx, const u64* in, u64* out) 
   for (int i = 0; i < Nw; ++i) out[i] = x[i];
 }
 
+template <int Nw, bool Encrypt>
+void bytes_op(const threefish_key& ctx, const std::uint8_t* in, std::uint8_t* out) {
+  u64 x[Nw];
+  for (int i = 0; i < Nw; ++i) x[i] = load_le64(in + 8 * i);
+  if constexpr (Encrypt)
+    tf_core::encrypt<Nw>(x, ctx.key, ctx.tweak);
+  else
+    tf_core::decrypt<Nw>(x, ctx.key, ctx.tweak);
+  for (int i = 0; i < Nw; ++i) store_le64(out + 8 * i, x[i]);
+}
+
 }  // namespace
 
 void threefish_set_key(threefish_key& ctx, std::uint32_t state_bits, const u64* key,
@@ -99,24 +110,24 @@ void threefish_decrypt_block_words(const threefish_key& ctx, const u64* in, u64*
   }
 }
 
+// The byte forms go straight to the per-size cipher with the block held in
+// local words, so in-place use is safe.
 void threefish_encrypt_block_bytes(const threefish_key& ctx, const std::uint8_t* in,
                                    std::uint8_t* out) {
-  const int nw = words_of(ctx.state_size);
-  if (nw == 0) return;
-  u64 a[threefish_max_words];
-  u64 b[threefish_max_words];
-  for (int i = 0; i < nw; ++i) a[i] = load_le64(in + 8 * i);
-  threefish_encrypt_block_words(ctx, a, b);
-  for (int i = 0; i < nw; ++i) store_le64(out + 8 * i, b[i]);
+  switch (ctx.state_size) {
+    case 256: bytes_op<4, true>(ctx, in, out); break;
+    case 512: bytes_op<8, true>(ctx, in, out); break;
+    case 1024: bytes_op<16, true>(ctx, in, out); break;
+    default: break;
+  }
 }
 
 void threefish_decrypt_block_bytes(const threefish_key& ctx, const std::uint8_t* in,
                                    std::uint8_t* out) {
-  const int nw = words_of(ctx.state_size);
-  if (nw == 0) return;
-  u64 a[threefish_max_words];
-  u64 b[threefish_max_words];
-  for (int i = 0; i < nw; ++i) a[i] = load_le64(in + 8 * i);
-  threefish_decrypt_block_words(ctx, a, b);
-  for (int i = 0; i < nw; ++i) store_le64(out + 8 * i, b[i]);
+  switch (ctx.state_size) {
+    case 256: bytes_op<4, false>(ctx, in, out); break;
+    case 512: bytes_op<8, false>(ctx, in, out); break;
+    case 1024: bytes_op<16, false>(ctx, in, out); break;
+    default: break;
+  }
 }
