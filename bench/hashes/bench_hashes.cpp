@@ -101,8 +101,12 @@ class summary_reporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& r : runs) {
       if (r.error_occurred || r.real_accumulated_time <= 0) continue;
-      mb_per_s[r.run_name.function_name] =
-          double(r.iterations) * double(data_bytes) / r.real_accumulated_time / 1e6;
+      if (r.run_type == Run::RT_Aggregate) continue;
+      // With --benchmark_repetitions the best run counts (the one least
+      // disturbed by other load on the machine).
+      const double v = double(r.iterations) * double(data_bytes) / r.real_accumulated_time / 1e6;
+      double& best = mb_per_s[r.run_name.function_name];
+      if (v > best) best = v;
     }
   }
 };
