@@ -32,10 +32,10 @@ bytes chain_bytes(const jh_state& s) {
 // into 256 4-bit elements, every round runs the S-boxes, the linear
 // transform and the permutation P8 element by element, and the round
 // constants are generated from the first 256 bits of sqrt(2) - 1 by the
-// six-bit-wide round function R6 with all-zero constants. It shares nothing
-// with the fast code but the specification of the algorithm, so agreement
-// on random inputs checks the stored bitsliced constants, the initial values
-// and the padding.
+// round function R6 (on 64 4-bit elements) with all-zero constants. It
+// shares nothing with the fast code but the published definition of the
+// algorithm, so agreement on random inputs checks the stored bitsliced
+// constants, the initial values and the padding.
 class reference_jh {
  public:
   static bytes hash(int size, const bytes& msg, std::uint64_t bits) {

@@ -67,8 +67,8 @@ TEST_P(SkeinKat, EveryGoldenEntry) {
 
 INSTANTIATE_TEST_SUITE_P(AllSizes, SkeinKat, ::testing::Values(256, 512, 1024));
 
-TEST(Skein, SpecificationExamples) {
-  const auto recs = published_kat::read_records("skein_spec_examples.txt");
+TEST(Skein, PublishedExamples) {
+  const auto recs = published_kat::read_records("skein_examples.txt");
   ASSERT_EQ(recs.size(), 9u);
   check_records(recs);
 }
