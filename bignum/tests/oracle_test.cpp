@@ -289,3 +289,35 @@ TEST_F(Oracle, InversePowerSquareRoot) {
     }
   }
 }
+
+TEST_F(Oracle, InverseEdges) {
+  struct row { const char* x; const char* m; };
+  for (row r : {row{"01", "07"}, row{"06", "07"}, row{"0e", "07"}, row{"0f", "07"}, row{"05", "01"},
+                row{"03", "02"}, row{"04", "02"},
+                row{"7fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffec",
+                    "7fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffed"},
+                row{"ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff",
+                    "7fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffed"},
+                row{"010000000000000000", "ffffffffffffffff"}, row{"02", "ffffffffffffffffffffffffffffffff"}}) {
+    longnumber x(8), m(8), out(8);
+    set_hex(x, r.x);
+    set_hex(m, r.m);
+    to_mpz(X, x);
+    to_mpz(M, m);
+    const int got = x.mod_inverse(out, m);
+    const int want = mpz_invert(R, X, M);
+    ASSERT_EQ(got, want ? 1 : 0) << r.x << " mod " << r.m;
+    if (want) ASSERT_TRUE(equals(out, R.v)) << r.x << " mod " << r.m;
+  }
+  for (int i = 0; i < 2000; ++i) {
+    longnumber x(8), m(8), out(8);
+    random_number(rng, x, 1 + rng() % 24);
+    do random_number(rng, m, 1 + rng() % 24); while (m.bitlength() < 0);
+    to_mpz(X, x);
+    to_mpz(M, m);
+    const int got = x.mod_inverse(out, m);
+    const int want = mpz_sgn(X.v) != 0 && mpz_invert(R, X, M);
+    ASSERT_EQ(got, want ? 1 : 0) << i;
+    if (want) ASSERT_TRUE(equals(out, R.v)) << i;
+  }
+}
