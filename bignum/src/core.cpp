@@ -163,11 +163,10 @@ namespace {
 // one the overflow of the normalisation) by d[0..mn) with d's top bit set.
 // Leaves the normalised remainder in u[0..mn).
 template <u32 MN>
-inline void divmod_norm(u64* u, u32 un, const u64* d, u32 mn_dyn, u64* q) {
+inline void divmod_norm(u64* u, u32 un, const u64* d, u32 mn_dyn, u64 v, u64* q) {
   const u32 mn = MN ? MN : mn_dyn;
   const u64 d1 = d[mn - 1];
   const u64 d0 = mn >= 2 ? d[mn - 2] : 0;
-  const u64 v = reciprocal(d1);
   for (u32 j = un - mn + 1; j-- > 0;) {
     const u32 top = j + mn;  // window u[j .. top]
     const u64 u2 = u[top], u1 = u[top - 1], u0 = mn >= 2 ? u[top - 2] : 0;
@@ -201,44 +200,52 @@ inline void divmod_norm(u64* u, u32 un, const u64* d, u32 mn_dyn, u64* q) {
 }
 }  // namespace
 
-void divmod(u64* a, u32 an, const u64* m, u32 mn, u64* q) {
+mod_ctx::mod_ctx(const u64* m, u32 n) : mn(n) {
+  s = __builtin_clzll(m[mn - 1]);
+  d.reset(mn);
+  if (s) {
+    for (u32 i = mn; i-- > 1;) d[i] = (m[i] << s) | (m[i - 1] >> (64 - s));
+    d[0] = m[0] << s;
+  } else {
+    for (u32 i = 0; i < mn; ++i) d[i] = m[i];
+  }
+  v = reciprocal(d[mn - 1]);
+}
+
+void mod_reduce(const mod_ctx& c, u64* a, u32 an, u64* q) {
+  const u32 mn = c.mn;
+  const unsigned s = c.s;
   an = norm(a, an);
   if (q)
     for (u32 i = 0; an >= mn && i <= an - mn; ++i) q[i] = 0;
   if (an < mn) return;
-  const unsigned s = __builtin_clzll(m[mn - 1]);
-  // Normalised copies: d = m * 2^s, u = a * 2^s (one limb longer); on the
-  // stack for the sizes of the curve arithmetic.
-  constexpr u32 kSmall = 40;
-  u64 ds[kSmall], us[2 * kSmall + 1];
-  limbs dl, ul;
-  u64* d = ds;
+  // The dividend normalised (one limb longer); on the stack for the sizes
+  // of the curve arithmetic.
+  constexpr u32 kSmall = 81;
+  u64 us[kSmall];
+  limbs ul;
   u64* u = us;
-  if (mn > kSmall || an + 1 > 2 * kSmall + 1) {
-    dl.reset(mn);
+  if (an + 1 > kSmall) {
     ul.reset(an + 1);
-    d = dl.data();
     u = ul.data();
   }
   if (s) {
-    for (u32 i = mn; i-- > 1;) d[i] = (m[i] << s) | (m[i - 1] >> (64 - s));
-    d[0] = m[0] << s;
     u[an] = a[an - 1] >> (64 - s);
     for (u32 i = an; i-- > 1;) u[i] = (a[i] << s) | (a[i - 1] >> (64 - s));
     u[0] = a[0] << s;
   } else {
-    for (u32 i = 0; i < mn; ++i) d[i] = m[i];
     for (u32 i = 0; i < an; ++i) u[i] = a[i];
     u[an] = 0;
   }
+  const u64* d = c.d.data();
   // Fixed divisor lengths let the compiler unroll the inner loops.
   switch (mn) {
-    case 4: divmod_norm<4>(u, an, d, mn, q); break;
-    case 5: divmod_norm<5>(u, an, d, mn, q); break;
-    case 8: divmod_norm<8>(u, an, d, mn, q); break;
-    case 9: divmod_norm<9>(u, an, d, mn, q); break;
-    case 16: divmod_norm<16>(u, an, d, mn, q); break;
-    default: divmod_norm<0>(u, an, d, mn, q); break;
+    case 4: divmod_norm<4>(u, an, d, mn, c.v, q); break;
+    case 5: divmod_norm<5>(u, an, d, mn, c.v, q); break;
+    case 8: divmod_norm<8>(u, an, d, mn, c.v, q); break;
+    case 9: divmod_norm<9>(u, an, d, mn, c.v, q); break;
+    case 16: divmod_norm<16>(u, an, d, mn, c.v, q); break;
+    default: divmod_norm<0>(u, an, d, mn, c.v, q); break;
   }
   // The remainder is u[0 .. mn) / 2^s.
   if (s) {
@@ -249,6 +256,15 @@ void divmod(u64* a, u32 an, const u64* m, u32 mn, u64* q) {
   }
   for (u32 i = mn; i < an; ++i) a[i] = 0;
   wipe_words(u, an + 1);
+}
+
+void divmod(u64* a, u32 an, const u64* m, u32 mn, u64* q) {
+  if (norm(a, an) < mn) {
+    if (q) q[0] = 0;
+    return;
+  }
+  const mod_ctx c(m, mn);
+  mod_reduce(c, a, an, q);
 }
 
 }  // namespace lonu

@@ -110,6 +110,18 @@ void divmod(u64* a, u32 an, const u64* m, u32 mn, u64* q);
 u32 add_bytes(u8* x, const u8* y, u32 n);
 u32 sub_bytes(u8* x, const u8* y, u32 n);
 
+// A modulus prepared for repeated reductions: normalised once, with the
+// reciprocal of its top limb.
+struct mod_ctx {
+  mod_ctx(const u64* m, u32 mn);
+  u32 mn;
+  unsigned s;
+  u64 v;
+  limbs d;
+};
+// a[0..an) := a mod m (q as in divmod).
+void mod_reduce(const mod_ctx& c, u64* a, u32 an, u64* q);
+
 // Product and reduction helpers shared by the member operations.
 u32 product_limbs(limbs& r, const longnumber& a, const longnumber& b);
 u32 reduce_limbs(limbs& r, u32 n, const longnumber& m);

@@ -274,7 +274,7 @@ int longnumber::powmod(longnumber& e, longnumber& m) {
   }
   if (refuse_zero_modulus(m)) return -1;
   const u32 sc = 2 * m.capacity;
-  longnumber R(sc, secure_), B(sc, secure_), T(sc, secure_), E(8, secure_);
+  longnumber E(8, secure_);
   lonumod(m);
   E.copy(e, false);
   // Fermat's little theorem for the exponent (a prime m, or e < m - 1). With
@@ -295,14 +295,72 @@ int longnumber::powmod(longnumber& e, longnumber& m) {
     set_int(1);
     return 1;
   }
-  R.set_int(1);
-  B.copy(*this, false);
+  // Right-to-left binary powering: R := R * B mod m (multmod with T as
+  // scratch) at the set bits, B := B^2 mod m (multnum with T) between them.
+  // The values run on limbs against a modulus prepared once; the capacities
+  // of R, B and T follow the rules of those two operations step by step, so
+  // x ends exactly as their definitions leave it.
+  const u32 mn = limbs_for(m.used);
+  limbs lm(mn);
+  load_limbs(lm.data(), mn, m.buf, m.used);
+  const mod_ctx ctx(lm.data(), mn);
+  limbs rv(mn), bv(mn), prod(2 * mn + 1);
+  auto bytes_of = [](const limbs& v, u32 n) -> u32 {
+    n = norm(v.data(), n);
+    if (n == 0) return 0;
+    return 8 * (n - 1) + (71 - __builtin_clzll(v[n - 1])) / 8;
+  };
+  auto keep_rule = [](u64 dst_cap, u64 src_cap) { return src_cap > dst_cap || dst_cap > src_cap + 8 ? src_cap : dst_cap; };
+  u64 rcap = sc <= 5 ? 6 : sc, bcap, tcap = sc;
+  setsize(false);
+  bcap = keep_rule(sc, capacity);
+  rv[0] = 1;
+  u32 rused = 1;
+  load_limbs(bv.data(), mn, buf, used);
+  u32 bused = used;
+  auto mulred = [&](limbs& out, const limbs& a, const limbs& b, bool square) {
+    const u32 an = norm(a.data(), mn), bn = norm(b.data(), mn);
+    if (an == 0 || bn == 0) {
+      for (u32 i = 0; i < mn; ++i) out[i] = 0;
+      return;
+    }
+    if (square)
+      sqr(prod.data(), a.data(), an);
+    else
+      mul(prod.data(), a.data(), an, b.data(), bn);
+    const u32 pn = an + bn;
+    mod_reduce(ctx, prod.data(), pn, nullptr);
+    for (u32 i = 0; i < mn; ++i) out[i] = i < pn ? prod[i] : 0;
+  };
   const s32 top = E.topbit;
   for (s32 i = 0; i <= top; ++i) {
-    if (E.getbit(u32(i))) R.multmod(B, m, &T);
-    if (i < top) B.multnum(m, &T);  // the square after the top bit is not used
+    if (E.getbit(u32(i))) {
+      if (bused == 0) {
+        for (u32 k = 0; k < mn; ++k) rv[k] = 0;
+        rused = 0;
+      } else {
+        const u64 pcap = ((rused + bused + 2) & ~u32(3)) + 12;
+        if (tcap < pcap) tcap = pcap;
+        if (rcap < rused + 12) rcap = rused + 12;
+        if (bcap < bused + 12) bcap = bused + 12;
+        mulred(rv, rv, bv, false);
+        rused = bytes_of(rv, mn);
+        rcap = keep_rule(rcap, tcap);
+      }
+    }
+    if (i < top) {  // the square after the top bit is not used
+      u32 l2 = (2 * bused + 2) & ~u32(3);
+      if (l2 < 8) l2 = 8;
+      if (tcap < l2 + 4) tcap = l2 + 4;
+      mulred(bv, bv, bv, true);
+      bused = bytes_of(bv, mn);
+      bcap = keep_rule(bcap, tcap);
+    }
   }
-  copy(R, false);
+  wipe_words(bv.data(), mn);
+  wipe_words(prod.data(), 2 * mn + 1);
+  assign_limbs(*this, rv, mn, u32(rcap));
+  wipe_words(rv.data(), mn);
   return 1;
 }
 

@@ -47,6 +47,7 @@ u8* table_dup(const u8* t) {
 }  // namespace
 
 limbs::~limbs() {
+  wipe_words(p_, n_);
   if (heap_ != nullptr) {
     secure_wipe(heap_, std::size_t(heap_n_) * 8);
     std::free(heap_);

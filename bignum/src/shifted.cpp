@@ -34,7 +34,10 @@ public:
       p_ = inl_;
     }
   }
-  ~bytes_tmp() { secure_wipe_vector(v_); }
+  ~bytes_tmp() {
+    if (p_ == inl_) secure_wipe(inl_, sizeof inl_);
+    secure_wipe_vector(v_);
+  }
   u8* data() { return p_; }
 
 private:

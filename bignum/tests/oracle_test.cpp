@@ -321,3 +321,69 @@ TEST_F(Oracle, InverseEdges) {
     if (want) ASSERT_TRUE(equals(out, R.v)) << i;
   }
 }
+
+// The binary powering written out with the class's own products, as the
+// definition of powmod has it: the fast power must leave the same value and
+// the same record (capacity, used, counted).
+static void reference_powmod(longnumber& x, longnumber& e, longnumber& m) {
+  e.setsize(false);
+  if (e.used == 0) {
+    x.set_int(1);
+    return;
+  }
+  const std::uint32_t sc = 2 * m.capacity;
+  longnumber R(sc), B(sc), T(sc), E(8);
+  x.lonumod(m);
+  E.copy(e, false);
+  longnumber m1(8);
+  m1.copy(m, false);
+  m1.decrement();
+  if (m1.get_topbit() >= 0 && E.compare(m1) >= 0) E.lonumod(m1);
+  if (x.get_topbit() < 0) {
+    x.setzero();
+    return;
+  }
+  if (E.get_topbit() < 0) {
+    x.set_int(1);
+    return;
+  }
+  R.set_int(1);
+  B.copy(x, false);
+  for (std::int32_t i = 0; i <= E.get_topbit(); ++i) {
+    if (E.getbit(std::uint32_t(i))) R.multmod(B, m, &T);
+    B.multnum(m, &T);
+  }
+  x.copy(R, false);
+}
+
+TEST_F(Oracle, PowerKeepsTheRecordOfItsDefinition) {
+  for (int i = 0; i < 400; ++i) {
+    longnumber m(8), x(8), e(8);
+    do random_number(rng, m, 1 + rng() % 80); while (m.bitlength() < 1);
+    if (rng() % 2) m.resize(m.capacity + std::uint32_t(rng() % 20), false);
+    if (rng() % 3 == 0) m.prep_redtab();
+    random_number(rng, x, 90);
+    random_number(rng, e, 1 + rng() % 80);
+    longnumber a(8), b(8);
+    a.copy(x, false);
+    b.copy(x, false);
+    a.resize(x.capacity, false);
+    b.resize(x.capacity, false);
+    a.powmod(e, m);
+    reference_powmod(b, e, m);
+    to_mpz(X, x);
+    to_mpz(B, e);
+    to_mpz(M, m);
+    // The exponent is reduced by Fermat's theorem once it reaches m - 1.
+    mpz_sub_ui(T, M, 1);
+    if (mpz_sgn(T.v) > 0 && mpz_cmp(B, T) >= 0) mpz_mod(B, B, T);
+    mpz_powm(R, X, B, M);
+    if (mpz_sgn(B.v) == 0) mpz_set_ui(R, mpz_divisible_p(X, M) ? 0 : 1);
+    if (e.get_topbit() < 0) mpz_set_ui(R, 1);  // x^0 is 1, also modulo 1
+    ASSERT_TRUE(equals(a, R.v)) << i;
+    ASSERT_EQ(a.compare(b), 0) << i;
+    ASSERT_EQ(a.capacity, b.capacity) << i;
+    ASSERT_EQ(a.used, b.used) << i;
+    ASSERT_EQ(a.counted, b.counted) << i;
+  }
+}
