@@ -307,7 +307,9 @@ TEST_F(Oracle, InverseEdges) {
     const int got = x.mod_inverse(out, m);
     const int want = mpz_invert(R, X, M);
     ASSERT_EQ(got, want ? 1 : 0) << r.x << " mod " << r.m;
-    if (want) ASSERT_TRUE(equals(out, R.v)) << r.x << " mod " << r.m;
+    if (want) {
+      ASSERT_TRUE(equals(out, R.v)) << r.x << " mod " << r.m;
+    }
   }
   for (int i = 0; i < 2000; ++i) {
     longnumber x(8), m(8), out(8);
@@ -318,7 +320,9 @@ TEST_F(Oracle, InverseEdges) {
     const int got = x.mod_inverse(out, m);
     const int want = mpz_sgn(X.v) != 0 && mpz_invert(R, X, M);
     ASSERT_EQ(got, want ? 1 : 0) << i;
-    if (want) ASSERT_TRUE(equals(out, R.v)) << i;
+    if (want) {
+      ASSERT_TRUE(equals(out, R.v)) << i;
+    }
   }
 }
 
