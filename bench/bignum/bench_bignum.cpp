@@ -102,6 +102,15 @@ void ours_mulmod(benchmark::State& st, int i) {
     benchmark::DoNotOptimize(y.buf);
   }
 }
+void ours_mulmod_bits(benchmark::State& st, int i) {
+  operands& o = ops(i);
+  longnumber y(8);
+  y.copy(o.x, false);
+  for (auto _ : st) {
+    y.mulmod_bits(o.b, o.m, 1);
+    benchmark::DoNotOptimize(y.buf);
+  }
+}
 void gmp_mulmod(benchmark::State& st, int i) {
   operands& o = ops(i);
   mpz_t y, t;
@@ -175,7 +184,8 @@ struct pair_def {
 };
 const pair_def kPairs[] = {
     {"multmod", ours_multmod, gmp_mulmod},   {"multnum", ours_multnum, gmp_sqrmod},
-    {"mulmod", ours_mulmod, gmp_mulmod},     {"powmod", ours_powmod, gmp_powmod},
+    {"mulmod", ours_mulmod, gmp_mulmod},     {"mulmod_bits", ours_mulmod_bits, gmp_mulmod},
+    {"powmod", ours_powmod, gmp_powmod},
     {"mod_inverse", ours_inverse, gmp_inverse},
 };
 

@@ -391,3 +391,56 @@ TEST_F(Oracle, PowerKeepsTheRecordOfItsDefinition) {
     ASSERT_EQ(a.counted, b.counted) << i;
   }
 }
+
+// The double-and-add of mulmod_bits written out with the class's own
+// operations: the fast form must leave the same value and record.
+static void reference_mulmod_bits(longnumber& x, longnumber& b, longnumber& m) {
+  x.lonumodulo_q(m);
+  b.lonumodulo_q(m);
+  longnumber S(8), A(8);
+  if (m.capacity + 4 > S.capacity) S.resize(m.capacity + 4, false);
+  if (b.get_topbit() < 0 || x.get_topbit() < 0) {
+    x.setzero();
+    return;
+  }
+  A.copy(x, false);
+  const std::int32_t n = b.get_topbit();
+  if (n == 0) return;
+  for (std::int32_t i = 0; i <= n; ++i) {
+    if (b.getbit(std::uint32_t(i))) {
+      S.addnum(A, 1);
+      S.cheapmod(m);
+    }
+    if (i < n) {
+      A.shl1();
+      A.cheapmod(m);
+    }
+  }
+  x.copy(S, false);
+}
+
+TEST_F(Oracle, MulmodBitsKeepsTheRecordOfItsDefinition) {
+  for (int i = 0; i < 500; ++i) {
+    longnumber m(8), x(8), b(8);
+    do random_number(rng, m, 1 + rng() % 40); while (m.bitlength() < 1);
+    if (rng() % 2) m.resize(m.capacity + std::uint32_t(rng() % 12), false);
+    if (rng() % 3 == 0) m.prep_redtab();
+    random_number(rng, x, m.used + 2);
+    random_number(rng, b, m.used + 2);
+    longnumber a(8), r(8), b1(8), b2(8);
+    const std::uint32_t xcap = x.capacity + std::uint32_t(rng() % 40);
+    a.copy(x, false);
+    r.copy(x, false);
+    a.resize(xcap, false);
+    r.resize(xcap, false);
+    b1.copy(b, false);
+    b2.copy(b, false);
+    a.mulmod_bits(b1, m, 1);
+    reference_mulmod_bits(r, b2, m);
+    ASSERT_EQ(a.compare(r), 0) << i;
+    ASSERT_EQ(a.capacity, r.capacity) << i;
+    ASSERT_EQ(a.used, r.used) << i;
+    ASSERT_EQ(a.counted, r.counted) << i;
+    ASSERT_EQ(b1.capacity, b2.capacity) << i;
+  }
+}
