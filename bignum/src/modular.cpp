@@ -58,24 +58,83 @@ int longnumber::submod(longnumber& b, longnumber& m) {
   const int c = compare(b);
   if (c == 0) {
     setzero();
-  } else if (c > 0) {
+    return 1;
+  }
+  if (c > 0) {
     subtrnum_q(b, 0, true);
     lonumod(m);
+    return 1;
+  }
+  // x < b: t := b mod m in a scratch of used(m) + 4 bytes; x := x mod m;
+  // then x - t, or x + m - t through addnum (which for a plain m adds in a
+  // copy of m that x then takes). Done on the stack with the same record.
+  lonumod(m);
+  const u32 mn = limbs_for(std::max(m.used, b.used)) + 1;
+  limbs tv(mn);
+  load_limbs(tv.data(), mn, b.buf, b.used);
+  const u32 tn = reduce_limbs(tv, mn, m);
+  u8 tb_inline[8 * limbs::kInline];
+  std::vector<u8> tb_big;
+  u8* tb = tb_inline;
+  if (tn > limbs::kInline) {
+    tb_big.assign(size_t(tn) * 8, 0);
+    tb = tb_big.data();
+  }
+  store_limbs(tb, tn * 8, tv.data());
+  u32 tused = tn * 8;
+  while (tused > 0 && tb[tused - 1] == 0) --tused;
+  // compare x with t
+  int d;
+  if (used != tused) {
+    d = used > tused ? 1 : -1;
   } else {
-    longnumber t(m.used + 4, secure_ || b.is_secure());
-    t.copy(b, false);
-    lonumod(m);
-    t.lonumod(m);
-    const int d = compare(t);
-    if (d > 0) {
-      subtrnum_q(t, 0, true);
-    } else if (d < 0) {
-      addnum(m, 1);
-      subtrnum_q(t, 0, true);
-    } else {
-      setzero();
+    d = 0;
+    for (u32 i = used; i-- > 0;) {
+      if (buf[i] != tb[i]) {
+        d = buf[i] > tb[i] ? 1 : -1;
+        break;
+      }
     }
   }
+  if (d == 0) {
+    setzero();
+  } else {
+    if (d < 0) {
+      if (m.has_redtab) {
+        if (u64(m.used) + 2 >= capacity) resize(m.used + 3, true);
+        counted = 0;
+      } else {
+        u32 tc = m.capacity > 8 ? m.capacity : 8;
+        if (u64(m.used) + 4 > tc) tc = m.used + 4;
+        if (tc > capacity || capacity > u64(tc) + 8) resize(tc, false);
+        free_redtab();
+      }
+      u32 cy = add_bytes(buf, m.buf, std::min(m.used, capacity));
+      for (u32 i = m.used; cy && i < capacity; ++i) {
+        buf[i] = u8(buf[i] + 1);
+        cy = buf[i] == 0;
+      }
+      if (!m.has_redtab) {
+        counted = 0;
+        setsize(false);
+      }
+    }
+    // x -= t as subtrnum_q(t, 0, recount) does, with its flag rule
+    if (tused != 0) {
+      setsize(false);
+      const u32 span = (tused + 1) & ~u32(1);
+      u32 br = sub_bytes(buf, tb, tused);
+      for (u32 i = tused; br && i < capacity; ++i) {
+        br = buf[i] == 0;
+        buf[i] = u8(buf[i] - 1);
+      }
+      if (u64(span) + 1 < used)
+        counted = 0;
+      else
+        setsize(true);
+    }
+  }
+  secure_wipe(tb, size_t(tn) * 8);
   return 1;
 }
 

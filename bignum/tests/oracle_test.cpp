@@ -444,3 +444,52 @@ TEST_F(Oracle, MulmodBitsKeepsTheRecordOfItsDefinition) {
     ASSERT_EQ(b1.capacity, b2.capacity) << i;
   }
 }
+
+// Modular subtraction written out as its definition has it.
+static void reference_submod(longnumber& x, longnumber& b, longnumber& m) {
+  const int c = x.compare(b);
+  if (c == 0) {
+    x.setzero();
+  } else if (c > 0) {
+    x.subtrnum_q(b, 0, true);
+    x.lonumod(m);
+  } else {
+    longnumber t(m.used + 4);
+    t.copy(b, false);
+    x.lonumod(m);
+    t.lonumod(m);
+    const int d = x.compare(t);
+    if (d > 0) {
+      x.subtrnum_q(t, 0, true);
+    } else if (d < 0) {
+      x.addnum(m, 1);
+      x.subtrnum_q(t, 0, true);
+    } else {
+      x.setzero();
+    }
+  }
+}
+
+TEST_F(Oracle, SubmodKeepsTheRecordOfItsDefinition) {
+  for (int i = 0; i < 3000; ++i) {
+    longnumber m(8), x(8), b(8);
+    do random_number(rng, m, 1 + rng() % 40); while (m.bitlength() < 0);
+    m.setsize(false);
+    if (rng() % 2) m.resize(m.capacity + std::uint32_t(rng() % 12), false);
+    if (rng() % 3 == 0) m.prep_redtab();
+    random_number(rng, x, m.used + (rng() % 3 ? 0 : 3));
+    random_number(rng, b, m.used + (rng() % 3 ? 0 : 3));
+    const std::uint32_t xcap = x.capacity + std::uint32_t(rng() % 30);
+    longnumber a(8), r(8);
+    a.copy(x, false);
+    r.copy(x, false);
+    a.resize(xcap, false);
+    r.resize(xcap, false);
+    a.submod(b, m);
+    reference_submod(r, b, m);
+    ASSERT_EQ(a.compare(r), 0) << i;
+    ASSERT_EQ(a.capacity, r.capacity) << i;
+    ASSERT_EQ(a.used, r.used) << i;
+    ASSERT_EQ(a.counted, r.counted) << i;
+  }
+}
