@@ -45,6 +45,12 @@ inline void wipe_words(std::uint64_t* p, std::uint32_t n) {
   __asm__ __volatile__("" : : "r"(p) : "memory");
 }
 
+// Clears a scratch area in a way the compiler keeps (word-wise).
+inline void wipe_bytes(void* p, std::size_t n) {
+  std::memset(p, 0, n);
+  __asm__ __volatile__("" : : "r"(p) : "memory");
+}
+
 inline u32 ld32(const u8* p) { return load_le32(p); }
 inline void st32(u8* p, u32 v) { store_le32(p, v); }
 inline u16 ld16(const u8* p) { return u16(p[0] | (p[1] << 8)); }

@@ -134,7 +134,7 @@ int longnumber::submod(longnumber& b, longnumber& m) {
         setsize(true);
     }
   }
-  secure_wipe(tb, size_t(tn) * 8);
+  wipe_bytes(tb, size_t(tn) * 8);
   return 1;
 }
 

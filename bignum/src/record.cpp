@@ -195,8 +195,7 @@ int longnumber::fillbytes(u8 v) {
   return 1;
 }
 
-u32 longnumber::setsize(bool force) {
-  if (counted && !force) return 0;
+u32 longnumber::recount() {
   if (capacity == 0) {
     used = 0;
     topbit = -1;

@@ -87,7 +87,8 @@ public:
 
   int setzero();                                // drops tables, zero bytes, 1
   int fillbytes(std::uint8_t v);                // drops tables, all bytes = v, counted 0
-  std::uint32_t setsize(bool force);            // recount; new used, or 0 when skipped
+  // Recount; the new used, or 0 when skipped (counted and not forced).
+  std::uint32_t setsize(bool force) { return (counted && !force) ? 0 : recount(); }
   std::uint32_t recount_from(std::uint32_t b);  // recount from the byte holding bit b
   std::int32_t topbit_in(std::uint32_t n);      // top set bit within the first n bytes
   std::int32_t topbit_from(std::uint32_t b);    // top set bit at or below bit b's byte
@@ -295,6 +296,7 @@ private:
   bool locked_ = false;  // the current block is locked memory
   bool secure_ = false;  // new blocks of this number are locked memory
   int set_physical(std::uint32_t n);
+  std::uint32_t recount();
 };
 
 // ---- Chinese-remainder powers -------------------------------------------------------------
