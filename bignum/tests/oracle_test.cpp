@@ -2,9 +2,24 @@
 // must give GMP's value, with and without sparse tables on the modulus.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+
 #include "test_util.h"
 
 namespace {
+
+// The curve primes p of the parameter file, by curve name.
+std::map<std::string, std::string> curve_primes() {
+  std::map<std::string, std::string> out;
+  std::ifstream f(std::string(QK_TEST_DATA) + "/ec_curve_parameters.txt");
+  std::string line, name;
+  while (std::getline(f, line)) {
+    if (line.size() > 2 && line[0] == '[') name = line.substr(1, line.find(']') - 1);
+    if (line.rfind("p = ", 0) == 0 && !name.empty()) out[name] = line.substr(4);
+  }
+  return out;
+}
 
 struct modulus_case {
   const char* name;
@@ -17,7 +32,6 @@ const modulus_case kSparse[] = {
     {"2^521-1",
      "01ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff"
      "ffffffffffffffffffffffffffffffffffffffffffff"},
-    {"brainpoolP256r1", "A9FB57DBA1EEA9BC3E660A909D838D726E3BF623D52620282013481D1F6E5377"},
 };
 
 class Oracle : public ::testing::Test {
@@ -71,8 +85,8 @@ TEST_F(Oracle, AddSubMultiply) {
 }
 
 static void reduce_all_ways(longnumber& x, longnumber& m, const mpz_t want, int i) {
-  const char* names[] = {"lonumod", "lonumodulo_q", "lonumodulo_qqq", "divnum_qqq_e", "cheapmod*"};
-  for (int way = 0; way < 4; ++way) {
+  const char* names[] = {"lonumod", "lonumodulo_q", "lonumodulo_qqq", "divnum_qqq_e", "divnum"};
+  for (int way = 0; way < 5; ++way) {
     longnumber y(8);
     y.copy(x, false);
     switch (way) {
@@ -92,6 +106,7 @@ static void reduce_all_ways(longnumber& x, longnumber& m, const mpz_t want, int 
         ASSERT_EQ(mpz_cmp(Q.v, Xx.v), 0) << "divnum_qqq_e q*m+r case " << i;
         break;
       }
+      case 4: y.divnum(m); break;
     }
     ASSERT_TRUE(equals(y, want)) << names[way] << " case " << i;
   }
@@ -110,12 +125,16 @@ TEST_F(Oracle, Reductions) {
 }
 
 TEST_F(Oracle, ModularOperationsWithAndWithoutTables) {
-  std::vector<const char*> moduli;
+  std::vector<std::string> moduli;
   for (const auto& c : kSparse) moduli.push_back(c.hex);
+  const auto primes = curve_primes();
+  ASSERT_EQ(primes.at("brainpoolP256r1"),
+            "A9FB57DBA1EEA9BC3E660A909D838D726E3BF623D52620282013481D1F6E5377");
+  moduli.push_back(primes.at("brainpoolP256r1"));
   for (size_t mi = 0; mi < moduli.size() + 6; ++mi) {
     longnumber plain(8);
     if (mi < moduli.size()) {
-      set_hex(plain, moduli[mi]);
+      set_hex(plain, moduli[mi].c_str());
     } else {
       do random_number(rng, plain, 8 + rng() % 120); while (plain.bitlength() < 1);
     }
@@ -230,10 +249,13 @@ TEST_F(Oracle, MulmodBothSidesOf2To48) {
 }
 
 TEST_F(Oracle, InversePowerSquareRoot) {
-  for (const auto& c : kSparse) {
+  std::vector<std::pair<std::string, std::string>> all;
+  for (const auto& c : kSparse) all.emplace_back(c.name, c.hex);
+  for (const auto& kv : curve_primes()) all.push_back(kv);
+  for (const auto& c : all) {
     for (int tables = 0; tables < 2; ++tables) {
       longnumber p(8);
-      set_hex(p, c.hex);
+      set_hex(p, c.second.c_str());
       if (tables) p.prep_redtab();
       to_mpz(M, p);
       const bool three_mod_four = mpz_fdiv_ui(M, 4) == 3;
@@ -246,10 +268,10 @@ TEST_F(Oracle, InversePowerSquareRoot) {
         // inverse
         const int r = x.mod_inverse(out, p);
         if (mpz_invert(R, X, M)) {
-          ASSERT_EQ(r, 1) << c.name;
+          ASSERT_EQ(r, 1) << c.first;
           check(out, "mod_inverse", i);
         } else {
-          ASSERT_EQ(r, 0) << c.name;
+          ASSERT_EQ(r, 0) << c.first;
         }
         // power
         longnumber y(8);
@@ -262,7 +284,7 @@ TEST_F(Oracle, InversePowerSquareRoot) {
           longnumber sq(8), root(8);
           sq.copy(x, false);
           sq.multnum(p, nullptr);
-          ASSERT_EQ(sq.sqrtmod(p, root, 1), 1) << c.name;
+          ASSERT_EQ(sq.sqrtmod(p, root, 1), 1) << c.first;
           mpz_holder S(sq), Rt(root);
           mpz_mul(T, Rt.v, Rt.v);
           mpz_mod(T, T, M);
