@@ -156,6 +156,48 @@ inline u64 div_preinv(u64 u1, u64 u0, u64 d, u64 v, u64& r) {
   r = rr;
   return q1;
 }
+
+// The reciprocal of a normalised two-limb divisor (d1:d0) for div_3by2.
+inline u64 reciprocal_3by2(u64 d1, u64 d0) {
+  u64 v = reciprocal(d1);
+  u64 p = d1 * v + d0;
+  if (p < d0) {
+    --v;
+    if (p >= d1) {
+      --v;
+      p -= d1;
+    }
+    p -= d1;
+  }
+  const u128 t = u128(d0) * v;
+  const u64 t1 = u64(t >> 64), t0 = u64(t);
+  p += t1;
+  if (p < t1) {
+    --v;
+    if (p >= d1 && (p > d1 || t0 >= d0)) --v;
+  }
+  return v;
+}
+
+// floor((n2:n1:n0) / (d1:d0)) for (n2:n1) < (d1:d0), v = reciprocal_3by2.
+inline u64 div_3by2(u64 n2, u64 n1, u64 n0, u64 d1, u64 d0, u64 v) {
+  u128 qq = u128(n2) * v;
+  qq += (u128(n2) << 64) | n1;
+  u64 q = u64(qq >> 64);
+  const u64 q0 = u64(qq);
+  const u64 r1 = n1 - d1 * q;
+  const u128 d = (u128(d1) << 64) | d0;
+  u128 r = (u128(r1) << 64) | n0;
+  r -= d;
+  r -= u128(d0) * q;
+  ++q;
+  if (u64(r >> 64) >= q0) {
+    --q;
+    r += d;
+  }
+  if (r >= d) ++q;
+  return q;
+}
 }  // namespace
 
 namespace {
@@ -167,22 +209,20 @@ inline void divmod_norm(u64* u, u32 un, const u64* d, u32 mn_dyn, u64 v, u64* q)
   const u32 mn = MN ? MN : mn_dyn;
   const u64 d1 = d[mn - 1];
   const u64 d0 = mn >= 2 ? d[mn - 2] : 0;
+  const u64 v3 = mn >= 2 ? reciprocal_3by2(d1, d0) : 0;
   for (u32 j = un - mn + 1; j-- > 0;) {
     const u32 top = j + mn;  // window u[j .. top]
-    const u64 u2 = u[top], u1 = u[top - 1], u0 = mn >= 2 ? u[top - 2] : 0;
+    const u64 u2 = u[top], u1 = u[top - 1];
     u64 qhat;
-    if (u2 >= d1) {
+    if (mn >= 2) {
+      // (u2:u1) <= (d1:d0) here; equality gives the largest digit.
+      const u64 u0 = u[top - 2];
+      qhat = (u2 == d1 && u1 == d0) ? ~u64(0) : div_3by2(u2, u1, u0, d1, d0, v3);
+    } else if (u2 >= d1) {
       qhat = ~u64(0);
     } else {
       u64 r;
       qhat = div_preinv(u2, u1, d1, v, r);
-      // Refine with the second divisor limb: qhat is then at most one too big.
-      while (mn >= 2 && u128(qhat) * d0 > ((u128(r) << 64) | u0)) {
-        --qhat;
-        const u64 nr = r + d1;
-        if (nr < r) break;
-        r = nr;
-      }
     }
     if (qhat != 0) {
       const u64 borrow = submul_1(u + j, d, mn, qhat);
