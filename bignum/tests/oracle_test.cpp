@@ -515,3 +515,36 @@ TEST_F(Oracle, SubmodKeepsTheRecordOfItsDefinition) {
     ASSERT_EQ(a.counted, r.counted) << i;
   }
 }
+
+TEST_F(Oracle, ReductionsAtQuotientDigitEdges) {
+  // Moduli whose top limbs are all ones or a lone top bit, and dividends just
+  // below and above multiples of them: where quotient estimates are off by
+  // one or take the largest digit.
+  for (int k = 1; k <= 6; ++k) {
+    for (int shape = 0; shape < 4; ++shape) {
+      mpz_set_ui(M, 1);
+      mpz_mul_2exp(M, M, 64 * k - (shape == 1 ? 1 : 0));
+      if (shape == 0) mpz_sub_ui(M, M, 1);
+      if (shape == 2) mpz_add_ui(M, M, 1);
+      if (shape == 3) {
+        mpz_sub_ui(M, M, 1);
+        mpz_mul_2exp(M, M, 64);
+      }
+      longnumber m(8);
+      from_mpz(m, M);
+      for (int i = 0; i < 60; ++i) {
+        longnumber q(8);
+        random_number(rng, q, 8 * k + 8);
+        mpz_holder Q(q);
+        mpz_mul(X, M, Q.v);
+        if (i % 3 == 0) mpz_sub_ui(X, X, 1 + rng() % 3);
+        if (i % 3 == 1) mpz_add_ui(X, X, rng() % 3);
+        if (mpz_sgn(X.v) < 0) mpz_set_ui(X, 0);
+        longnumber x(8);
+        from_mpz(x, X);
+        mpz_mod(R, X, M);
+        reduce_all_ways(x, m, R, i);
+      }
+    }
+  }
+}
