@@ -17,6 +17,9 @@ public:
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  // Test discovery runs at build time, often without a display: listing
+  // needs no toolkit.
+  if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
   wxApp::SetInstance(new test_app);
   if (!wxEntryStart(argc, argv)) return 2;
   wxTheApp->CallOnInit();
