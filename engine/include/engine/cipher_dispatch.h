@@ -1,0 +1,45 @@
+// Whole-file encipherment and decipherment by cipher name (names, markers
+// and parameter triples: engine/cipher_table.h).
+//
+// encipher_by_algo(pool, path, key, keylen, rounds, depth, half, chaining,
+//                  name, progress)
+//   writes the cipher file path + marker next to the plain file at `path`.
+// decipher_by_algo(path, key, keylen, rounds, depth, half, chaining, name,
+//                  progress)
+//   deciphers the cipher file at `path` (plain path + marker) into the plain
+//   path beside it.
+// decipher_by_algo2(offset, path, out_path, key, keylen, rounds, depth, half,
+//                   chaining, name, progress)
+//   deciphers the body that begins `offset` bytes into the file at `path`
+//   (a file with a text header in front) into `out_path`.
+//
+// Arguments: paths are narrow, zero-terminated byte strings; key/keylen the
+// key bytes (as a rule the used bytes of a longnumber); rounds is used as a
+// signed 8-bit value (Feistel rounds, 1..127); depth and half as the table
+// says; chaining 1 asks for CBC, any other value for independent blocks;
+// progress moves the progress gauge (the dialog exists for every run).
+// The pool supplies the padding and IV bytes of the cipher file.
+//
+// Result: true when the whole file was processed; false on every failure,
+// after the operation's own message where there is one. A false result
+// leaves no output file and leaves any older file of the output name as it
+// was; the input is never changed. An output file of the same name is
+// replaced on success.
+#pragma once
+
+#include <cstdint>
+#include <wx/string.h>
+
+#include "engine/pool_tap.h"
+
+// Longest plain path that encipher_by_algo takes for a block name.
+constexpr std::size_t block_cipher_path_max = 398;
+
+bool encipher_by_algo(pool_tap& pool, const char* path, const std::uint8_t* key, int keylen,
+                      int rounds, int depth, int half, int chaining, const wxString& name,
+                      bool progress);
+bool decipher_by_algo(const char* path, const std::uint8_t* key, int keylen, int rounds,
+                      int depth, int half, int chaining, const wxString& name, bool progress);
+bool decipher_by_algo2(std::uint64_t offset, const char* path, const char* out_path,
+                       const std::uint8_t* key, int keylen, int rounds, int depth, int half,
+                       int chaining, const wxString& name, bool progress);
