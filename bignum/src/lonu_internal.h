@@ -39,6 +39,12 @@ inline void secure_wipe_vector(V& v) {
   if (!v.empty()) secure_wipe(v.data(), v.size() * sizeof(v[0]));
 }
 
+// Clears a scratch area of limbs in a way the compiler keeps.
+inline void wipe_words(std::uint64_t* p, std::uint32_t n) {
+  std::memset(p, 0, std::size_t(n) * 8);
+  __asm__ __volatile__("" : : "r"(p) : "memory");
+}
+
 inline u32 ld32(const u8* p) { return load_le32(p); }
 inline void st32(u8* p, u32 v) { store_le32(p, v); }
 inline u16 ld16(const u8* p) { return u16(p[0] | (p[1] << 8)); }

@@ -228,3 +228,96 @@ TEST_F(Oracle, MulmodBothSidesOf2To48) {
     }
   }
 }
+
+TEST_F(Oracle, InversePowerSquareRoot) {
+  for (const auto& c : kSparse) {
+    for (int tables = 0; tables < 2; ++tables) {
+      longnumber p(8);
+      set_hex(p, c.hex);
+      if (tables) p.prep_redtab();
+      to_mpz(M, p);
+      const bool three_mod_four = mpz_fdiv_ui(M, 4) == 3;
+      for (int i = 0; i < 25; ++i) {
+        longnumber x(8), e(8), out(8);
+        random_number(rng, x, p.used + 8);
+        random_number(rng, e, p.used);
+        to_mpz(X, x);
+        to_mpz(B, e);
+        // inverse
+        const int r = x.mod_inverse(out, p);
+        if (mpz_invert(R, X, M)) {
+          ASSERT_EQ(r, 1) << c.name;
+          check(out, "mod_inverse", i);
+        } else {
+          ASSERT_EQ(r, 0) << c.name;
+        }
+        // power
+        longnumber y(8);
+        y.copy(x, false);
+        y.powmod(e, p);
+        mpz_powm(R, X, B, M);
+        check(y, "powmod", i);
+        // square root of a square
+        if (three_mod_four) {
+          longnumber sq(8), root(8);
+          sq.copy(x, false);
+          sq.multnum(p, nullptr);
+          ASSERT_EQ(sq.sqrtmod(p, root, 1), 1) << c.name;
+          mpz_holder S(sq), Rt(root);
+          mpz_mul(T, Rt.v, Rt.v);
+          mpz_mod(T, T, M);
+          ASSERT_EQ(mpz_cmp(T, S.v), 0);
+          mpz_fdiv_q_2exp(R, M, 1);
+          ASSERT_LE(mpz_cmp(Rt.v, R), 0) << "low root";
+        }
+      }
+    }
+  }
+  // random moduli (often composite): the inverse exists exactly when GMP's does
+  for (int i = 0; i < 300; ++i) {
+    longnumber x(8), m(8), out(8);
+    random_number(rng, x, 80);
+    do random_number(rng, m, 70); while (m.bitlength() < 1);
+    to_mpz(X, x);
+    to_mpz(M, m);
+    const int r = x.mod_inverse(out, m);
+    if (mpz_sgn(X.v) != 0 && mpz_invert(R, X, M)) {
+      ASSERT_EQ(r, 1) << i;
+      check(out, "mod_inverse (random m)", i);
+    } else {
+      ASSERT_EQ(r, 0) << i;
+    }
+  }
+}
+
+TEST_F(Oracle, InverseEdges) {
+  struct row { const char* x; const char* m; };
+  for (row r : {row{"01", "07"}, row{"06", "07"}, row{"0e", "07"}, row{"0f", "07"}, row{"05", "01"},
+                row{"03", "02"}, row{"04", "02"},
+                row{"7fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffec",
+                    "7fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffed"},
+                row{"ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff",
+                    "7fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffed"},
+                row{"010000000000000000", "ffffffffffffffff"}, row{"02", "ffffffffffffffffffffffffffffffff"}}) {
+    longnumber x(8), m(8), out(8);
+    set_hex(x, r.x);
+    set_hex(m, r.m);
+    to_mpz(X, x);
+    to_mpz(M, m);
+    const int got = x.mod_inverse(out, m);
+    const int want = mpz_invert(R, X, M);
+    ASSERT_EQ(got, want ? 1 : 0) << r.x << " mod " << r.m;
+    if (want) ASSERT_TRUE(equals(out, R.v)) << r.x << " mod " << r.m;
+  }
+  for (int i = 0; i < 2000; ++i) {
+    longnumber x(8), m(8), out(8);
+    random_number(rng, x, 1 + rng() % 24);
+    do random_number(rng, m, 1 + rng() % 24); while (m.bitlength() < 0);
+    to_mpz(X, x);
+    to_mpz(M, m);
+    const int got = x.mod_inverse(out, m);
+    const int want = mpz_sgn(X.v) != 0 && mpz_invert(R, X, M);
+    ASSERT_EQ(got, want ? 1 : 0) << i;
+    if (want) ASSERT_TRUE(equals(out, R.v)) << i;
+  }
+}

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <wx/intl.h>
 
-#include "gruvs_algo.h"
+#include "common/algo_names.h"
 #include "gruvs_util.h"
 #include "primitives/gruvs_develop.h"
 #include "primitives/gruvs_feistel.h"
@@ -10,8 +10,6 @@
 namespace {
 // Work-length floor of the kbytmixx and develop_b_check round functions.
 constexpr int round_minlen = 20;
-// Codes above this one name no cipher.
-constexpr int last_named_code = 1000;
 }  // namespace
 
 std::uint8_t roundfun(int len, int extralen, std::uint8_t* buf, const std::uint8_t* extra,
@@ -108,15 +106,15 @@ std::uint8_t feistel_block(int len, int extralen, const std::uint8_t* src, std::
 std::uint8_t dofeistel(int len, int extralen, const std::uint8_t* src, std::uint8_t* dst,
                        const std::uint8_t* extra, std::int8_t frounds, int rounds, int keylen,
                        const std::uint8_t* key, const wxString& name) {
-  const int code = gruvs::algo_code_of(name);
-  if (code > last_named_code) return 0;
+  const int code = get_algo_code(name);
+  if (code > max_named_algo_code) return 0;
   return feistel_block(len, extralen, src, dst, extra, frounds, rounds, keylen, key, code);
 }
 
 std::uint8_t roundfun_byname(int len, int extralen, std::uint8_t* buf, const std::uint8_t* extra,
                              int rounds, int keylen, const std::uint8_t* key,
                              const wxString& name) {
-  const int code = gruvs::algo_code_of(name);
-  if (code > last_named_code) return 0;
+  const int code = get_algo_code(name);
+  if (code > max_named_algo_code) return 0;
   return roundfun(len, extralen, buf, extra, rounds, keylen, key, code);
 }

@@ -24,6 +24,18 @@ inline void rot_add(u8* W, u32 j, u32 k, u32 t) {
   W[j] = u8(W[j] + t);
 }
 
+// One step of the rotation walks at position p, step i: when bit (i mod 8)
+// of v = W[p] is set, e += v and W[p] = ror(v, c); otherwise c += v and
+// W[p] = ror(v, e). The rotation always uses the accumulator that stays.
+inline void rotate_step(u8* W, u32 p, u32 i, u8& c, u8& e) {
+  const u8 v = W[p];
+  const u8 m = bit_mask(v, i & 7);
+  const u8 amount = u8((c & m) | (e & u8(~m)));
+  e = u8(e + (v & m));
+  c = u8(c + (v & u8(~m)));
+  W[p] = ror8(v, amount);
+}
+
 // Copies src into dst for a copy mixer; false for a refused length.
 inline bool start_copy(int len, const u8* src, u8* dst) {
   if (len < 2) return false;
@@ -37,14 +49,7 @@ void rotation_walk(const Mod& mod, u8* W, u32 n, u32 p, u8 c, u8 e) {
   const u32 steps = 2 * n;
   for (u32 i = 0; i < steps; ++i) {
     p = mod(W[mod(p + i)]);
-    const u8 v = W[p];
-    if (bit(v, i & 7)) {
-      e = u8(e + v);
-      W[p] = ror8(v, c);
-    } else {
-      c = u8(c + v);
-      W[p] = ror8(v, e);
-    }
+    rotate_step(W, p, i, c, e);
   }
 }
 
@@ -75,23 +80,21 @@ u32 perm_passes(const Mod& mod, u8* W, u8* V, u32 n) {
   for (u32 j = 0; j < n; ++j) {
     const u8 b = W[j];
     const u32 k = mod(mod(W[mod(b)]) + j);
-    if (bit(k, 2)) W[j] = u8(~b);
+    W[j] = u8(b ^ bit_mask(k, 2));
     const u32 P = u32(W[k]) * W[j] + j;
-    u32 w = (P % 257) + j;
-    if (k & 1) w = ~w;
-    W[j] = u8(w);
+    const u8 w = u8(u8((P % 257) + j) ^ bit_mask(k, 0));
+    W[j] = w;
     W[k] = ror8(W[k], j);
   }
   std::memcpy(V, W, n);
   u32 p = n / 2;
   for (u32 t = 0; t < n; ++t) {
     const u32 q = mod(mod(W[mod(W[mod(t + p)])]) + t);
-    if (bit(q, 2)) W[t] = u8(~W[t]);
+    W[t] ^= bit_mask(q, 2);
     const u32 P = u32(W[q]) * W[p] + t;
     const u32 R = P % 257;
-    u32 w = t + R + (R >> 8);
-    if (q & 1) w = ~w;
-    V[p] = ror8(u8(w), p);
+    const u8 w = u8(u8(t + R + (R >> 8)) ^ bit_mask(q, 0));
+    V[p] = ror8(w, p);
     p = q;
   }
   std::memcpy(W, V, n);
@@ -111,17 +114,9 @@ u8 bytmix_with(const Mod& mod, int len, u8* buf, int rounds) {
   for (u64 ii = 0; ii < steps; ++ii) {
     const u32 i = u32(ii);
     p = mod(p + i);
-    u32 x = buf[p];
-    if (x >= 128) x += 0xFFFFFF00u;  // the probe byte read sign-extended
-    p = mod(x);
-    const u8 v = buf[p];
-    if (bit(v, i & 7)) {
-      e = u8(e + v);
-      buf[p] = ror8(v, c);
-    } else {
-      c = u8(c + v);
-      buf[p] = ror8(v, e);
-    }
+    // The probe byte is read sign-extended to 32 bits.
+    p = mod(std::uint32_t(std::int32_t(std::int8_t(buf[p]))));
+    rotate_step(buf, p, i, c, e);
   }
   return 1;
 }
@@ -217,11 +212,9 @@ u8 bytmult_plain_with(const Mod& mod, int len, const u8* src, u8* dst, int round
       const u8 b = W[j];
       s += W[mod(b)];
       const u32 k = mod(s + j);
-      if (bit(s, 2)) W[j] = u8(~b);
+      W[j] = u8(b ^ bit_mask(s, 2));
       const u32 P = u32(W[k]) * W[j] + j;
-      u32 w = P + (P >> 8);
-      if (k & 1) w = ~w;
-      W[j] = u8(w);
+      W[j] = u8(u8(P + (P >> 8)) ^ bit_mask(k, 0));
       W[k] = ror8(W[k], j);
     }
     std::memcpy(V, W, n);
@@ -230,11 +223,10 @@ u8 bytmult_plain_with(const Mod& mod, int len, const u8* src, u8* dst, int round
       const u8 u = W[mod(p + t)];
       s += W[mod(u)];
       const u32 q = mod(s + t);
-      if (bit(s, 1)) W[t] = u8(~W[t]);
+      W[t] ^= bit_mask(s, 1);
       const u32 P = u32(W[q]) * W[p] + t;
-      u32 w = P + (P >> 8);
-      if (t & 1) w = ~w;
-      V[p] = ror8(u8(w), p);
+      const u8 w = u8(u8(P + (P >> 8)) ^ bit_mask(t, 0));
+      V[p] = ror8(w, p);
       p = q;
     }
     std::memcpy(W, V, n);
@@ -258,11 +250,9 @@ u8 bytmult_with(const Mod& mod, int len, const u8* src, u8* dst, int rounds, u32
     s += W[mod(b)];
     const u32 T = s + a + j;
     const u32 k = mod(T);
-    if (bit(s, 2)) W[j] = u8(~b);
+    W[j] = u8(b ^ bit_mask(s, 2));
     const u32 P = u32(W[k]) * W[j] + (T % 257) + j;
-    u8 w = u8(u8(P) ^ W[j]);
-    if (k & 1) w = u8(~w);
-    W[j] = w;
+    W[j] = u8(u8(P) ^ W[j] ^ bit_mask(k, 0));
     W[k] = ror8(W[k], j);
   };
   for (int r = 0; r < rounds; ++r) {
@@ -282,13 +272,9 @@ u8 bytmult_with(const Mod& mod, int len, const u8* src, u8* dst, int rounds, u32
       s += W[mod(u)];
       const u32 T = a + t + s;
       const u32 q = mod(T);
-      if (bit(s, 1)) {
-        const u32 tm = mod(t);
-        W[tm] = u8(~W[tm]);
-      }
+      W[mod(t)] ^= bit_mask(s, 1);
       const u32 P = u32(W[q]) * W[p] + (T % 257) + t;
-      u8 w = u8(u8(P) ^ V[p]);
-      if (t & 1) w = u8(~w);
+      const u8 w = u8(u8(P) ^ V[p] ^ bit_mask(t, 0));
       V[p] = ror8(w, p);
       p = q;
     }

@@ -42,13 +42,20 @@ struct mod_div {
   std::uint32_t operator()(std::uint32_t x) const { return x % d; }
 };
 
+// Rotations written without a branch on a zero count (the counts are data
+// and a mispredicted branch costs more than the shift).
 inline std::uint8_t ror8(std::uint8_t v, std::uint32_t s) {
   s &= 7;
-  return s == 0 ? v : std::uint8_t((v >> s) | (v << (8 - s)));
+  return std::uint8_t((unsigned(v) >> s) | (unsigned(v) << ((8 - s) & 7)));
 }
 inline std::uint32_t ror32(std::uint32_t v, std::uint32_t s) {
   s &= 31;
-  return s == 0 ? v : (v >> s) | (v << (32 - s));
+  return (v >> s) | (v << ((32 - s) & 31));
+}
+// 0xFF when bit b of v is set, else 0: complements chosen by data bits are
+// XORs with this mask rather than branches.
+inline std::uint8_t bit_mask(std::uint32_t v, std::uint32_t b) {
+  return std::uint8_t(0u - ((v >> b) & 1u));
 }
 
 // Steps of a walk whose length is a floating factor times n: factors below 0,
