@@ -287,7 +287,7 @@ bool block_encipher(const block_run& run, pool_tap& pool, cipher_input& in,
     // positions count across the whole plain stream.
     for (std::int64_t p = a; p < std::min(b, L); ++p) c[p - a] = std::uint8_t(text[p]);
     for (std::int64_t p = std::max(a, L); p < std::min(b, lay.pad); ++p)
-      c[p - a] = pool.next_byte();
+      if (!pool.next_byte(c[p - a])) return false;
     const std::int64_t data_from = std::max(a, lay.pad);
     if (data_from < b && !in.read_exact(c + (data_from - a), std::size_t(b - data_from))) {
       report_read_failure();

@@ -357,6 +357,19 @@ TEST_F(BlockRefusals, MarkerCutsAndShortPaths) {
   }
 }
 
+TEST_F(BlockRefusals, FailedPoolDrawLeavesNoCipherFile) {
+  put(path("p"), seeded_bytes(100, 1));
+  put(path("p_lb"), bytes{'o', 'l', 'd'});
+  for (std::int64_t after : {0, 10, 500}) {
+    seeded_tap tap(1);
+    tap.fail_after = after;
+    EXPECT_FALSE(enc(path("p"), "Gruvs_lb", lb_lock, tap)) << after;
+    EXPECT_FALSE(enc(path("p"), "aes", aes_t, tap)) << after;
+  }
+  EXPECT_EQ(get(path("p_lb")), (bytes{'o', 'l', 'd'})) << "an older file is kept";
+  EXPECT_EQ(listing(), (std::vector<std::string>{"p", "p_lb"}));
+}
+
 using BlockDamage = block_files;
 
 TEST_F(BlockDamage, WrongParametersFailGruvsButNotAes) {

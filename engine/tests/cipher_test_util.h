@@ -42,7 +42,9 @@ inline bytes seeded_bytes(std::size_t n, std::uint64_t seed) {
 class seeded_tap : public pool_tap {
 public:
   explicit seeded_tap(std::uint64_t seed) : x_(seed) {}
-  std::uint8_t next_byte() override {
+  bool next_byte(std::uint8_t& out) override {
+    if (fail_after == 0) return false;
+    if (fail_after > 0) --fail_after;
     ++drawn;
     if (left_ == 0) {
       x_ += 0x9E3779B97F4A7C15ull;
@@ -52,14 +54,23 @@ public:
       word_ = z ^ (z >> 31);
       left_ = 8;
     }
-    const std::uint8_t b = std::uint8_t(word_);
+    out = std::uint8_t(word_);
     word_ >>= 8;
     --left_;
+    return true;
+  }
+  bool get_bytes(std::uint8_t* out, int count) override {
+    for (int i = 0; i < count; ++i)
+      if (!next_byte(out[i])) return false;
+    return true;
+  }
+  std::uint8_t next() {
+    std::uint8_t b = 0;
+    next_byte(b);
     return b;
   }
-  void get_bytes(std::uint8_t* out, int count) override {
-    for (int i = 0; i < count; ++i) out[i] = next_byte();
-  }
+  // Draws left before the pool fails (negative: never).
+  std::int64_t fail_after = -1;
   std::uint64_t drawn = 0;
 
 private:

@@ -18,7 +18,8 @@
 // signed 8-bit value (Feistel rounds, 1..127); depth and half as the table
 // says; chaining 1 asks for CBC, any other value for independent blocks;
 // progress moves the progress gauge (the dialog exists for every run).
-// The pool supplies the padding and IV bytes of the cipher file.
+// The pool supplies the padding and IV bytes of the cipher file; a failed
+// draw fails the run.
 //
 // Result: true when the whole file was processed; false on every failure,
 // after the operation's own message where there is one. A false result
@@ -35,6 +36,11 @@
 // Longest plain path that encipher_by_algo takes for a block name.
 constexpr std::size_t block_cipher_path_max = 398;
 
+// The program's pool (the application context owns it) supplies the bytes.
+bool encipher_by_algo(rand_pool& pool, const char* path, const std::uint8_t* key, int keylen,
+                      int rounds, int depth, int half, int chaining, const wxString& name,
+                      bool progress);
+// The same with the bytes from any tap (tests fix them this way).
 bool encipher_by_algo(pool_tap& pool, const char* path, const std::uint8_t* key, int keylen,
                       int rounds, int depth, int half, int chaining, const wxString& name,
                       bool progress);
