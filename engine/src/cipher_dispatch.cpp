@@ -10,6 +10,10 @@
 #include "cipher_io.h"
 #include "common/report.h"
 #include "engine/cipher_table.h"
+#include "engine/gruvfish_file.h"
+#include "engine/stream_cnt.h"
+#include "engine/stream_flight.h"
+#include "engine/threefish_file.h"
 
 namespace {
 
@@ -47,12 +51,33 @@ block_run make_run(const cipher_info* c, const std::uint8_t* key, int keylen, in
 // length, two for "Gruvs_l" and three for every other block name.
 std::size_t marker_cut(const cipher_info* c) { return std::strlen(c->marker); }
 
+// The stream engines take depth and half as key-stream rounds and block
+// length, and the fixed 2: encipher the IV block, at Feistel depth 2.
+constexpr int stream_iv_mode = 2;
+
+cipher_family stream_family(const wxString& name) {
+  const cipher_info* c = find_cipher(name);
+  return c == nullptr ? cipher_family::feistel : c->family;
+}
+
 }  // namespace
 
 bool encipher_by_algo(pool_tap& pool, const char* path, const std::uint8_t* key, int keylen,
                       int rounds, int depth, int half, int chaining, const wxString& name,
                       bool progress) {
   if (path == nullptr || key == nullptr) return false;
+  switch (stream_family(name)) {
+    case cipher_family::counter_mt:
+      return encipher_cnt_mt(pool, path, key, keylen, depth, half, stream_iv_mode, name,
+                             progress) == 1;
+    case cipher_family::flight:
+    case cipher_family::threefish:
+    case cipher_family::gruvfish:
+      return encipher_stream(pool, path, key, keylen, depth, half, stream_iv_mode, name,
+                             progress) == 1;
+    default:
+      break;
+  }
   if (!half_ok(name, half)) return false;
   if (std::strlen(path) > block_cipher_path_max) return false;
   const std::string in_path(path);
@@ -75,6 +100,20 @@ bool encipher_by_algo(pool_tap& pool, const char* path, const std::uint8_t* key,
 bool decipher_by_algo(const char* path, const std::uint8_t* key, int keylen, int rounds,
                       int depth, int half, int chaining, const wxString& name, bool progress) {
   if (path == nullptr || key == nullptr) return false;
+  switch (stream_family(name)) {
+    case cipher_family::counter_mt:
+      return decipher_cnt_by_marker(0, path, key, keylen, depth, half, stream_iv_mode, name,
+                                    progress) == 1;
+    case cipher_family::flight:
+    case cipher_family::threefish:
+      return decipher_stream_by_marker(0, path, key, keylen, depth, half, stream_iv_mode, name,
+                                       progress) == 1;
+    case cipher_family::gruvfish:
+      return decipher_gruvfishfish(0, path, key, keylen, depth, half, stream_iv_mode, name,
+                                   progress) == 1;
+    default:
+      break;
+  }
   if (!half_ok(name, half)) return false;
   const std::string in_path(path);
   cipher_input in;
@@ -100,6 +139,23 @@ bool decipher_by_algo2(std::uint64_t offset, const char* path, const char* out_p
                        const std::uint8_t* key, int keylen, int rounds, int depth, int half,
                        int chaining, const wxString& name, bool progress) {
   if (path == nullptr || out_path == nullptr || *out_path == '\0' || key == nullptr) return false;
+  // Every family writes where the caller asked.
+  switch (stream_family(name)) {
+    case cipher_family::counter_mt:
+      return decipher_cnt_mt(offset, path, out_path, key, keylen, depth, half, stream_iv_mode,
+                             name, progress) == 1;
+    case cipher_family::flight:
+      return decipher_stream_to(offset, path, out_path, key, keylen, depth, half,
+                                stream_iv_mode, name, progress) == 1;
+    case cipher_family::threefish:
+      return decipher_threefish_to(offset, path, out_path, key, keylen, depth, half,
+                                   stream_iv_mode, name, progress) == 1;
+    case cipher_family::gruvfish:
+      return decipher_gruvfish_to(offset, path, out_path, key, keylen, depth, half,
+                                  stream_iv_mode, name, progress) == 1;
+    default:
+      break;
+  }
   if (!half_ok(name, half)) return false;
   cipher_input in;
   if (!in.open(path)) return false;

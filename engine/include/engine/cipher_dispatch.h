@@ -1,22 +1,29 @@
 // Whole-file encipherment and decipherment by cipher name (names, markers
-// and parameter triples: engine/cipher_table.h).
+// and parameter triples: engine/cipher_table.h). The F_cnt names go to the
+// counter-mode engine (engine/stream_cnt.h), "flight", "flightx",
+// "threefish" and "chimera" to the stream engines (engine/stream_flight.h,
+// engine/threefish_file.h, engine/gruvfish_file.h), every other name to the
+// block engine (Gruvs Feistel ciphers and "aes" in CBC).
 //
 // encipher_by_algo(pool, path, key, keylen, rounds, depth, half, chaining,
 //                  name, progress)
 //   writes the cipher file path + marker next to the plain file at `path`.
 // decipher_by_algo(path, key, keylen, rounds, depth, half, chaining, name,
 //                  progress)
-//   deciphers the cipher file at `path` (plain path + marker) into the plain
-//   path beside it.
+//   deciphers the cipher file at `path` into the plain path beside it: the
+//   block names cut their marker's length (2 for "Gruvs_l", else 3), the
+//   stream names go by the path's ending (engine/stream_flight.h).
 // decipher_by_algo2(offset, path, out_path, key, keylen, rounds, depth, half,
 //                   chaining, name, progress)
 //   deciphers the body that begins `offset` bytes into the file at `path`
-//   (a file with a text header in front) into `out_path`.
+//   (a file with a text header in front) into `out_path`, for every name.
 //
 // Arguments: paths are narrow, zero-terminated byte strings; key/keylen the
 // key bytes (as a rule the used bytes of a longnumber); rounds is used as a
-// signed 8-bit value (Feistel rounds, 1..127); depth and half as the table
-// says; chaining 1 asks for CBC, any other value for independent blocks;
+// signed 8-bit value (Feistel rounds, 1..127; the stream names ignore it);
+// depth and half as the table says (the stream engines take them as
+// key-stream rounds and block length, with the IV mode 2); chaining 1 asks
+// for CBC, any other value for independent blocks (block names only);
 // progress moves the progress gauge (the dialog exists for every run).
 // The pool supplies the padding and IV bytes of the cipher file; a failed
 // draw fails the run.
