@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "engine/filename_cipher.h"
-#include "engine_test_util.h"
 #include "primitives/lonu_code.h"
+#include "rsa_engine_test_support.h"
 
 namespace {
+
+using namespace rsa_engine_test;
 
 constexpr std::uint32_t test_key_value = 0x5eed1234u;
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "engine/rsa_ops.h"
-#include "engine_test_util.h"
 #include "rsa_engine_test_support.h"
 
 namespace {
