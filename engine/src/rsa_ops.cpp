@@ -84,7 +84,8 @@ bool power_crt(longnumber& x, longnumber& exp, rsa_key& k) {
 }
 
 bool round_trip(rsa_key& k, bool crt) {
-  longnumber x(8), start(8);
+  // Secure, so that the powers keep their copies of d in locked memory.
+  longnumber x(8, true), start(8);
   x.set_int(rsa_test_value);
   start.copy(x, false);
   const bool ok = crt ? power_crt(x, k.e, k) && power_crt(x, k.d, k)
@@ -336,7 +337,7 @@ bool enciph_rsa(longnumber& x, rsa_key& k, rand_pool& pool) {
     return false;
   }
   const std::uint32_t blocks = x.capacity / a;
-  longnumber cipher(blocks * m), work(m);
+  longnumber cipher(blocks * m), work(m, true);
   for (std::uint32_t i = 0; i < blocks; ++i) {
     work.set_bytes(x.buf + std::size_t(i) * a, std::int32_t(a));
     const bool ok = k.state == 3 ? power_crt(work, k.d, k) : power_plain(work, k.d, k);
