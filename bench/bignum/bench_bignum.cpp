@@ -102,6 +102,44 @@ void ours_mulmod(benchmark::State& st, int i) {
     benchmark::DoNotOptimize(y.buf);
   }
 }
+void ours_mulmod_bits(benchmark::State& st, int i) {
+  operands& o = ops(i);
+  longnumber y(8);
+  y.copy(o.x, false);
+  for (auto _ : st) {
+    y.mulmod_bits(o.b, o.m, 1);
+    benchmark::DoNotOptimize(y.buf);
+  }
+}
+void ours_addsub(benchmark::State& st, int i) {
+  operands& o = ops(i);
+  longnumber y(8), z(8);
+  y.copy(o.x, false);
+  for (auto _ : st) {
+    y.submod(o.b, o.m);  // below b half the time
+    y.addmod(o.b, o.m, 1);
+    y.submod(o.e, o.m);
+    y.addmod(o.e, o.m, 1);
+    benchmark::DoNotOptimize(y.buf);
+  }
+}
+void gmp_addsub(benchmark::State& st, int i) {
+  operands& o = ops(i);
+  mpz_t y;
+  mpz_init_set(y, o.X);
+  for (auto _ : st) {
+    mpz_sub(y, y, o.Bz);
+    mpz_mod(y, y, o.M);
+    mpz_add(y, y, o.Bz);
+    mpz_mod(y, y, o.M);
+    mpz_sub(y, y, o.E);
+    mpz_mod(y, y, o.M);
+    mpz_add(y, y, o.E);
+    mpz_mod(y, y, o.M);
+    benchmark::DoNotOptimize(y);
+  }
+  mpz_clear(y);
+}
 void gmp_mulmod(benchmark::State& st, int i) {
   operands& o = ops(i);
   mpz_t y, t;
@@ -175,7 +213,8 @@ struct pair_def {
 };
 const pair_def kPairs[] = {
     {"multmod", ours_multmod, gmp_mulmod},   {"multnum", ours_multnum, gmp_sqrmod},
-    {"mulmod", ours_mulmod, gmp_mulmod},     {"powmod", ours_powmod, gmp_powmod},
+    {"mulmod", ours_mulmod, gmp_mulmod},     {"mulmod_bits", ours_mulmod_bits, gmp_mulmod},
+    {"add+sub x2", ours_addsub, gmp_addsub},  {"powmod", ours_powmod, gmp_powmod},
     {"mod_inverse", ours_inverse, gmp_inverse},
 };
 

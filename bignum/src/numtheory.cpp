@@ -29,18 +29,6 @@ u32 rem_small(const u8* p, u32 n, u32 d) {
   return u32(r);
 }
 
-// Limb numbers of the inverse's Euclid: value and significant length.
-struct lnum {
-  limbs v;
-  u32 n = 0;
-};
-
-void set_from(lnum& a, const longnumber& x, u32 size) {
-  a.v.reset(size);
-  load_limbs(a.v.data(), size, x.buf, x.used);
-  a.n = norm(a.v.data(), size);
-}
-
 }  // namespace
 
 int longnumber::ext_gcd(longnumber& b, longnumber& g, longnumber& s, longnumber& t) {
@@ -130,66 +118,136 @@ int longnumber::mod_inverse(longnumber& out, longnumber& m) {
     out.set_int(1);
     return 0;
   }
-  // Euclid on limbs: r0 = m, r1 = x, s0 = 0, s1 = 1 mod m, keeping
-  // s_i in [0, m) and x * s_i = r_i (mod m).
-  const u32 sz = std::max(limbs_for(m.used), limbs_for(used)) + 2;
+  // Lehmer's extended Euclid on limbs, started from r0 = m, r1 = x mod m.
+  // The cofactors s_k of the remainders (x * s_k = r_k mod m) alternate in
+  // sign, so only their magnitudes U are kept; s_k is negative for even k.
+  const u32 n = std::max(limbs_for(m.used), limbs_for(used)) + 1;
   const u32 mn = limbs_for(m.used);
-  lnum r0, r1, s0, s1, q, t, rem;
-  limbs lm(sz);
-  load_limbs(lm.data(), sz, m.buf, m.used);
-  set_from(r0, m, sz);
-  set_from(r1, *this, sz);
-  s0.v.reset(sz);
-  s1.v.reset(sz);
-  s1.v[0] = (m.used == 1 && m.buf[0] == 1) ? 0 : 1;
-  s1.n = norm(s1.v.data(), sz);
-  q.v.reset(sz + 1);
-  t.v.reset(2 * sz + 2);
-  rem.v.reset(sz);
-  while (r1.n != 0) {
-    // q, rem = r0 / r1
-    for (u32 i = 0; i < sz; ++i) rem.v[i] = r0.v[i];
-    u32 qn;
-    if (cmp_n(r0.v.data(), r0.n, r1.v.data(), r1.n) < 0) {
-      q.v[0] = 0;
-      qn = 0;
-    } else {
-      divmod(rem.v.data(), r0.n, r1.v.data(), r1.n, q.v.data());
-      qn = norm(q.v.data(), r0.n - r1.n + 1);
-    }
-    rem.n = norm(rem.v.data(), r1.n);
-    // t = q * s1 mod m
-    u32 tn = 0;
-    if (qn && s1.n) {
-      mul(t.v.data(), q.v.data(), qn, s1.v.data(), s1.n);
-      tn = norm(t.v.data(), qn + s1.n);
-      if (cmp_n(t.v.data(), tn, lm.data(), mn) >= 0) {
-        divmod(t.v.data(), tn, lm.data(), mn, nullptr);
-        tn = norm(t.v.data(), mn);
+  const u32 un = mn + 2;
+  limbs lm(n), r0(n), r1(n), rt(n), U0(un), U1(un), Ut(un), q(n + 1), tmp(n + un + 1);
+  load_limbs(lm.data(), n, m.buf, m.used);
+  load_limbs(r0.data(), n, m.buf, m.used);
+  load_limbs(r1.data(), n, buf, used);
+  if (cmp_n(r1.data(), n, lm.data(), n) >= 0) divmod(r1.data(), n, lm.data(), mn, nullptr);
+  U1[0] = 1;
+  u64 k = 0;  // r0 holds the remainder r_k (r_0 = m with cofactor 0, r_1 = x with 1)
+  // a * X + sign * b * Y into out (n limbs); the caller knows the result is >= 0.
+  auto comb = [](u64* out, const u64* X, const u64* Y, u32 len, u64 a, u64 b, bool subtract) {
+    u64 c1 = 0, c2 = 0;
+    for (u32 i = 0; i < len; ++i) {
+      const u128 p = u128(X[i]) * a + c1;
+      c1 = u64(p >> 64);
+      const u128 t = u128(Y[i]) * b + c2;
+      c2 = u64(t >> 64);
+      if (subtract) {
+        const u64 lo = u64(t);
+        const u64 x = u64(p);
+        out[i] = x - lo;
+        c2 += x < lo ? 1 : 0;
+      } else {
+        const u128 sum = u128(u64(p)) + u64(t);
+        out[i] = u64(sum);
+        c1 += u64(sum >> 64);
       }
     }
-    for (u32 i = tn; i < sz; ++i) t.v[i] = 0;
-    // s = s0 - t mod m, into s0's place; then rotate
-    if (sub_n(s0.v.data(), s0.v.data(), t.v.data(), sz)) add_n(s0.v.data(), s0.v.data(), lm.data(), sz);
-    // (r0, r1) := (r1, rem); (s0, s1) := (s1, s)
-    for (u32 i = 0; i < sz; ++i) {
-      r0.v[i] = r1.v[i];
-      r1.v[i] = rem.v[i];
-      const u64 sv = s0.v[i];
-      s0.v[i] = s1.v[i];
-      s1.v[i] = sv;
+  };
+  while (norm(r1.data(), n) != 0) {
+    const u32 n0 = norm(r0.data(), n);
+    // Top 62 bits of r0, and r1 at the same shift.
+    const u32 hb = 64 * (n0 - 1) + (63 - __builtin_clzll(r0[n0 - 1]));  // top bit index
+    auto top_bits = [&](const limbs& v) -> u64 {
+      if (hb < 62) return v[0];
+      const u32 sh = hb - 61;
+      const u32 li = sh / 64, bi = sh % 64;
+      u64 w = v[li] >> bi;
+      if (bi && li + 1 < n) w |= v[li + 1] << (64 - bi);
+      return w & ((u64(1) << 62) - 1);
+    };
+    u64 a = top_bits(r0), b = top_bits(r1);
+    std::int64_t A = 1, B = 0, C = 0, D = 1;
+    u64 steps = 0;
+    for (;;) {
+      const __int128 bc = __int128(b) + C, bd = __int128(b) + D;
+      const __int128 ac = __int128(a) + A, ad = __int128(a) + B;
+      if (bc <= 0 || bd <= 0 || ac < 0 || ad < 0) break;
+      const u64 q1 = u64(ac) / u64(bc);
+      if (q1 != u64(ad) / u64(bd)) break;
+      const __int128 nc = __int128(A) - __int128(q1) * C, nd = __int128(B) - __int128(q1) * D;
+      if (nc > INT64_MAX || nc < -INT64_MAX || nd > INT64_MAX || nd < -INT64_MAX) break;
+      A = C;
+      C = std::int64_t(nc);
+      B = D;
+      D = std::int64_t(nd);
+      const u64 nb = a - q1 * b;
+      a = b;
+      b = nb;
+      ++steps;
     }
-    r0.n = r1.n;
-    r1.n = rem.n;
-    s0.n = norm(s0.v.data(), sz);
-    s1.n = norm(s1.v.data(), sz);
+    if (steps == 0) {
+      // A whole division step: q = r0 / r1; U_new = U0 + q * U1.
+      const u32 n1 = norm(r1.data(), n);
+      for (u32 i = 0; i < n; ++i) rt[i] = r0[i];
+      divmod(rt.data(), n0, r1.data(), n1, q.data());
+      const u32 qn = norm(q.data(), n0 - n1 + 1);
+      const u32 u1n = norm(U1.data(), un);
+      for (u32 i = 0; i < n + un + 1; ++i) tmp[i] = 0;
+      if (qn && u1n) mul(tmp.data(), q.data(), qn, U1.data(), u1n);
+      add_n(tmp.data(), tmp.data(), U0.data(), un);
+      for (u32 i = 0; i < un; ++i) Ut[i] = tmp[i];
+      for (u32 i = 0; i < n; ++i) {
+        r0[i] = r1[i];
+        r1[i] = rt[i];
+      }
+      for (u32 i = 0; i < un; ++i) {
+        U0[i] = U1[i];
+        U1[i] = Ut[i];
+      }
+      k += 1;
+      continue;
+    }
+    // Apply the matrix: in each row the two entries have opposite signs.
+    const u64 aA = u64(A < 0 ? -A : A), aB = u64(B < 0 ? -B : B);
+    const u64 aC = u64(C < 0 ? -C : C), aD = u64(D < 0 ? -D : D);
+    // new r0 = |A| r0 - |B| r1 (A > 0) or |B| r1 - |A| r0 (A < 0)
+    if (B <= 0)
+      comb(rt.data(), r0.data(), r1.data(), n, aA, aB, true);
+    else
+      comb(rt.data(), r1.data(), r0.data(), n, aB, aA, true);
+    if (D <= 0)
+      comb(tmp.data(), r0.data(), r1.data(), n, aC, aD, true);
+    else
+      comb(tmp.data(), r1.data(), r0.data(), n, aD, aC, true);
+    for (u32 i = 0; i < n; ++i) {
+      r0[i] = rt[i];
+      r1[i] = tmp[i];
+    }
+    comb(Ut.data(), U0.data(), U1.data(), un, aA, aB, false);
+    comb(tmp.data(), U0.data(), U1.data(), un, aC, aD, false);
+    for (u32 i = 0; i < un; ++i) {
+      U0[i] = Ut[i];
+      U1[i] = tmp[i];
+    }
+    k += steps;
   }
   // r0 is gcd(x, m): without 1 there is no inverse.
-  if (!(r0.n == 1 && r0.v[0] == 1)) {
+  if (!(norm(r0.data(), n) == 1 && r0[0] == 1)) {
     out.set_int(0);
     return 0;
   }
-  assign_limbs(out, s0.v, s0.n ? s0.n : 1, m.used + 4);
+  // s_k = (-1)^(k+1) * U0, brought into [0, m)
+  u32 u0n = norm(U0.data(), un);
+  if (cmp_n(U0.data(), u0n, lm.data(), mn) >= 0) {
+    divmod(U0.data(), u0n, lm.data(), mn, nullptr);
+    u0n = norm(U0.data(), mn);
+  }
+  if (k % 2 == 0 && u0n != 0) {
+    for (u32 i = u0n; i < un; ++i) U0[i] = 0;
+    limbs mm(un);
+    for (u32 i = 0; i < mn; ++i) mm[i] = lm[i];
+    sub_n(U0.data(), mm.data(), U0.data(), un);
+    u0n = norm(U0.data(), un);
+  }
+  assign_limbs(out, U0, u0n ? u0n : 1, m.used + 4);
   return 1;
 }
 
@@ -216,7 +274,7 @@ int longnumber::powmod(longnumber& e, longnumber& m) {
   }
   if (refuse_zero_modulus(m)) return -1;
   const u32 sc = 2 * m.capacity;
-  longnumber R(sc, secure_), B(sc, secure_), T(sc, secure_), E(8, secure_);
+  longnumber E(8, secure_);
   lonumod(m);
   E.copy(e, false);
   // Fermat's little theorem for the exponent (a prime m, or e < m - 1). With
@@ -237,14 +295,72 @@ int longnumber::powmod(longnumber& e, longnumber& m) {
     set_int(1);
     return 1;
   }
-  R.set_int(1);
-  B.copy(*this, false);
+  // Right-to-left binary powering: R := R * B mod m (multmod with T as
+  // scratch) at the set bits, B := B^2 mod m (multnum with T) between them.
+  // The values run on limbs against a modulus prepared once; the capacities
+  // of R, B and T follow the rules of those two operations step by step, so
+  // x ends exactly as their definitions leave it.
+  const u32 mn = limbs_for(m.used);
+  limbs lm(mn);
+  load_limbs(lm.data(), mn, m.buf, m.used);
+  const mod_ctx ctx(lm.data(), mn);
+  limbs rv(mn), bv(mn), prod(2 * mn + 1);
+  auto bytes_of = [](const limbs& v, u32 n) -> u32 {
+    n = norm(v.data(), n);
+    if (n == 0) return 0;
+    return 8 * (n - 1) + (71 - __builtin_clzll(v[n - 1])) / 8;
+  };
+  auto keep_rule = [](u64 dst_cap, u64 src_cap) { return src_cap > dst_cap || dst_cap > src_cap + 8 ? src_cap : dst_cap; };
+  u64 rcap = sc <= 5 ? 6 : sc, bcap, tcap = sc;
+  setsize(false);
+  bcap = keep_rule(sc, capacity);
+  rv[0] = 1;
+  u32 rused = 1;
+  load_limbs(bv.data(), mn, buf, used);
+  u32 bused = used;
+  auto mulred = [&](limbs& out, const limbs& a, const limbs& b, bool square) {
+    const u32 an = norm(a.data(), mn), bn = norm(b.data(), mn);
+    if (an == 0 || bn == 0) {
+      for (u32 i = 0; i < mn; ++i) out[i] = 0;
+      return;
+    }
+    if (square)
+      sqr(prod.data(), a.data(), an);
+    else
+      mul(prod.data(), a.data(), an, b.data(), bn);
+    const u32 pn = an + bn;
+    mod_reduce(ctx, prod.data(), pn, nullptr);
+    for (u32 i = 0; i < mn; ++i) out[i] = i < pn ? prod[i] : 0;
+  };
   const s32 top = E.topbit;
   for (s32 i = 0; i <= top; ++i) {
-    if (E.getbit(u32(i))) R.multmod(B, m, &T);
-    if (i < top) B.multnum(m, &T);  // the square after the top bit is not used
+    if (E.getbit(u32(i))) {
+      if (bused == 0) {
+        for (u32 k = 0; k < mn; ++k) rv[k] = 0;
+        rused = 0;
+      } else {
+        const u64 pcap = ((rused + bused + 2) & ~u32(3)) + 12;
+        if (tcap < pcap) tcap = pcap;
+        if (rcap < rused + 12) rcap = rused + 12;
+        if (bcap < bused + 12) bcap = bused + 12;
+        mulred(rv, rv, bv, false);
+        rused = bytes_of(rv, mn);
+        rcap = keep_rule(rcap, tcap);
+      }
+    }
+    if (i < top) {  // the square after the top bit is not used
+      u32 l2 = (2 * bused + 2) & ~u32(3);
+      if (l2 < 8) l2 = 8;
+      if (tcap < l2 + 4) tcap = l2 + 4;
+      mulred(bv, bv, bv, true);
+      bused = bytes_of(bv, mn);
+      bcap = keep_rule(bcap, tcap);
+    }
   }
-  copy(R, false);
+  wipe_words(bv.data(), mn);
+  wipe_words(prod.data(), 2 * mn + 1);
+  assign_limbs(*this, rv, mn, u32(rcap));
+  wipe_words(rv.data(), mn);
   return 1;
 }
 

@@ -1,4 +1,4 @@
-// Further modular and plain products that no other part calls: signed-digit
+// Further modular and plain products that the program itself does not use: signed-digit
 // double-and-add, lazy reduction, 16-bit signed digits, gap shifts,
 // Karatsuba and shift-and-add.
 #include "lonu_internal.h"

@@ -236,15 +236,15 @@ TEST(Convert, HexAndDecimalLimitsAndRoundTrips) {
   }
   std::vector<std::uint8_t> b = random_bytes(rng, 16384);
   b.back() = 0x5a;
+  b[16382] = 0x5b;
+  b[13605] = 0x5c;
   longnumber x(8), y(8);
   wxString h;
   x.set_bytes(b.data(), 16383);
-  x.setsize(true);
-  if (x.used == 16383) {
-    ASSERT_EQ(x.to_hex(h, false), 1);
-    y.from_hex(h);
-    EXPECT_EQ(y.compare(x), 0);
-  }
+  ASSERT_EQ(x.to_hex(h, false), 1);
+  EXPECT_EQ(x.capacity, 16383u + 4);  // four zero bytes above the value
+  y.from_hex(h);
+  EXPECT_EQ(y.compare(x), 0);
   x.set_bytes(b.data(), 16384);
   EXPECT_EQ(captured([&] { EXPECT_EQ(x.to_hex(h, false), 0); }), "number too large\nfor wxString");
   x.set_bytes(b.data(), 13606);
@@ -674,4 +674,80 @@ TEST(ByteDigits, Cases) {
     a2.quadmodul_b(mod, 1);
     ASSERT_EQ(a.compare(a2), 0) << i;
   }
+}
+
+TEST(Bookkeeping, StatedSideEffectsOnCapacities) {
+  // multself enlarges b to used + 4; multmod to used + 12; mulmod with reduce
+  // replaces b by b mod m
+  longnumber x(8), b(3), m(8), s(8);
+  x.set_int(1000);
+  b.set_bytes("\x07\x01\x00", 3);
+  x.multself(b);
+  EXPECT_GE(b.capacity, b.used + 4);
+  set_hex(m, "fffffffffffffffffffffffffffffffeffffffffffffffff");
+  set_hex(b, "01fffffffffffffffffffffffffffffffffffffffffffffffff5");
+  x.mulmod(b, m, 1);
+  longnumber br(8);
+  set_hex(br, "01fffffffffffffffffffffffffffffffffffffffffffffffff5");
+  br.lonumod(m);
+  EXPECT_EQ(b.compare(br), 0);
+  // a squaring raises the scratch to the accumulator size and leaves the result there
+  set_hex(x, "0123456789abcdef0123456789abcdef");
+  x.multnum(m, &s);
+  EXPECT_GE(s.capacity, 36u);  // (2 * 16 + 2) rounded down to 4, plus 4
+  EXPECT_EQ(s.compare(x), 0);
+  // append places the other number at this number's capacity
+  longnumber a(5), o(7);
+  a.set_int(1);
+  a.resize(5, false);
+  o.set_int(2);
+  o.resize(7, false);
+  a.append_bytes(o);
+  EXPECT_EQ(a.capacity, 12u);
+  EXPECT_EQ(a.used, 6u);
+  // the signed-digit masks get one byte more than k
+  longnumber k(10), p(8), n(8);
+  k.set_int(0x77);
+  k.resize(10, false);
+  k.naf_split(p, n);
+  EXPECT_EQ(p.capacity, 11u);
+  EXPECT_EQ(n.capacity, 11u);
+  // the quotient of divnum_qqq_e lives in rest's buffer of at least used + 2
+  longnumber q(8), rest(8), ten(8);
+  set_hex(q, "0123456789abcdef0123");
+  ten.set_int(10);
+  q.divnum_qqq_e(ten, rest);
+  EXPECT_GE(q.capacity, 12u);
+  EXPECT_EQ(q.counted, 0);
+  EXPECT_EQ(rest.counted, 1);
+  // to_dec and to_hex leave four zero bytes above the value
+  longnumber d(40);
+  d.set_int(123456);
+  d.resize(40, false);
+  wxString t;
+  d.to_dec(t);
+  EXPECT_EQ(d.capacity, 7u);
+  // a number file of ten zero bytes reads as zero with capacity 4
+  const std::string path = testing::TempDir() + "/lonu_zero.bin";
+  {
+    std::ofstream f(path, std::ios::binary);
+    f.write("\0\0\0\0\0\0\0\0\0\0", 10);
+  }
+  longnumber z(8);
+  z.set_int(5);
+  EXPECT_EQ(z.read_lonufil(wxString::FromUTF8(path.c_str())), 1);
+  EXPECT_EQ(z.get_topbit(), -1);
+  EXPECT_EQ(z.capacity, 4u);
+  std::remove(path.c_str());
+  // makes a copy's stale used visible: write_lonufil writes the recorded used
+  longnumber w(12);
+  w.set_int(0x0102);
+  w.used = 6;  // a working length left above the value, counted set
+  w.counted = 1;
+  const std::string wpath = testing::TempDir() + "/lonu_stale.bin";
+  EXPECT_EQ(w.write_lonufil(wxString::FromUTF8(wpath.c_str())), 1);
+  std::ifstream f(wpath, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes.size(), 10u);
+  std::remove(wpath.c_str());
 }
