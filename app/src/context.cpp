@@ -1,0 +1,22 @@
+#include "app/context.h"
+
+#include <wx/intl.h>
+
+#include "common/report.h"
+
+program_context::program_context()
+    : scratch_lonu(8),
+      secrets_dir(wxGetTranslation("x_secrets")),
+      key_tray_dir(wxGetTranslation("key_tray/")),
+      pool_refs{secrets_dir, login.login_key, login.logged_in, scratch_lonu},
+      the_pool(pool_refs),
+      msg_dialog_on(::msg_dialog_on) {
+  gnupg.gpg_prefix = wxGetTranslation(gpg_prefix_initial);
+  stand_in::make_builtin_domain(cur_domain, stand_in::p256r1_name);
+  stand_in::make_builtin_domain(stretch_dom, stand_in::p256r1_name);
+  stand_in::make_startup_placeholder(cur_privkey, cur_domain);
+  stand_in::make_trivial_pubkey(cur_pubkey, cur_domain);
+  stand_in::make_trivial_pubkey(maint_pubkey, cur_domain);
+}
+
+program_context::~program_context() = default;
