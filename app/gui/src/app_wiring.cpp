@@ -63,4 +63,5 @@ app_wiring::app_wiring(program_context& ctx)
                 nullptr,
                 [](paxholdFrame& frame) { return program_tools(frame, unbuilt_guard); }} {
   ctx.the_pool.set_prompts(&prompts_);
+  ctx.the_pool.set_file_hash(engine_pool_hash());
 }

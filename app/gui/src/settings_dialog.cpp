@@ -26,9 +26,9 @@ Settings::Settings(wxWindow* parent, wxWindowID id, program_context& ctx,
                  ID_STATICTEXT5, ID_CHOICE2});
   SetEscapeId(wxID_NONE);
   Bind(wxEVT_BUTTON, &Settings::OnCancel, this, ID_BUTTON3);
-  Bind(wxEVT_BUTTON, &Settings::OnAccept, this, ID_BUTTON1);
-  Bind(wxEVT_BUTTON, &Settings::OnSelectSignDir, this, ID_BUTTON2);
-  Bind(wxEVT_BUTTON, &Settings::OnSelectCiphDir, this, ID_BUTTON4);
+  Bind(wxEVT_BUTTON, &Settings::settings_exit, this, ID_BUTTON1);
+  Bind(wxEVT_BUTTON, &Settings::sel_sign_dir, this, ID_BUTTON2);
+  Bind(wxEVT_BUTTON, &Settings::sel_ciph_dir, this, ID_BUTTON4);
   Bind(wxEVT_CLOSE_WINDOW, &Settings::OnCloseWindow, this);
 
   layout_.sign_dir->ChangeValue(logic_.sign_field());
@@ -62,19 +62,19 @@ std::optional<wxString> Settings::choose_folder(const wxString& message, const w
 void Settings::OnCancel(wxCommandEvent&) { apply(logic_.on_cancel()); }
 void Settings::OnCloseWindow(wxCloseEvent&) { apply(logic_.on_cancel()); }
 
-void Settings::OnAccept(wxCommandEvent&) {
+void Settings::settings_exit(wxCommandEvent&) {
   apply(logic_.on_accept(layout_.sign_dir->GetValue(), layout_.cipher_dir->GetValue(),
                          layout_.cipher->GetSelection(), layout_.hash->GetSelection()));
 }
 
-void Settings::OnSelectSignDir(wxCommandEvent&) {
+void Settings::sel_sign_dir(wxCommandEvent&) {
   const dialog_step step = logic_.on_select_sign_dir(
       [this](const wxString& m, const wxString& s) { return choose_folder(m, s); });
   layout_.sign_dir->ChangeValue(logic_.sign_field());
   apply(step);
 }
 
-void Settings::OnSelectCiphDir(wxCommandEvent&) {
+void Settings::sel_ciph_dir(wxCommandEvent&) {
   const dialog_step step = logic_.on_select_ciph_dir(
       [this](const wxString& m, const wxString& s) { return choose_folder(m, s); });
   layout_.cipher_dir->ChangeValue(logic_.cipher_field());

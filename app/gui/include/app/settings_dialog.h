@@ -38,9 +38,9 @@ public:
 
 private:
   void OnCancel(wxCommandEvent& event);
-  void OnAccept(wxCommandEvent& event);
-  void OnSelectSignDir(wxCommandEvent& event);
-  void OnSelectCiphDir(wxCommandEvent& event);
+  void settings_exit(wxCommandEvent& event);
+  void sel_sign_dir(wxCommandEvent& event);
+  void sel_ciph_dir(wxCommandEvent& event);
   void OnCloseWindow(wxCloseEvent& event);
   void apply(dialog_step step);
   std::optional<wxString> choose_folder(const wxString& message, const wxString& start);
