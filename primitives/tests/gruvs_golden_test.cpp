@@ -16,40 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "gruvs_test_util.h"
 #include "primitives/gruvs.h"
 
 namespace {
 
-using bytes = std::vector<std::uint8_t>;
+using gruvs_test::bytes;
+using gruvs_test::digest;
+using gruvs_test::stream;
 using u8p = std::uint8_t*;
-
-// Deterministic input bytes (splitmix64).
-bytes stream(std::size_t n, std::uint64_t seed) {
-  bytes b(n);
-  std::uint64_t x = seed;
-  for (std::size_t i = 0; i < n; ++i) {
-    x += 0x9E3779B97F4A7C15ull;
-    std::uint64_t z = x;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    b[i] = std::uint8_t(z ^ (z >> 31));
-  }
-  return b;
-}
-
-std::string digest(const bytes& b) {
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  for (std::uint8_t v : b) h = (h ^ v) * 0x100000001b3ull;
-  char out[64];
-  std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
-  std::string s = out;
-  s += ' ';
-  for (std::size_t i = 0; i < 8 && i < b.size(); ++i) {
-    std::snprintf(out, sizeof out, "%02x", b[i]);
-    s += out;
-  }
-  return s;
-}
 
 const bytes key17 = stream(17, 1717);
 const bytes key65 = stream(65, 6565);
@@ -188,15 +163,7 @@ TEST(GruvsGolden, FrozenOutputs) {
   const char* write_to = std::getenv("QK_WRITE_GOLDEN");
   std::map<std::string, std::string> frozen;
   if (write_to == nullptr) {
-    std::ifstream in(std::string(QK_TEST_DATA) + "/gruvs_golden.txt");
-    std::string line;
-    while (std::getline(in, line)) {
-      if (line.empty() || line[0] == '#') continue;
-      std::istringstream ls(line);
-      std::string name, size, d1, d2;
-      ls >> name >> size >> d1 >> d2;
-      frozen[name + " " + size] = d1 + " " + d2;
-    }
+    frozen = gruvs_test::load_golden(std::string(QK_TEST_DATA) + "/gruvs_golden.txt");
     ASSERT_FALSE(frozen.empty()) << "golden file missing";
   }
   std::ostringstream out;

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <wx/string.h>
 
 struct memblo;
 
@@ -123,3 +124,11 @@ std::uint8_t develop_l_thr(std::uint8_t* buf, int len, int rounds, int width, st
 std::uint8_t k_develop_f4(int len, std::uint8_t* buf, int keylen, const std::uint8_t* key,
                           int extralen, const std::uint8_t* extra, int rounds, int algo,
                           memblo* blockset);
+
+// ---- Test facility ---------------------------------------------------------------------
+// Fills histogram[256] with the byte values that the named mixer chain
+// ("bytadd_solo", "mult_add", "dev_e", ...) makes of the len-byte blocks of
+// a counter counting from 0, until k * 256 bytes are counted; 1, or 0 after
+// "unknown test in counter chain freq".
+std::uint8_t counter_chain_freq(std::int32_t* histogram, int k, int len, const wxString& test,
+                                int rounds);
