@@ -30,6 +30,15 @@ constexpr std::uint32_t pad_count_bytes = 4;
 // Which call of a round or step failed: 0 none, 1 its first, 2 a later one.
 using step_status = int;
 
+// The ln2 development of a block. The threaded form gives the same bytes; a
+// worker per variant only pays off when the variants are long, so short
+// blocks are developed on the calling thread.
+constexpr std::uint32_t threaded_ln2_min_bytes = 16384;
+std::uint8_t ln2(std::uint8_t* A, std::uint32_t L, int rounds, std::uint32_t width) {
+  return L >= threaded_ln2_min_bytes ? develop_ln2_mt(A, int(L), rounds, width, 1, 1)
+                                     : develop_ln2(A, int(L), rounds, width, 1, 1);
+}
+
 // One round on the first block (three are run). one_block selects the
 // one-block path's form; the two differ only for 9/12 (first call) and in the
 // round count of the closing develop_l_mb for 7 to 10 and 12, 13.
@@ -57,7 +66,7 @@ step_status first_round(int number, std::uint8_t* A, const std::uint8_t* B, std:
   }
   if (!ok) return 1;
   mirror_xor(A, B, L);
-  if (number == 11 || number == 14) return develop_ln2_mt(A, len, 1, 2, 1, 1) ? 0 : 2;
+  if (number == 11 || number == 14) return ln2(A, L, 1, 2) ? 0 : 2;
   return develop_l_mb(A, len, closing, nullptr) ? 0 : 2;
 }
 
@@ -94,14 +103,14 @@ step_status chained_step(int number, std::uint8_t* A, std::uint8_t* B, std::uint
   } else if (number <= 11) {
     if (!k_develop_f4(len, A, 0, nullptr, len, B, r, number, nullptr)) return 1;
     mirror_xor(A, B, L);
-    const std::uint8_t ok = number == 11   ? develop_ln2_mt(A, len, 2, 1, 1, 1)
+    const std::uint8_t ok = number == 11   ? ln2(A, L, 2, 1)
                             : number == 7 ? develop_l_mb(A, len, 1, nullptr)
                                           : develop_l_mb(A, len, 2, nullptr);
     if (!ok) return 2;
   } else {
     std::memcpy(C, A, L);
     const std::uint32_t width = number == 14 ? 2u : std::uint32_t(number - 9);
-    if (!develop_ln2_mt(A, len, r, width, 1, 1)) return 1;
+    if (!ln2(A, L, r, width)) return 1;
     mirror_xor(A, C, L);
     if (!k_develop_f4(len, B, 0, nullptr, len, A, r, number, nullptr)) return 2;
     return 0;  // B has been developed in place

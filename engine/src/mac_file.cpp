@@ -50,6 +50,7 @@ bool make_mac(longnumber& result, const wxString& path, longnumber& key, const w
     report_thrown(true, _("Could not lock hash for MAC\n Aborting."), 3);
     return false;
   }
+  result.setsize(true);
   result.grow(4);
   return true;
 }

@@ -175,9 +175,14 @@ TEST_F(KeyedHash, ScrambledDigestsAreTheDigestEncodedUnderTheDevelopedKey) {
     else
       ASSERT_TRUE(hash_file_gruvs_3(want, p, 128, false, 0));
     ASSERT_EQ(want.lonu_encode(dev, name), 1);
+    want.setsize(true);
     longnumber mac(8);
     ASSERT_TRUE(get_lonu_mac(mac, p, key, 999, name, false, 0));
     EXPECT_EQ(mac.compare(want), 0) << name;
+    // The record is current: an equal number built from the bytes compares equal.
+    longnumber same(8);
+    set_number(same, bytes(mac.buf, mac.buf + mac.used));
+    EXPECT_EQ(mac.compare(same), 0) << name;
   }
 }
 

@@ -227,6 +227,28 @@ TEST_F(StandardDigest, MissingFilesAndReadErrorsFail) {
   EXPECT_EQ(d.low_u32(), 9u);
 }
 
+TEST_F(StandardDigest, SkeinProgressMovesOnlyForMoreThanTenBlocks) {
+  recording_reporter rec;
+  longnumber d(8);
+  ASSERT_EQ(get_lonu_hash_skein(d, file("n11", pattern_bytes(44000, 3)), true, 0), 1);
+  EXPECT_EQ(rec.updates(), (std::vector<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
+  EXPECT_EQ(rec.calls()[0].text, "Hashing Progress|Skein Hashing......");
+  rec.clear();
+  ASSERT_EQ(get_lonu_hash_skein(d, file("n10", pattern_bytes(43999, 3)), true, 0), 1);
+  EXPECT_TRUE(rec.updates().empty());
+  EXPECT_EQ(rec.calls().size(), 1u);  // the display alone
+  rec.clear();
+  // Far more blocks than percentages: each value once, never above 100.
+  ASSERT_EQ(get_lonu_hash_skein(d, file("big", pattern_bytes(4000 * 450 + 17, 3)), true, 0), 1);
+  const std::vector<int> u = rec.updates();
+  ASSERT_EQ(u.size(), 100u);
+  EXPECT_EQ(u.front(), 1);
+  EXPECT_EQ(u.back(), 100);
+  rec.clear();
+  ASSERT_EQ(get_lonu_hash_skein(d, file("n11", pattern_bytes(44000, 3)), false, 0), 1);
+  EXPECT_TRUE(rec.calls().empty());
+}
+
 TEST_F(StandardDigest, OverLongPathsAreRefusedNotCut) {
   // A real file whose path is longer than 800 characters, and the file that
   // its first 800 characters name.
