@@ -194,7 +194,7 @@ TEST_F(MainWindow, StartsShowsItsMenuAndQuitsWritingSettingsAndPool) {
             " docpath: /home/ann/Signed Docs \n\n cryptpath: empty \n\n pubkey: empty \n\n"
             " privkey: empty \n\n def_cip: threefish \n\n def_hash: Gruvs_b \n");
   const std::string after = get(path("x_secrets/randpool.rnpl"));
-  EXPECT_GT(after.size(), std::size_t(rand_pool::file_min_exclusive));
+  EXPECT_EQ(after.size(), 2016u);
   EXPECT_NE(after, before) << "the pool was stored again at exit";
 }
 

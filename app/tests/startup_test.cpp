@@ -441,12 +441,14 @@ TEST_F(Startup, RealPoolFileOnlyUnderTheDerivedKey) {
            n <= std::size_t(rand_pool::file_max_inclusive);
   };
   EXPECT_TRUE(loadable(fs::file_size(pool_file)));
+  EXPECT_EQ(fs::file_size(pool_file), 2016u) << "a 2011-byte state is stored in 2016 bytes";
   const std::string first = get(pool_file);
 
   put(work + "/x_secrets/paphr_hash.gruv", "check");
   EXPECT_FALSE(one_run(1).close);
   EXPECT_EQ(prompts.selections, 1) << "the pool file was loaded, not primed again";
   const std::string second = get(pool_file);
+  EXPECT_EQ(second.size(), 2016u);
   EXPECT_NE(second, first) << "loading rewrites the file at once";
 
   EXPECT_TRUE(one_run(0).close);
