@@ -1,0 +1,92 @@
+// Internal helpers of the longnumber sources: messages, word loads and the
+// limb kernels the fast paths run on. Not part of the public face.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include <wx/intl.h>
+
+#include "bignum/longnumber.h"
+#include "common/bytes.h"
+#include "common/report.h"
+
+namespace lonu {
+
+using u8 = std::uint8_t;
+using u16 = std::uint16_t;
+using u32 = std::uint32_t;
+using u64 = std::uint64_t;
+using s32 = std::int32_t;
+using u128 = unsigned __int128;
+
+// Every text passes the translation lookup before it is shown.
+inline int say(const char* text) { return news_message(wxGetTranslation(text)); }
+inline int say_for(const char* text, const wxString& path) {
+  return news_message(wxGetTranslation(text) + path);
+}
+inline int throw_say(const char* text, int seconds) {
+  return throw_msg(wxGetTranslation(text), seconds);
+}
+
+inline u32 ld32(const u8* p) { return load_le32(p); }
+inline void st32(u8* p, u32 v) { store_le32(p, v); }
+inline u16 ld16(const u8* p) { return u16(p[0] | (p[1] << 8)); }
+inline void st16(u8* p, u16 v) {
+  p[0] = u8(v);
+  p[1] = u8(v >> 8);
+}
+inline u64 ld64(const u8* p) { return load_le64(p); }
+inline void st64(u8* p, u64 v) { store_le64(p, v); }
+
+inline int top_bit_of_byte(u8 v) { return 31 - __builtin_clz(u32(v)); }
+
+// ---- Limb kernels over little-endian 64-bit limbs ---------------------------
+// A small vector of limbs kept on the stack up to kInline limbs.
+class limbs {
+public:
+  static constexpr u32 kInline = 80;
+  limbs() = default;
+  explicit limbs(u32 n) { reset(n); }
+  ~limbs();
+  limbs(const limbs&) = delete;
+  limbs& operator=(const limbs&) = delete;
+  // n zero limbs (contents discarded). False when out of memory.
+  bool reset(u32 n);
+  u64* data() { return p_; }
+  const u64* data() const { return p_; }
+  u32 size() const { return n_; }
+  u64& operator[](u32 i) { return p_[i]; }
+  u64 operator[](u32 i) const { return p_[i]; }
+
+private:
+  u64 inl_[kInline];
+  u64* heap_ = nullptr;
+  u32 heap_n_ = 0;
+  u64* p_ = inl_;
+  u32 n_ = 0;
+};
+
+// Number of limbs that hold `bytes` bytes.
+inline u32 limbs_for(u32 bytes) { return (bytes + 7) / 8; }
+// Reads the first `bytes` bytes of src into n >= limbs_for(bytes) limbs.
+void load_limbs(u64* dst, u32 n, const u8* src, u32 bytes);
+// Writes the low `bytes` bytes of the limbs.
+void store_limbs(u8* dst, u32 bytes, const u64* src);
+// Significant limbs (top zero limbs dropped).
+inline u32 norm(const u64* a, u32 n) {
+  while (n > 0 && a[n - 1] == 0) --n;
+  return n;
+}
+int cmp_n(const u64* a, u32 an, const u64* b, u32 bn);
+u64 add_n(u64* r, const u64* a, const u64* b, u32 n);  // returns carry
+u64 sub_n(u64* r, const u64* a, const u64* b, u32 n);  // returns borrow
+// r[0..an+bn) = a * b (r distinct from a and b).
+void mul(u64* r, const u64* a, u32 an, const u64* b, u32 bn);
+// r[0..2n) = a^2 (r distinct from a).
+void sqr(u64* r, const u64* a, u32 n);
+// a[0..an) := a mod m (m[mn-1] != 0, an >= mn); the quotient is written to
+// q[0..an-mn+1) when q is not null.
+void divmod(u64* a, u32 an, const u64* m, u32 mn, u64* q);
+
+}  // namespace lonu
