@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <algorithm>
+#include <vector>
 #include <cstring>
 
 #include <wx/intl.h>
@@ -10,6 +12,7 @@
 #include "bignum/longnumber.h"
 #include "common/bytes.h"
 #include "common/report.h"
+#include "common/secure_mem.h"
 
 namespace lonu {
 
@@ -18,6 +21,7 @@ using u16 = std::uint16_t;
 using u32 = std::uint32_t;
 using u64 = std::uint64_t;
 using s32 = std::int32_t;
+using s64 = std::int64_t;
 using u128 = unsigned __int128;
 
 // Every text passes the translation lookup before it is shown.
@@ -27,6 +31,12 @@ inline int say_for(const char* text, const wxString& path) {
 }
 inline int throw_say(const char* text, int seconds) {
   return throw_msg(wxGetTranslation(text), seconds);
+}
+
+// Wipes a scratch vector of bytes before it is released.
+template <class V>
+inline void secure_wipe_vector(V& v) {
+  if (!v.empty()) secure_wipe(v.data(), v.size() * sizeof(v[0]));
 }
 
 inline u32 ld32(const u8* p) { return load_le32(p); }
@@ -39,6 +49,7 @@ inline void st16(u8* p, u16 v) {
 inline u64 ld64(const u8* p) { return load_le64(p); }
 inline void st64(u8* p, u64 v) { store_le64(p, v); }
 
+inline std::int64_t s64_cast(s32 v) { return v; }
 inline int top_bit_of_byte(u8 v) { return 31 - __builtin_clz(u32(v)); }
 
 // ---- Limb kernels over little-endian 64-bit limbs ---------------------------
@@ -88,5 +99,20 @@ void sqr(u64* r, const u64* a, u32 n);
 // a[0..an) := a mod m (m[mn-1] != 0, an >= mn); the quotient is written to
 // q[0..an-mn+1) when q is not null.
 void divmod(u64* a, u32 an, const u64* m, u32 mn, u64* q);
+
+// x[0..n) += y[0..n) and x[0..n) -= y[0..n); the carry or borrow out.
+u32 add_bytes(u8* x, const u8* y, u32 n);
+u32 sub_bytes(u8* x, const u8* y, u32 n);
+
+// Product and reduction helpers shared by the member operations.
+u32 product_limbs(limbs& r, const longnumber& a, const longnumber& b);
+u32 reduce_limbs(limbs& r, u32 n, const longnumber& m);
+void put_limbs(longnumber& x, const limbs& r, u32 n);
+int assign_limbs(longnumber& x, const limbs& r, u32 n, u32 src_cap);
+// Reports and returns true for a zero modulus (m is recounted).
+bool refuse_zero_modulus(longnumber& m);
+// x := x mod m in place (m non-zero, both counted, x >= m); capacity kept,
+// the result recounted. The quotient into q when q is not null.
+void mod_in_place(longnumber& x, const longnumber& m, limbs* q);
 
 }  // namespace lonu
