@@ -3,6 +3,7 @@
 #include <wx/intl.h>
 
 #include "common/report.h"
+#include "ecc/builtin_domains.h"
 
 program_context::program_context()
     : scratch_lonu(8),
@@ -12,8 +13,8 @@ program_context::program_context()
       the_pool(pool_refs),
       msg_dialog_on(::msg_dialog_on) {
   gnupg.gpg_prefix = wxGetTranslation(gpg_prefix_initial);
-  stand_in::make_builtin_domain(cur_domain, stand_in::p256r1_name);
-  stand_in::make_builtin_domain(stretch_dom, stand_in::p256r1_name);
+  dom_p256r1(cur_domain);
+  dom_p256r1(stretch_dom);
   stand_in::make_startup_placeholder(cur_privkey, cur_domain);
   stand_in::make_trivial_pubkey(cur_pubkey, cur_domain);
   stand_in::make_trivial_pubkey(maint_pubkey, cur_domain);

@@ -13,15 +13,15 @@ wxString hex(longnumber& n) {
 }
 }  // namespace
 
-wxString domain_view_text(stand_in::domain& d) {
+wxString domain_view_text(ell_domain& d) {
   wxString t;
   t << _("Domain Name:   ") << d.name << "\n";
   t << _("CurvePar A: ") << hex(d.a) << "\n";
   t << _("CurvePar B: ") << hex(d.b) << "\n";
   t << _("Prime Module p: ") << hex(d.p) << "\n";
   t << _("Galois Group order q: ") << hex(d.q) << "\n";
-  t << _("Start with primitive Point X0: ") << hex(d.gx) << "\n";
-  t << _("and Y0: ") << hex(d.gy) << "\n";
+  t << _("Start with primitive Point X0: ") << hex(d.G.x) << "\n";
+  t << _("and Y0: ") << hex(d.G.y) << "\n";
   return t;
 }
 

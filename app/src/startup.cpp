@@ -13,20 +13,6 @@ constexpr const char* mac_hash_name = "sha4";
 constexpr const char* mac_cipher_name = "Gruvs_l3";
 }  // namespace
 
-void stand_in_domain_services::set_stretch_domain() {
-  stand_in::make_builtin_domain(ctx_.stretch_dom, stand_in::stretch253_name);
-}
-
-void stand_in_domain_services::add_maintainer_key() {
-  ctx_.maint_pubkey.dom_name = ctx_.stretch_dom.name;
-  ctx_.maint_pubkey.id = "master_01";
-  ctx_.maint_pubkey.holder = "Program_Maintainer(T.Brenic)";
-}
-
-void stand_in_domain_services::make_stretch1024(stand_in::domain& d) {
-  stand_in::make_builtin_domain(d, stand_in::stretch1024_name);
-}
-
 startup_outcome startup_sequence::run() {
   startup_outcome out;
   auto fail = [&out](int step) {
@@ -160,7 +146,7 @@ void startup_sequence::load_domain_list() {
     case 0: {
       s_.domains.add_domain(ctx_.cur_domain);
       s_.domains.add_domain(ctx_.stretch_dom);
-      stand_in::domain big;
+      ell_domain big;
       s_.domains.make_stretch1024(big);
       s_.domains.add_domain(big);
       break;

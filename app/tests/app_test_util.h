@@ -17,6 +17,7 @@
 
 #include "app/context.h"
 #include "app/host.h"
+#include "app/program_services.h"
 #include "app/startup.h"
 #include "common/report.h"
 
@@ -206,10 +207,10 @@ private:
 };
 
 // The curve layer and the MAC engine, answering as told and noting calls.
-class fake_domains : public stand_in_domain_services {
+class fake_domains : public program_domain_services {
 public:
   fake_domains(program_context& ctx, call_log& log)
-      : stand_in_domain_services(ctx), log_(log) {}
+      : program_domain_services(ctx), log_(log) {}
   bool mac_ok = false;
   bool signature_ok = false;
   bool check_mac_file(longnumber&, const wxString& file, const wxString& mac) override {
@@ -231,7 +232,7 @@ public:
   }
   void add_maintainer_key() override {
     log_.calls.push_back("maintainer_key");
-    stand_in_domain_services::add_maintainer_key();
+    program_domain_services::add_maintainer_key();
   }
 
 private:

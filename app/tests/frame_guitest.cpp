@@ -83,7 +83,7 @@ protected:
   test_file_system files;
   rand_pool_service pool{ctx.the_pool};
   fake_login login{ctx, log};
-  stand_in_domain_services domains{ctx};
+  program_domain_services domains{ctx};
 };
 
 void expect_menu_bar(wxMenuBar* bar) {

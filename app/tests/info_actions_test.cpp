@@ -4,6 +4,7 @@
 
 #include "app/context.h"
 #include "app/info_actions.h"
+#include "ecc/builtin_domains.h"
 #include "app_test_util.h"
 
 using namespace app_test;
@@ -23,14 +24,14 @@ TEST(DomainView, SevenLinesOfTheDefaultDomain) {
 }
 
 TEST(DomainView, TopByteBelowSixteenKeepsItsLeadingZeroAndZeroShowsAsZero) {
-  stand_in::domain d;
+  ell_domain d;
   d.name = "tiny";
   d.a.from_hex("0a0b");
   d.b.setzero();
   d.p.from_hex("0f");
   d.q.from_hex("1");
-  d.gx.from_hex("00ff");
-  d.gy.from_hex("100");
+  d.G.x.from_hex("00ff");
+  d.G.y.from_hex("100");
   EXPECT_EQ(utf8(domain_view_text(d)),
             "Domain Name:   tiny\nCurvePar A: 0a0b\nCurvePar B: 0\nPrime Module p: 0f\n"
             "Galois Group order q: 01\nStart with primitive Point X0: ff\nand Y0: 0100\n");
@@ -38,7 +39,7 @@ TEST(DomainView, TopByteBelowSixteenKeepsItsLeadingZeroAndZeroShowsAsZero) {
 
 TEST(DomainView, FollowsTheCurrentDomain) {
   program_context ctx;
-  stand_in::make_builtin_domain(ctx.cur_domain, stand_in::stretch253_name);
+  dom_stretch253(ctx.cur_domain);
   EXPECT_EQ(utf8(domain_view_text(ctx.cur_domain)).rfind("Domain Name:   stretchdom_253\n", 0),
             0u);
 }
@@ -85,6 +86,9 @@ TEST(Placeholders, OnePredicateKnowsBothPlaceholders) {
   EXPECT_EQ(ctx.cur_privkey.id, "42");
   EXPECT_EQ(ctx.cur_privkey.holder, "42");
   EXPECT_EQ(ctx.cur_privkey.dom_name, "p256r1");
+  EXPECT_EQ(ctx.cur_privkey.Q.inf, 0);
+  EXPECT_EQ(ellpt_on_curve(ctx.cur_privkey.Q, ctx.cur_domain), 1);
+  EXPECT_NE(ctx.cur_privkey.Q.x.compare(ctx.cur_domain.G.x), 0) << "Q = 42 G, not G";
 
   stand_in::privkey wiped;
   stand_in::make_wiped_placeholder(wiped, ctx.cur_domain);
@@ -92,6 +96,7 @@ TEST(Placeholders, OnePredicateKnowsBothPlaceholders) {
   EXPECT_EQ(wiped.id, "BSE");
   wiped.d.setsize(true);
   EXPECT_EQ(wiped.d.used, 9u);
+  EXPECT_EQ(wiped.Q.inf, 1);
 
   stand_in::privkey real;
   real.id = "42";
@@ -115,7 +120,8 @@ TEST(Context, ValuesAsConstructed) {
   EXPECT_EQ(ctx.cur_pubkey.id, "Trivial");
   EXPECT_EQ(ctx.cur_pubkey.dom_name, "empty");
   EXPECT_EQ(ctx.cur_pubkey.holder, "Do_not_use_this_Trivial_Key");
-  EXPECT_EQ(ctx.cur_pubkey.qx.compare(ctx.cur_domain.gx), 0);
+  EXPECT_EQ(ctx.cur_pubkey.Q.x.compare(ctx.cur_domain.G.x), 0);
+  EXPECT_EQ(ctx.cur_pubkey.Q.inf, 0);
   EXPECT_EQ(ctx.maint_pubkey.id, "Trivial");
   EXPECT_EQ(ctx.the_pool.needs_init, 1);
   EXPECT_EQ(ctx.dom_portfolio.count(), 0);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/settings_file.h"
+#include "ecc/builtin_domains.h"
 #include "app/startup.h"
 #include "app_test_util.h"
 
@@ -202,6 +203,10 @@ TEST_F(Startup, PlaceholdersBeforeTheLogin) {
                                       ctx.login.login_key.buf + ctx.login.login_key.used),
             bytes_of("morrows"));
   EXPECT_EQ(ctx.stretch_dom.name, "stretchdom_253");
+  ell_domain built_in;
+  dom_stretch253(built_in);
+  EXPECT_EQ(ctx.stretch_dom.p.compare(built_in.p), 0);
+  EXPECT_EQ(ctx.stretch_dom.G.y.compare(built_in.G.y), 0);
   EXPECT_EQ(ctx.cur_domain.name, "p256r1");
   EXPECT_EQ(ctx.maint_pubkey.id, "master_01");
   EXPECT_EQ(ctx.maint_pubkey.holder, "Program_Maintainer(T.Brenic)");
@@ -352,6 +357,10 @@ TEST_F(Startup, DomainListTable) {
     std::vector<std::string> names;
     for (const auto& dom : c.dom_portfolio.items) names.push_back(utf8(dom->name));
     EXPECT_EQ(names, r.portfolio);
+    if (names.size() == 3) {
+      EXPECT_EQ(c.dom_portfolio.items[2]->p.bitlength() + 1, 1024) << "the built-in record";
+      EXPECT_EQ(c.dom_portfolio.items[1]->p.compare(c.stretch_dom.p), 0);
+    }
     if (r.file) {
       EXPECT_EQ(get(work + "/" + L), "list") << "the list file is left untouched";
     }

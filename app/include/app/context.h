@@ -27,6 +27,7 @@
 #include "app/login_state.h"
 #include "app/stand_ins.h"
 #include "bignum/longnumber.h"
+#include "ecc/ellpoint.h"
 #include "primitives/rand_pool.h"
 
 // Default cipher: -1 unset, 0..8 in the order of settings_file.h.
@@ -53,8 +54,8 @@ struct program_context {
   wxString def_pubkey;
   wxString def_privkey;
 
-  stand_in::domain cur_domain;
-  stand_in::domain stretch_dom;
+  ell_domain cur_domain;
+  ell_domain stretch_dom;
   stand_in::privkey cur_privkey;
   stand_in::pubkey cur_pubkey;
   stand_in::pubkey maint_pubkey;

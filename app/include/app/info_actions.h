@@ -7,7 +7,7 @@
 
 #include <wx/string.h>
 
-#include "app/stand_ins.h"
+#include "ecc/ellpoint.h"
 
 // Captions of the toolkit message boxes the entries show.
 inline constexpr const char* view_domain_caption = "The current default Domain Parameters are :";
@@ -15,7 +15,7 @@ inline constexpr const char* about_caption = "Welcome to...";
 
 // Seven lines, each ended by "\n": name, a, b, p, q, x and y of G in
 // hexadecimal, top byte first, two digits per byte.
-wxString domain_view_text(stand_in::domain& d);
+wxString domain_view_text(ell_domain& d);
 
 // The toolkit's build information: its version string; format 1 adds
 // "-Linux" and "-Unicode build".

@@ -86,30 +86,8 @@ public:
   virtual int write_mac_file(longnumber& key, const wxString& file, const wxString& hash_name,
                              const wxString& cipher_name) = 0;
   virtual int read_list(const wxString& file) = 0;    // into dom_portfolio
-  virtual int add_domain(stand_in::domain& d) = 0;    // a copy into dom_portfolio
-  virtual void make_stretch1024(stand_in::domain& d) = 0;
-};
-
-// The stand-in for the curve layer until it is built: the two domains are
-// set by name, the maintainer key by its texts; no MAC and no signature can
-// be checked or written and no list file read, so a present list file leads
-// to the dom_mac question.
-class stand_in_domain_services : public domain_services {
-public:
-  explicit stand_in_domain_services(program_context& ctx) : ctx_(ctx) {}
-  void set_stretch_domain() override;
-  void add_maintainer_key() override;
-  bool check_mac_file(longnumber&, const wxString&, const wxString&) override { return false; }
-  bool check_list_signature(const wxString&) override { return false; }
-  int write_mac_file(longnumber&, const wxString&, const wxString&, const wxString&) override {
-    return 0;
-  }
-  int read_list(const wxString&) override { return 0; }
-  int add_domain(stand_in::domain& d) override { return ctx_.dom_portfolio.add(d); }
-  void make_stretch1024(stand_in::domain& d) override;
-
-private:
-  program_context& ctx_;
+  virtual int add_domain(ell_domain& d) = 0;          // a copy into dom_portfolio
+  virtual void make_stretch1024(ell_domain& d) = 0;   // d := stretchdom_1024
 };
 
 struct startup_services {
