@@ -45,8 +45,15 @@ class frame_startup_dialogs : public startup_dialogs {
 public:
   frame_startup_dialogs(wxWindow* frame, const std::function<int(wxWindow*)>& dom_mac)
       : frame_(frame), dom_mac_(dom_mac) {}
-  int ask_yes_no(const wxString& question) override;
-  wxString choose_folder(const wxString& prompt) override;
+  int ask_yes_no(const wxString& question) override {
+    AskDialog dialog(frame_, question);
+    return dialog.ShowModal();
+  }
+  wxString choose_folder(const wxString& prompt) override {
+    return wxDirSelector(prompt, wxEmptyString, wxDD_DEFAULT_STYLE, wxDefaultPosition, nullptr);
+  }
+  // Without the curve layer's dialog the answer is "no choice": the list is
+  // not read and the two program domains are used.
   int dom_mac() override { return dom_mac_ ? dom_mac_(frame_) : -1; }
 
 private:
@@ -55,15 +62,6 @@ private:
 };
 
 }  // namespace
-
-int frame_startup_dialogs::ask_yes_no(const wxString& question) {
-  AskDialog dialog(frame_, question);
-  return dialog.ShowModal();
-}
-
-wxString frame_startup_dialogs::choose_folder(const wxString& prompt) {
-  return wxDirSelector(prompt, wxEmptyString, wxDD_DEFAULT_STYLE, wxDefaultPosition, nullptr);
-}
 
 const wxColour paxholdFrame::background(209, 187, 245);
 const long paxholdFrame::ID_STATICBITMAP2 = ids.picture;
