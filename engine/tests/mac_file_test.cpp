@@ -2,9 +2,11 @@
 // check must fail.
 #include "engine/file_hash.h"
 #include "engine/mac_file.h"
-#include "engine_test_util.h"
+#include "hash_test_util.h"
 
 namespace {
+
+using namespace hash_test;
 
 class MacFile : public temp_dir_test {
 protected:
