@@ -1,4 +1,5 @@
 #include "hdr_block.h"
+#include "block_engine.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,160 +17,11 @@
 
 namespace {
 
-// Blocks go through the cipher in runs of about this many bytes.
-constexpr std::size_t chunk_target_bytes = std::size_t(1) << 16;
 constexpr char size_text_head[] = "si3:";
 
 int size_text(std::int64_t length, char* out, std::size_t cap) {
   return std::snprintf(out, cap, "%s%lld ", size_text_head, static_cast<long long>(length));
 }
-
-// Takes over a malloc'd buffer from a develop routine into wiped memory.
-bool adopt(std::uint8_t* raw, int n, secure_bytes& into) {
-  if (raw == nullptr) return false;
-  into = secure_bytes(std::size_t(n));
-  const bool ok = into.size() == std::size_t(n);
-  if (ok) std::memcpy(into.data(), raw, std::size_t(n));
-  secure_wipe(raw, std::size_t(n));
-  std::free(raw);
-  return ok;
-}
-
-// The working key and round-key bytes of one run and the AES schedule, by
-// the name's key preparation (engine/cipher_table.h).
-struct hdr_block_key {
-  secure_bytes work;
-  secure_bytes round;
-  aes256 aes;
-
-  bool prepare(const block_run& r) {
-    const int kl = r.keylen;
-    const std::uint8_t* key = r.key;
-    const int half = r.half;
-    work = secure_bytes(std::size_t(kl));
-    if (work.size() != std::size_t(kl)) return false;
-    std::memcpy(work.data(), key, std::size_t(kl));
-    std::uint8_t* w = work.data();
-    bool dev = true;
-    std::uint8_t* rk = nullptr;
-    int rk_len = half;
-    switch (r.cipher->prep) {
-      case key_prep::bytmix6:
-        rk = bytmixmalloc(kl, key, 6, half);
-        break;
-      case key_prep::gruvs_4:
-        dev = develop_c(w, kl, 2);
-        rk = develop_b_malloc(kl, key, 4, half);
-        break;
-      case key_prep::gruvs_5:
-        dev = develop_x2(w, kl, 2, 3);
-        rk = develop_b_malloc(kl, key, 4, half);
-        break;
-      case key_prep::gruvs_x2:
-        dev = develop_x(w, kl, 2, 3);
-        rk = develop_x_malloc(kl, key, 4, 2, half);
-        break;
-      case key_prep::gruvs_x5:
-        dev = develop_x(w, kl, 2, 3);
-        rk = develop_x_malloc(kl, key, 4, 5, half);
-        break;
-      case key_prep::gruvs_o2:
-        dev = develop_o(w, kl, 2, 3, 0);
-        rk = develop_o_malloc(kl, key, 3, 2, half, 0);
-        break;
-      case key_prep::gruvs_o5:
-        dev = develop_o(w, kl, 2, 3, 2);
-        rk = develop_o_malloc(kl, key, 3, 5, half, 2);
-        break;
-      case key_prep::gruvs_l:
-        dev = develop_l_mb(w, kl, 2, nullptr);
-        rk = develop_l_malloc(kl, key, 3, half);
-        break;
-      case key_prep::aes:
-        // Only the 48 round-key bytes are used: IV, then the AES key.
-        rk_len = aes_key_material_bytes;
-        rk = develop_o_malloc(kl, key, 3, 5, rk_len, 2);
-        break;
-      case key_prep::gruvs_l3:
-        dev = develop_l(w, kl, 3, 3, 1, 1);
-        rk = develop_l_malloc(kl, key, 3, half);
-        break;
-      case key_prep::gruvs_lc:
-        dev = develop_ln(w, kl, 3, 3, 1, 1);
-        rk = develop_l_malloc(kl, key, 3, half);
-        break;
-      case key_prep::gruvs_ld:
-        dev = develop_ln2_mt(w, kl, 3, 3, 1, 1);
-        rk = develop_l_malloc(kl, key, 4, half);
-        break;
-      case key_prep::gruvs_lb:
-        dev = develop_ln2_mt(w, kl, 3, 3, 1, 1);
-        rk = develop_l_malloc(kl, key, 2, half);
-        break;
-      case key_prep::none:
-        return false;
-    }
-    // A half-developed working key would encipher under a key that the
-    // reader might not reproduce: the run stops (the routine has said why).
-    if (!adopt(rk, rk_len, round) || !dev) return false;
-    if (r.cipher->family != cipher_family::aes) return true;
-    if (!aes.set_encipher_key(round.data() + aes_iv_bytes)) {
-      news_message(_("error in setting aes key context"));
-      return false;
-    }
-    return true;
-  }
-};
-
-// The block function over runs of whole blocks, in place.
-class hdr_block_engine {
-public:
-  hdr_block_engine(const block_run& r, hdr_block_key& k)
-      : r_(r), k_(k), blk_(std::size_t(2 * r.half)), chain_(blk_), tmp_(blk_) {
-    is_aes_ = r.cipher->family == cipher_family::aes;
-    // Gruvs CBC starts from a zero chain; "aes" from its starting vector.
-    if (is_aes_ && r.cbc) std::memcpy(chain_.data(), k.round.data(), aes_iv_bytes);
-  }
-  bool ok() const { return chain_.size() == blk_ && tmp_.size() == blk_; }
-
-  bool run(std::uint8_t* buf, std::size_t count) {
-    if (is_aes_) return run_aes(buf, count);
-    for (std::size_t b = 0; b < count; ++b) {
-      std::uint8_t* blk = buf + b * blk_;
-      if (r_.cbc)
-        for (std::size_t i = 0; i < blk_; ++i) blk[i] ^= chain_[i];
-      if (!feistel_block(int(blk_), r_.keylen, blk, tmp_.data(), k_.work.data(),
-                         std::int8_t(r_.rounds), r_.depth, r_.half, k_.round.data(),
-                         r_.cipher->code)) {
-        print_bare(_("Error in dofeistel"), stdout);
-        return false;
-      }
-      std::memcpy(blk, tmp_.data(), blk_);
-      if (r_.cbc) std::memcpy(chain_.data(), blk, blk_);
-    }
-    return true;
-  }
-
-private:
-  bool run_aes(std::uint8_t* buf, std::size_t count) {
-    bool ok = true;
-    if (r_.cbc) {
-      ok = k_.aes.cbc_encipher(chain_.data(), buf, buf, count * blk_);
-    } else {
-      for (std::size_t b = 0; ok && b < count; ++b)
-        ok = k_.aes.encipher_block(buf + b * blk_, buf + b * blk_);
-    }
-    if (!ok) news_message(_("error in aes transformation"));
-    return ok;
-  }
-
-  const block_run& r_;
-  hdr_block_key& k_;
-  bool is_aes_ = false;
-  std::size_t blk_;
-  secure_bytes chain_;
-  secure_bytes tmp_;
-};
 
 }  // namespace
 
@@ -188,15 +40,14 @@ bool hdr_block_encipher(const block_run& run, pool_tap& pool, hdr_source& src,
     news_message(_("File too large for this cipher!\nAborting."));
     return false;
   }
-  hdr_block_key key;
-  if (!key.prepare(run)) return false;
-  hdr_block_engine engine(run, key);
-  if (!engine.ok()) return false;
+  block_detail::block_key key;
+  if (!key.prepare(run, true)) return false;
+  block_detail::block_engine engine(run, key, true);
 
   const block_layout lay = block_layout_for(length, blk);
   gauge.set_last(lay.blocks - 1);
   const std::size_t ub = std::size_t(blk);
-  const std::size_t per_chunk = std::max<std::size_t>(1, chunk_target_bytes / ub);
+  const std::size_t per_chunk = block_detail::chunk_blocks_for(ub);
   secure_bytes chunk(per_chunk * ub);
   if (chunk.size() != per_chunk * ub) return false;
 
