@@ -244,6 +244,7 @@ int longnumber::subtrnum_q_b(longnumber& b, u32 shift, bool recount) {
       if (!decr_at(i)) throw_say("Error 5 in subtrnum_q_b", 3);
     }
   }
+  secure_wipe_vector(t);
   if (br) {
     if (!decr_at(i)) {
       say("error in subtrnum_q_b");

@@ -41,6 +41,7 @@ int longnumber::to_hex(wxString& out, bool reversed) {
     s[2 * i + 1] = kHexDigits[b & 15];
   }
   out = wxString::FromAscii(s.data(), s.size());
+  secure_wipe(&s[0], s.size());
   return 1;
 }
 
@@ -75,6 +76,7 @@ int longnumber::from_hex(const wxString& text) {
   // As a scratch number given exactly four spare bytes, then copied.
   const int ok = assign_bytes(bytes.data(), u32(n), u32(n) + 4);
   secure_wipe_vector(bytes);
+  secure_wipe_vector(digits);
   return ok;
 }
 
@@ -153,11 +155,15 @@ int longnumber::set_utf8(const wxString& text) {
     set_int(0);
     return 0;
   }
-  if (n > 0xFFFFFF00u || !resize(u32(n), false)) return 0;
-  std::memcpy(buf, p, n);
-  counted = 0;
-  setsize(false);
-  return 1;
+  int ok = 0;
+  if (n <= 0xFFFFFF00u && resize(u32(n), false)) {
+    std::memcpy(buf, p, n);
+    counted = 0;
+    setsize(false);
+    ok = 1;
+  }
+  secure_wipe(const_cast<char*>(p), u.length());  // passphrases pass through here
+  return ok;
 }
 
 int longnumber::set_bytes(const void* src, s32 n) {

@@ -98,6 +98,10 @@ void mul(u64* r, const u64* a, u32 an, const u64* b, u32 bn) {
 }
 
 void sqr(u64* r, const u64* a, u32 n) {
+  if (n == 4) {
+    mul4(r, a, a);
+    return;
+  }
   for (u32 i = 0; i < 2 * n; ++i) r[i] = 0;
   if (n == 0) return;
   // Cross products once, doubled, then the squares on the diagonal.
@@ -120,9 +124,19 @@ void sqr(u64* r, const u64* a, u32 n) {
 }
 
 namespace {
+// (hi:lo) / d with hi < d; the remainder into r.
+inline u64 divq(u64 hi, u64 lo, u64 d, u64& r) {
+  u64 q;
+  __asm__("divq %4" : "=a"(q), "=d"(r) : "a"(lo), "d"(hi), "rm"(d));
+  return q;
+}
+
 // The reciprocal of a normalised divisor limb d (top bit set):
-// floor((2^128 - 1) / d) - 2^64.
-inline u64 reciprocal(u64 d) { return u64(~u128(0) / d - (u128(1) << 64)); }
+// floor((2^128 - 1) / d) - 2^64, which is (~d : ~0) / d.
+inline u64 reciprocal(u64 d) {
+  u64 r;
+  return divq(~d, ~u64(0), d, r);
+}
 
 // (q, r) = (u1:u0) / d with u1 < d, d normalised, v = reciprocal(d).
 inline u64 div_preinv(u64 u1, u64 u0, u64 d, u64 v, u64& r) {
@@ -142,54 +156,155 @@ inline u64 div_preinv(u64 u1, u64 u0, u64 d, u64 v, u64& r) {
   r = rr;
   return q1;
 }
+
+// The reciprocal of a normalised two-limb divisor (d1:d0) for div_3by2.
+inline u64 reciprocal_3by2(u64 d1, u64 d0) {
+  u64 v = reciprocal(d1);
+  u64 p = d1 * v + d0;
+  if (p < d0) {
+    --v;
+    if (p >= d1) {
+      --v;
+      p -= d1;
+    }
+    p -= d1;
+  }
+  const u128 t = u128(d0) * v;
+  const u64 t1 = u64(t >> 64), t0 = u64(t);
+  p += t1;
+  if (p < t1) {
+    --v;
+    if (p >= d1 && (p > d1 || t0 >= d0)) --v;
+  }
+  return v;
+}
+
+// floor((n2:n1:n0) / (d1:d0)) for (n2:n1) < (d1:d0), v = reciprocal_3by2.
+inline u64 div_3by2(u64 n2, u64 n1, u64 n0, u64 d1, u64 d0, u64 v) {
+  u128 qq = u128(n2) * v;
+  qq += (u128(n2) << 64) | n1;
+  u64 q = u64(qq >> 64);
+  const u64 q0 = u64(qq);
+  const u64 r1 = n1 - d1 * q;
+  const u128 d = (u128(d1) << 64) | d0;
+  u128 r = (u128(r1) << 64) | n0;
+  r -= d;
+  r -= u128(d0) * q;
+  ++q;
+  if (u64(r >> 64) >= q0) {
+    --q;
+    r += d;
+  }
+  if (r >= d) ++q;
+  return q;
+}
 }  // namespace
 
-void divmod(u64* a, u32 an, const u64* m, u32 mn, u64* q) {
-  an = norm(a, an);
-  if (q)
-    for (u32 i = 0; an >= mn && i <= an - mn; ++i) q[i] = 0;
-  if (an < mn) return;
-  const unsigned s = __builtin_clzll(m[mn - 1]);
-  // Limb i of a * 2^s and of m * 2^s (implicit normalisation: nothing is
-  // shifted in memory).
-  auto nl = [s](const u64* x, u32 n, s32 i) -> u64 {
-    const u64 hi = (i >= 0 && u32(i) < n) ? x[i] : 0;
-    if (!s) return hi;
-    const u64 lo = (i >= 1 && u32(i - 1) < n) ? x[i - 1] : 0;
-    return (hi << s) | (lo >> (64 - s));
-  };
-  const u64 d1 = nl(m, mn, s32(mn) - 1);
-  const u64 d0 = nl(m, mn, s32(mn) - 2);
-  const u64 v = reciprocal(d1);
-  for (u32 j = an - mn + 1; j-- > 0;) {
-    const u32 top = j + mn;  // the window a[j .. top], top limb possibly beyond an
-    const u64 u2 = nl(a, an, s32(top));
-    const u64 u1 = nl(a, an, s32(top) - 1);
-    const u64 u0 = nl(a, an, s32(top) - 2);
+namespace {
+// The division proper on normalised limbs: u[0..un] (un + 1 limbs, the top
+// one the overflow of the normalisation) by d[0..mn) with d's top bit set.
+// Leaves the normalised remainder in u[0..mn).
+template <u32 MN>
+inline void divmod_norm(u64* u, u32 un, const u64* d, u32 mn_dyn, u64 v, u64* q) {
+  const u32 mn = MN ? MN : mn_dyn;
+  const u64 d1 = d[mn - 1];
+  const u64 d0 = mn >= 2 ? d[mn - 2] : 0;
+  const u64 v3 = mn >= 2 ? reciprocal_3by2(d1, d0) : 0;
+  for (u32 j = un - mn + 1; j-- > 0;) {
+    const u32 top = j + mn;  // window u[j .. top]
+    const u64 u2 = u[top], u1 = u[top - 1];
     u64 qhat;
-    if (u2 >= d1) {
+    if (mn >= 2) {
+      // (u2:u1) <= (d1:d0) here; equality gives the largest digit.
+      const u64 u0 = u[top - 2];
+      qhat = (u2 == d1 && u1 == d0) ? ~u64(0) : div_3by2(u2, u1, u0, d1, d0, v3);
+    } else if (u2 >= d1) {
       qhat = ~u64(0);
     } else {
       u64 r;
       qhat = div_preinv(u2, u1, d1, v, r);
-      // Refine with the second divisor limb: qhat is then at most one too big.
-      while (mn >= 2 && u128(qhat) * d0 > ((u128(r) << 64) | u0)) {
+    }
+    if (qhat != 0) {
+      const u64 borrow = submul_1(u + j, d, mn, qhat);
+      bool negative = u[top] < borrow;
+      u[top] -= borrow;
+      while (negative) {
+        // The estimate was too big: add the divisor back (at most twice).
         --qhat;
-        const u64 nr = r + d1;
-        if (nr < r) break;
-        r = nr;
+        u[top] += add_n(u + j, u + j, d, mn);
+        negative = u[top] != 0;
       }
     }
-    if (qhat == 0) continue;
-    const u64 borrow = submul_1(a + j, m, mn, qhat);
-    __int128 t = __int128(top < an ? a[top] : 0) - __int128(borrow);
-    while (t < 0) {
-      --qhat;
-      t += __int128(add_n(a + j, a + j, m, mn));
-    }
-    if (top < an) a[top] = u64(t);
     if (q) q[j] = qhat;
   }
+}
+}  // namespace
+
+mod_ctx::mod_ctx(const u64* m, u32 n) : mn(n) {
+  s = __builtin_clzll(m[mn - 1]);
+  d.reset(mn);
+  if (s) {
+    for (u32 i = mn; i-- > 1;) d[i] = (m[i] << s) | (m[i - 1] >> (64 - s));
+    d[0] = m[0] << s;
+  } else {
+    for (u32 i = 0; i < mn; ++i) d[i] = m[i];
+  }
+  v = reciprocal(d[mn - 1]);
+}
+
+void mod_reduce(const mod_ctx& c, u64* a, u32 an, u64* q) {
+  const u32 mn = c.mn;
+  const unsigned s = c.s;
+  an = norm(a, an);
+  if (q)
+    for (u32 i = 0; an >= mn && i <= an - mn; ++i) q[i] = 0;
+  if (an < mn) return;
+  // The dividend normalised (one limb longer); on the stack for the sizes
+  // of the curve arithmetic.
+  constexpr u32 kSmall = 81;
+  u64 us[kSmall];
+  limbs ul;
+  u64* u = us;
+  if (an + 1 > kSmall) {
+    ul.reset(an + 1);
+    u = ul.data();
+  }
+  if (s) {
+    u[an] = a[an - 1] >> (64 - s);
+    for (u32 i = an; i-- > 1;) u[i] = (a[i] << s) | (a[i - 1] >> (64 - s));
+    u[0] = a[0] << s;
+  } else {
+    for (u32 i = 0; i < an; ++i) u[i] = a[i];
+    u[an] = 0;
+  }
+  const u64* d = c.d.data();
+  // Fixed divisor lengths let the compiler unroll the inner loops.
+  switch (mn) {
+    case 4: divmod_norm<4>(u, an, d, mn, c.v, q); break;
+    case 5: divmod_norm<5>(u, an, d, mn, c.v, q); break;
+    case 8: divmod_norm<8>(u, an, d, mn, c.v, q); break;
+    case 9: divmod_norm<9>(u, an, d, mn, c.v, q); break;
+    case 16: divmod_norm<16>(u, an, d, mn, c.v, q); break;
+    default: divmod_norm<0>(u, an, d, mn, c.v, q); break;
+  }
+  // The remainder is u[0 .. mn) / 2^s.
+  if (s) {
+    for (u32 i = 0; i + 1 < mn; ++i) a[i] = (u[i] >> s) | (u[i + 1] << (64 - s));
+    a[mn - 1] = u[mn - 1] >> s;
+  } else {
+    for (u32 i = 0; i < mn; ++i) a[i] = u[i];
+  }
+  for (u32 i = mn; i < an; ++i) a[i] = 0;
+  wipe_words(u, an + 1);
+}
+
+void divmod(u64* a, u32 an, const u64* m, u32 mn, u64* q) {
+  if (norm(a, an) < mn) {
+    if (q) q[0] = 0;
+    return;
+  }
+  const mod_ctx c(m, mn);
+  mod_reduce(c, a, an, q);
 }
 
 }  // namespace lonu

@@ -48,6 +48,8 @@ int longnumber::to_dec(wxString& out) {
   }
   std::string s(rev.rbegin(), rev.rend());
   out = wxString::FromAscii(s.data(), s.size());
+  secure_wipe(&s[0], s.size());
+  secure_wipe(&rev[0], rev.size());
   return 1;
 }
 
@@ -106,5 +108,6 @@ int longnumber::from_dec(const wxString& text) {
   // build it leave it.
   const u32 acc_cap = nb + 4 < 8 ? 8 : nb + 4;
   const int ok = assign_bytes(reinterpret_cast<const u8*>(tmp.data()), nb, acc_cap);
+  if (!tmp.empty()) secure_wipe(&tmp[0], tmp.size());
   return ok;
 }

@@ -39,6 +39,18 @@ inline void secure_wipe_vector(V& v) {
   if (!v.empty()) secure_wipe(v.data(), v.size() * sizeof(v[0]));
 }
 
+// Clears a scratch area of limbs in a way the compiler keeps.
+inline void wipe_words(std::uint64_t* p, std::uint32_t n) {
+  std::memset(p, 0, std::size_t(n) * 8);
+  __asm__ __volatile__("" : : "r"(p) : "memory");
+}
+
+// Clears a scratch area in a way the compiler keeps (word-wise).
+inline void wipe_bytes(void* p, std::size_t n) {
+  std::memset(p, 0, n);
+  __asm__ __volatile__("" : : "r"(p) : "memory");
+}
+
 inline u32 ld32(const u8* p) { return load_le32(p); }
 inline void st32(u8* p, u32 v) { store_le32(p, v); }
 inline u16 ld16(const u8* p) { return u16(p[0] | (p[1] << 8)); }
@@ -103,6 +115,18 @@ void divmod(u64* a, u32 an, const u64* m, u32 mn, u64* q);
 // x[0..n) += y[0..n) and x[0..n) -= y[0..n); the carry or borrow out.
 u32 add_bytes(u8* x, const u8* y, u32 n);
 u32 sub_bytes(u8* x, const u8* y, u32 n);
+
+// A modulus prepared for repeated reductions: normalised once, with the
+// reciprocal of its top limb.
+struct mod_ctx {
+  mod_ctx(const u64* m, u32 mn);
+  u32 mn;
+  unsigned s;
+  u64 v;
+  limbs d;
+};
+// a[0..an) := a mod m (q as in divmod).
+void mod_reduce(const mod_ctx& c, u64* a, u32 an, u64* q);
 
 // Product and reduction helpers shared by the member operations.
 u32 product_limbs(limbs& r, const longnumber& a, const longnumber& b);

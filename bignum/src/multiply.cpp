@@ -74,7 +74,7 @@ int assign_limbs(longnumber& x, const limbs& r, u32 n, u32 src_cap) {
   u32 bytes = n * 8;
   while (bytes > 0 && p[bytes - 1] == 0) --bytes;
   const int ok = x.assign_bytes(p, bytes, src_cap);
-  secure_wipe(p, size_t(n) * 8);
+  wipe_bytes(p, size_t(n) * 8);
   return ok;
 }
 

@@ -47,6 +47,7 @@ u8* table_dup(const u8* t) {
 }  // namespace
 
 limbs::~limbs() {
+  wipe_words(p_, n_);
   if (heap_ != nullptr) {
     secure_wipe(heap_, std::size_t(heap_n_) * 8);
     std::free(heap_);
@@ -194,8 +195,7 @@ int longnumber::fillbytes(u8 v) {
   return 1;
 }
 
-u32 longnumber::setsize(bool force) {
-  if (counted && !force) return 0;
+u32 longnumber::recount() {
   if (capacity == 0) {
     used = 0;
     topbit = -1;

@@ -26,7 +26,7 @@ void scaled(const u8* b, u32 n, u32 f, unsigned s, u8* out) {
 // A scratch byte string: on the stack for the sizes of the curve arithmetic.
 class bytes_tmp {
 public:
-  explicit bytes_tmp(u32 n) {
+  explicit bytes_tmp(u32 n) : n_(n) {
     if (n > sizeof inl_) {
       v_.assign(n, 0);
       p_ = v_.data();
@@ -34,13 +34,17 @@ public:
       p_ = inl_;
     }
   }
-  ~bytes_tmp() { secure_wipe_vector(v_); }
+  ~bytes_tmp() {
+    if (p_ == inl_) wipe_bytes(inl_, n_);
+    secure_wipe_vector(v_);
+  }
   u8* data() { return p_; }
 
 private:
   u8 inl_[640];
   std::vector<u8> v_;
   u8* p_;
+  u32 n_;
 };
 
 // Length of y without its top zero bytes.

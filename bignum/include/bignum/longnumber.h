@@ -35,8 +35,16 @@
 // (common/report.h); nothing is thrown and the program never stops.
 //
 // Moduli. A zero modulus is refused by lonumod and by every operation that
-// reduces through it (report "Division by 0 in lonumod", x unchanged);
-// lonumodulo_q/_qqq/divnum_qqq_e/divnum keep their own zero-modulus results.
+// reduces through it (report "Division by 0 in lonumod", x unchanged, result
+// -1, or 0 where success is 1); lonumodulo_q/_qqq, divnum_qqq_e, divnum and
+// cheapmod keep their own zero-modulus results. powmod reduces the exponent
+// modulo m - 1 once it reaches m - 1 (Fermat: meant for prime moduli, or
+// exponents below m - 1, as the callers use it).
+//
+// Buffer. buf always has at least capacity + 8 bytes behind it and every byte
+// from capacity on is zero, so word loads near the top stay inside the block.
+// Code that writes raw bytes into buf stays below capacity and then recounts
+// (setsize(true)).
 //
 // Secrets. A number made with `secure` (or switched by set_secure) keeps its
 // buffer in locked memory; every buffer this class frees or moves away from is
@@ -79,7 +87,8 @@ public:
 
   int setzero();                                // drops tables, zero bytes, 1
   int fillbytes(std::uint8_t v);                // drops tables, all bytes = v, counted 0
-  std::uint32_t setsize(bool force);            // recount; new used, or 0 when skipped
+  // Recount; the new used, or 0 when skipped (counted and not forced).
+  std::uint32_t setsize(bool force) { return (counted && !force) ? 0 : recount(); }
   std::uint32_t recount_from(std::uint32_t b);  // recount from the byte holding bit b
   std::int32_t topbit_in(std::uint32_t n);      // top set bit within the first n bytes
   std::int32_t topbit_from(std::uint32_t b);    // top set bit at or below bit b's byte
@@ -214,9 +223,10 @@ public:
 
   // ---- Number theory ----------------------------------------------------------------------
   int ext_gcd(longnumber& b, longnumber& g, longnumber& s, longnumber& t);
-  // out := x^-1 mod m: 1; 0 when x = 0 (out 0), m = 0 (out 1) or gcd(x, m) != 1 (out 0).
+  // out := x^-1 mod m: 1; 0 when x = 0 (out 0), m = 0 (out 1) or gcd(x, m) != 1
+  // (out 0). out is left as a copy from a number of used(m) + 4 bytes would.
   int mod_inverse(longnumber& out, longnumber& m);
-  int powmod(longnumber& e, longnumber& m);         // x := x^e mod m
+  int powmod(longnumber& e, longnumber& m);         // x := x^e mod m; x^0 = 1
   int sqrtmod(longnumber& p, longnumber& out, std::uint8_t low);  // p = 3 mod 4 only
   int small_prime_test(std::uint32_t bound);        // 1: no factor found
   int gcd(longnumber& b, longnumber& out);
@@ -286,6 +296,7 @@ private:
   bool locked_ = false;  // the current block is locked memory
   bool secure_ = false;  // new blocks of this number are locked memory
   int set_physical(std::uint32_t n);
+  std::uint32_t recount();
 };
 
 // ---- Chinese-remainder powers -------------------------------------------------------------
