@@ -20,6 +20,9 @@ function(qk_wx_target name libs)
   foreach(f IN LISTS cxxflags)
     if(f MATCHES "^-I(.*)")
       list(APPEND incs ${CMAKE_MATCH_1})
+    elseif(f MATCHES "^-DwxUSE_GUI=0$")
+      # The headless layers are libraries, not console programs: dialog
+      # targets that link them must still see the GUI declarations.
     elseif(f MATCHES "^-D(.*)")
       list(APPEND defs ${CMAKE_MATCH_1})
     else()

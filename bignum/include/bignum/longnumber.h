@@ -274,9 +274,14 @@ public:
                     std::uint8_t warn);
   int lonu_develop_ln2(int ignored, std::uint8_t warn);
   // Keyed encoding of numbers.
-  int lonu_feistel(longnumber& key, int n, int rounds, const wxString& name);
+  // stored_len: the byte length the encoded value was stored with (hex
+  // digits / 2 with leading zero pairs kept, or a number file's size - 4);
+  // it restores a working length that zero top bytes lost in the store.
+  // 0 (older stores): the length rule alone (primitives/lonu_code.h).
+  int lonu_feistel(longnumber& key, int n, int rounds, const wxString& name,
+                   std::uint32_t stored_len = 0);
   int lonu_encode(longnumber& key, const wxString& name);
-  int lonu_decode(longnumber& key, const wxString& name);
+  int lonu_decode(longnumber& key, const wxString& name, std::uint32_t stored_len = 0);
 
   // ---- Internal helpers (public for the class's own source files) -------------
   // Makes this number equal to the `n` bytes at src as copy() would from a

@@ -1,0 +1,49 @@
+#include "common/ask_dialog_layout.h"
+
+#include <wx/font.h>
+#include <wx/intl.h>
+#include <wx/sizer.h>
+
+namespace {
+constexpr int text_width = 277;
+constexpr int text_height = 113;
+constexpr int cell_border = 5;
+constexpr int text_points = 8;
+constexpr int button_points = 11;
+constexpr int cell_flags = wxALL | wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL;
+
+wxFont sans(int points) {
+  return wxFont(points, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
+                "Sans", wxFONTENCODING_DEFAULT);
+}
+}  // namespace
+
+void ask_dialog_layout::build(wxDialog* d, wxWindow* parent, long text_id, long ok_id,
+                              long no_id) {
+  d->Create(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+            wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxSTAY_ON_TOP, "wxID_ANY");
+
+  wxFlexGridSizer* grid = new wxFlexGridSizer(2, 0, 0);
+  question = new wxTextCtrl(d, text_id, wxEmptyString, wxDefaultPosition,
+                            wxSize(text_width, text_height), wxTE_MULTILINE | wxTE_READONLY,
+                            wxDefaultValidator, "ID_TEXTCTRL1");
+  question->SetFont(sans(text_points));
+  grid->Add(question, 1, cell_flags, cell_border);
+
+  ok = new wxButton(d, ok_id, _("Ok"), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
+                    "ID_OK");
+  ok->SetDefault();
+  ok->SetFont(sans(button_points));
+  grid->Add(ok, 1, cell_flags, cell_border);
+
+  grid->Add(-1, -1, 1, cell_flags, cell_border);
+
+  no = new wxButton(d, no_id, _("No"), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
+                    "ID_CANCEL");
+  no->SetFont(sans(button_points));
+  grid->Add(no, 1, cell_flags, cell_border);
+
+  d->SetSizer(grid);
+  grid->Fit(d);
+  grid->SetSizeHints(d);
+}

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include "common/file_truncate.h"
+#include "temp_dir.h"
+
+namespace {
+// While alive, no file of this process may grow beyond `bytes`: writes past
+// that fail (EFBIG) instead of raising SIGXFSZ. Lets a test make a plain
+// file whose writes fail part way.
+class file_size_cap {
+public:
+  explicit file_size_cap(rlim_t bytes) {
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit cap = old_;
+    cap.rlim_cur = bytes;
+    ok_ = ::setrlimit(RLIMIT_FSIZE, &cap) == 0;
+  }
+  ~file_size_cap() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+  bool ok() const { return ok_; }
+
+private:
+  rlimit old_;
+  void (*old_handler_)(int);
+  bool ok_;
+};
+}  // namespace
+
+class ReadTruncate : public temp_dir_test {};
+
+TEST_F(ReadTruncate, Offsets) {
+  put(path("src"), "0123456789");
+  const struct {
+    std::int64_t offset;
+    const char* want;
+  } cases[] = {{0, "0123456789"}, {4, "456789"}, {9, "9"}, {10, ""}, {11, ""}, {1 << 30, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offset);
+    put(path("dst"), "previous content");
+    EXPECT_EQ(read_truncate(path("src"), path("dst"), c.offset), 1);
+    EXPECT_EQ(get(path("dst")), c.want);
+    EXPECT_EQ(get(path("src")), "0123456789");
+  }
+  std::int32_t narrow = 3;  // the old 32-bit offsets pass as they are
+  EXPECT_EQ(read_truncate(path("src"), path("dst"), narrow), 1);
+  EXPECT_EQ(get(path("dst")), "3456789");
+}
+
+TEST_F(ReadTruncate, ManyBlocks) {
+  const std::string content = pattern_bytes(300000);
+  put(path("src"), content);
+  for (std::int64_t offset : {0, 1, 65535, 65536, 65537, 299999}) {
+    SCOPED_TRACE(offset);
+    EXPECT_EQ(read_truncate(path("src"), path("dst"), offset), 1);
+    EXPECT_TRUE(get(path("dst")) == content.substr(std::size_t(offset)));
+  }
+}
+
+// Offsets beyond 32 bits, on a sparse file that takes no room on disk.
+TEST_F(ReadTruncate, OffsetsBeyondFourGiB) {
+  const std::int64_t far = (std::int64_t(5) << 30) + 3;
+  {
+    std::FILE* f = std::fopen(path("big").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(::fseeko(f, off_t(far), SEEK_SET), 0);
+    ASSERT_EQ(std::fputs("tail", f), 1);
+    ASSERT_EQ(std::fclose(f), 0);
+  }
+  EXPECT_EQ(read_truncate(path("big"), path("dst"), far), 1);
+  EXPECT_EQ(get(path("dst")), "tail");
+  EXPECT_EQ(read_truncate(path("big"), path("dst"), far + 2), 1);
+  EXPECT_EQ(get(path("dst")), "il");
+  EXPECT_EQ(truncate_file(path("big"), far + 1), 1);
+  EXPECT_EQ(get(path("big")), "ail");
+}
+
+TEST_F(ReadTruncate, OpenFailuresTouchNothing) {
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(read_truncate(path("missing"), path("dst"), 0), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Error\ncould not open file to read_truncate!\nDo Nothing.");
+  EXPECT_FALSE(exists(path("dst")));
+
+  put(path("src"), "abc");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(read_truncate(path("src"), path("no/dst"), 0), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Error\ncould not open file to truncate-write!\nDo Nothing.");
+  EXPECT_EQ(get(path("src")), "abc");
+}
+
+TEST_F(ReadTruncate, FailedWriteToDeviceAnswersZero) {
+  for (std::size_t size : {std::size_t(10), std::size_t(300000)}) {
+    SCOPED_TRACE(size);
+    put(path("src"), pattern_bytes(size));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(read_truncate(path("src"), "/dev/full", 2), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Error\ncould not write truncated file!\nDo Nothing.");
+  }
+  // A device target is never removed.
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
+TEST_F(ReadTruncate, FailedWriteRemovesPartialTarget) {
+  const std::string content = pattern_bytes(200000);
+  put(path("src"), content);
+  put(path("dst"), "old");
+  {
+    file_size_cap cap(4096);
+    ASSERT_TRUE(cap.ok());
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(read_truncate(path("src"), path("dst"), 5), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Error\ncould not write truncated file!\nDo Nothing.");
+  }
+  EXPECT_FALSE(exists(path("dst")));
+  EXPECT_TRUE(get(path("src")) == content);
+}
+
+TEST_F(ReadTruncate, NegativeOffsetIsRefused) {
+  put(path("src"), "abc");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(read_truncate(path("src"), path("dst"), -1), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Error\ncould not position file to read_truncate!\nDo Nothing.");
+  EXPECT_FALSE(exists(path("dst")));
+}
+
+class TruncateFile : public temp_dir_test {};
+
+TEST_F(TruncateFile, Offsets) {
+  const struct {
+    std::int64_t offset;
+    const char* want;
+  } cases[] = {{4, "456789"}, {0, "0123456789"}, {10, ""}, {25, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offset);
+    put(path("f"), "0123456789");
+    EXPECT_EQ(truncate_file(path("f"), c.offset), 1);
+    EXPECT_EQ(get(path("f")), c.want);
+    EXPECT_FALSE(exists(path("f_ex")));
+  }
+}
+
+TEST_F(TruncateFile, MissingFile) {
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(truncate_file(path("missing"), 1), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Error\ncould not open file to truncate!\nDo Nothing.");
+  EXPECT_FALSE(exists(path("missing_ex")));
+}
+
+// A copy that fails part way must not replace the file: that would lose its
+// tail.
+TEST_F(TruncateFile, FailedCopyKeepsTheFile) {
+  const std::string content = pattern_bytes(200000);
+  put(path("f"), content);
+  {
+    file_size_cap cap(4096);
+    ASSERT_TRUE(cap.ok());
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(truncate_file(path("f"), 7), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Error\ncould not write truncated file!\nDo Nothing.");
+  }
+  EXPECT_TRUE(get(path("f")) == content);
+  EXPECT_FALSE(exists(path("f_ex")));
+}
+
+TEST_F(TruncateFile, UnreadableFileIsKept) {
+  fs::create_directory(dir_ / "d");
+  put(path("d/x"), "keep");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(truncate_file(path("d"), 1), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Error\ncould not read file to truncate!\nDo Nothing.");
+  EXPECT_EQ(get(path("d/x")), "keep");
+  EXPECT_FALSE(exists(path("d_ex")));
+}

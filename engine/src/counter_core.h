@@ -1,0 +1,44 @@
+// The counter-mode body shared by the F_cnt ciphers (key stream in batches
+// on a runner) and the flight ciphers (calling thread only); see
+// engine/stream_cnt.h for the format.
+#pragma once
+
+#include <cstdint>
+
+#include "cipher_io.h"
+#include "common/algo_names.h"
+#include "engine/pool_tap.h"
+#include "engine/stream_cnt.h"
+
+struct counter_run {
+  const std::uint8_t* key = nullptr;
+  int keylen = 0;
+  int a = 0;  // key-stream rounds
+  int n = 0;  // block length
+  int b = 0;  // IV depth; the IV block is enciphered when b > 0
+  algo_code c = 0;
+  kdev_runner* runner = nullptr;  // null: every block on the calling thread
+  // The gauge moves before every block the calling thread develops (and at
+  // the start of every batch in any case).
+  bool gauge_each_block = true;
+};
+
+// The block length a counter-mode run can take: even and at least 2 (the
+// IV block's Feistel network needs two equal halves).
+inline bool counter_block_length_ok(int n) { return n >= 2 && n % 2 == 0; }
+
+// block := block + 1 modulo 256^n, byte 0 lowest.
+inline void counter_increment(std::uint8_t* block, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (++block[i] != 0) return;
+}
+
+// in is open at its start, its length the plain length.
+bool counter_encipher_body(const counter_run& r, pool_tap& pool, cipher_input& in,
+                           staged_output& out, cipher_progress& gauge);
+// in is positioned at offset, where the body begins.
+bool counter_decipher_body(const counter_run& r, cipher_input& in, std::int64_t offset,
+                           staged_output& out, cipher_progress& gauge);
+
+// "Error, couldn't get IV", shown for 5 seconds.
+void report_no_iv();

@@ -1,0 +1,20 @@
+#include "primitives/pool_prompts_gui.h"
+
+#include <wx/filedlg.h>
+#include <wx/thread.h>
+
+#include "common/ask_input.h"
+
+wxString gui_pool_prompts::select_file(const wxString& message) {
+  if (!wxThread::IsMain()) return wxString();
+  return wxFileSelector(message, wxEmptyString, wxEmptyString, wxEmptyString, "*", 0, nullptr);
+}
+
+int gui_pool_prompts::ask_input(const wxString& prompt, wxString& answer) {
+  if (!wxThread::IsMain()) {
+    answer.clear();
+    return 0;
+  }
+  AskInput dialog(nullptr, prompt, &answer, wxID_ANY);
+  return dialog.ShowModal() == 1 ? 1 : 0;
+}
