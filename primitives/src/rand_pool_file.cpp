@@ -3,6 +3,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
+#include <wx/log.h>
 
 #include "common/report.h"
 #include "primitives/gruvs_develop.h"
@@ -40,6 +41,7 @@ std::int64_t size_of(const wxString& path) {
 }
 
 int read_enciphered(longnumber& x, const wxString& path) {
+  wxLogNull quiet;  // failures are reported through the reporting seam
   const std::int64_t len = size_of(path);
   if (len < std::int64_t(longnumber::lonufil_tail_bytes) + 1) return 0;
   if (!x.read_lonufil(path)) return 0;
@@ -54,13 +56,14 @@ int read_enciphered(longnumber& x, const wxString& path) {
 }
 
 int write_replacing(longnumber& x, const wxString& path) {
+  wxLogNull quiet;  // failures are reported through the reporting seam
   const wxString tmp = path + tmp_suffix;
   if (!x.write_lonufil(tmp)) {
-    wxRemoveFile(tmp);
+    if (wxFileName::FileExists(tmp)) wxRemoveFile(tmp);
     return 0;
   }
   if (!wxRenameFile(tmp, path, true)) {
-    wxRemoveFile(tmp);
+    if (wxFileName::FileExists(tmp)) wxRemoveFile(tmp);
     news_message(_("lonufil write error\n for: ") + path);
     return 0;
   }

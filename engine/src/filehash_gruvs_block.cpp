@@ -1,0 +1,281 @@
+// The Gruvs block hash: framing, padding, the rounds of the first block and
+// the chained steps per hash number.
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include <wx/intl.h>
+
+#include "bignum/longnumber.h"
+#include "common/bytes.h"
+#include "common/secure_mem.h"
+#include "engine/file_hash.h"
+#include "engine_report.h"
+#include "file_in.h"
+#include "gruvs_block.h"
+#include "hash_common.h"
+#include "primitives/gruvs_develop.h"
+#include "primitives/memblo.h"
+
+namespace eng {
+
+namespace {
+
+constexpr int unknown_name_number = 9;  // "Gruvs_lc"
+constexpr int first_chain_number = 7;   // from here on B holds the padded block
+constexpr int first_b_result = 12;      // from here on the digest is B
+constexpr int work_area_blocks = 4;
+constexpr std::uint32_t pad_count_bytes = 4;
+
+// Which call of a round or step failed: 0 none, 1 its first, 2 a later one.
+using step_status = int;
+
+// The ln2 development of a block. The threaded form gives the same bytes; a
+// worker per variant only pays off when the variants are long, so short
+// blocks are developed on the calling thread.
+constexpr std::uint32_t threaded_ln2_min_bytes = 16384;
+std::uint8_t ln2(std::uint8_t* A, std::uint32_t L, int rounds, std::uint32_t width) {
+  return L >= threaded_ln2_min_bytes ? develop_ln2_mt(A, int(L), rounds, width, 1, 1)
+                                     : develop_ln2(A, int(L), rounds, width, 1, 1);
+}
+
+// One round on the first block (three are run). one_block selects the
+// one-block path's form; the two differ only for 9/12 (first call) and in the
+// round count of the closing develop_l_mb for 7 to 10 and 12, 13.
+step_status first_round(int number, std::uint8_t* A, const std::uint8_t* B, std::uint32_t L,
+                        const std::uint8_t* P4, bool one_block) {
+  const int len = int(L);
+  const int closing = one_block ? 1 : 2;
+  std::uint8_t ok = 1;
+  switch (number) {
+    case 2: return develop_x(A, len, 2, 2) ? 0 : 1;
+    case 3: return develop_x(A, len, 2, 5) ? 0 : 1;
+    case 4: return develop_o(A, len, 2, 2, 0) ? 0 : 1;
+    case 5: return develop_o(A, len, 2, 5, 2) ? 0 : 1;
+    case 6: return develop_l_mb(A, len, 2, nullptr) ? 0 : 1;
+    case 7: ok = develop_l_mb_pair(A, len, P4, pad_count_bytes, 2); break;
+    case 8: ok = develop_l_pair2(A, len, P4, pad_count_bytes, 3, 3, 1); break;
+    case 9:
+    case 12:
+      ok = one_block ? codevelop_ln2(A, len, P4, pad_count_bytes, 3, 3, 1)
+                     : develop_l_pair(A, len, P4, pad_count_bytes, 3, 3, 1);
+      break;
+    case 10:
+    case 13: ok = codevelop_ln2(A, len, P4, pad_count_bytes, 3, 4, 1); break;
+    default: ok = codevelop_ln2(A, len, P4, pad_count_bytes, 3, 2, 1); break;  // 11, 14
+  }
+  if (!ok) return 1;
+  mirror_xor(A, B, L);
+  if (number == 11 || number == 14) return ln2(A, L, 1, 2) ? 0 : 2;
+  return develop_l_mb(A, len, closing, nullptr) ? 0 : 2;
+}
+
+// The report of a failed first-block round; `always` for the reports shown
+// whatever the reporting flag.
+const char* first_round_text(int number, bool one_block, bool& always) {
+  always = false;
+  switch (number) {
+    case 2: return "Err1 in get_lonu_hash_.._x(2)";
+    case 3: return "Err2 in get_lonu_hash_.._x(5)";
+    case 4: return "Err2 in get_lonu_hash_.._o(2)";
+    case 5: return "Err2 in get_lonu_hash_.._o(5)";
+    case 6: return "Err2 in get_lonu_hash_.._lean";
+    case 7: always = !one_block; return "Err2 in get_lonu_hash_.._lean_x";
+    case 8: return "Err2 in get_lonu_hash_.._lean_x3";
+    case 9:
+    case 12: return "Err2 in get_lonu_hash_.._c//lc";
+    case 10:
+    case 13: return "Err2 in get_lonu_hash_.._d//ld";
+    default:
+      return one_block ? "Err2 in get_lonu_hash_.._lean_b" : "Err2 in get_lonu_hash_.._lean_lb";
+  }
+}
+
+// One chained step for the block just read into A (B: chain value, C: spare,
+// r: rounds, W: the work area of number 6).
+step_status chained_step(int number, std::uint8_t* A, std::uint8_t* B, std::uint8_t* C,
+                         std::uint32_t L, int r, memblo& W) {
+  const int len = int(L);
+  if (number <= 5) {
+    if (!k_develop_f4(len, A, len, B, len, B, r, number, nullptr)) return 1;
+  } else if (number == 6) {
+    if (!k_develop_f4(len, A, len, B, 0, B, r, 6, &W)) return 1;
+  } else if (number <= 11) {
+    if (!k_develop_f4(len, A, 0, nullptr, len, B, r, number, nullptr)) return 1;
+    mirror_xor(A, B, L);
+    const std::uint8_t ok = number == 11   ? ln2(A, L, 2, 1)
+                            : number == 7 ? develop_l_mb(A, len, 1, nullptr)
+                                          : develop_l_mb(A, len, 2, nullptr);
+    if (!ok) return 2;
+  } else {
+    std::memcpy(C, A, L);
+    const std::uint32_t width = number == 14 ? 2u : std::uint32_t(number - 9);
+    if (!ln2(A, L, r, width)) return 1;
+    mirror_xor(A, C, L);
+    if (!k_develop_f4(len, B, 0, nullptr, len, A, r, number, nullptr)) return 2;
+    return 0;  // B has been developed in place
+  }
+  std::memcpy(B, A, L);
+  return 0;
+}
+
+const char* chained_step_text(int number, step_status failed, bool& always) {
+  always = false;
+  const bool first = failed == 1;
+  switch (number) {
+    case 2:
+    case 3:
+    case 4:
+    case 5: return "Unknown Error 3 in Hashing Gruvs_(x/o)5";
+    case 6: always = true; return "Unknown Error 3 in Hashing Gruvs_l";
+    case 7: return "Unknown Error 3 in Hashing Gruvs_lx";
+    case 8:
+    case 9:
+    case 10:
+      return first ? "Unknown Error 3 in Hashing Gruvs_(lx3/lc/ld)"
+                   : "Unknown Error 3 in Hashing Gruvs_(lx/lc/ld)";
+    case 11: return "Unknown Error 3 in Hashing Gruvs_(lb)";
+    case 12:
+    case 13:
+      return first ? "Unknown Error 3a in Hashing Gruvs_c//d"
+                   : "Unknown Error 3b in Hashing Gruvs_c//d";
+    default:
+      return first ? "Unknown Error 3c in Hashing Gruvs_b" : "Unknown Error 3d in Hashing Gruvs_b";
+  }
+}
+
+// A, B and C of one call, wiped when freed (they hold key-derived bytes in
+// the keyed form).
+class work_blocks {
+public:
+  explicit work_blocks(std::uint32_t L)
+      : n_(std::size_t(L) * 3), p_(new (std::nothrow) std::uint8_t[n_]) {}
+  ~work_blocks() {
+    if (p_) secure_wipe(p_, n_);
+    delete[] p_;
+  }
+  work_blocks(const work_blocks&) = delete;
+  work_blocks& operator=(const work_blocks&) = delete;
+  bool ok() const { return p_ != nullptr; }
+  std::uint8_t* block(int i) const { return p_ + std::size_t(i) * (n_ / 3); }
+
+private:
+  std::size_t n_;
+  std::uint8_t* p_;
+};
+
+bool report_read_error(bool reporting) {
+  report_news(reporting, _("Error reading File 8-O"));
+  return false;
+}
+
+bool gruvs_block_hash(longnumber& result, file_in& in, std::uint64_t R, std::uint32_t L,
+                      int number, bool reporting, const block_hash_keys* keys, memblo& W,
+                      progress_gauge& gauge) {
+  const std::uint64_t n = (R - 1) / L + 1;
+  const std::uint32_t P = std::uint32_t(std::uint64_t(L) * n - R);
+  std::uint8_t P4[pad_count_bytes];
+  store_le32(P4, P);
+
+  work_blocks blocks(L);
+  if (!blocks.ok()) return false;
+  std::uint8_t* A = blocks.block(0);
+  std::uint8_t* B = blocks.block(1);
+  std::uint8_t* C = blocks.block(2);
+
+  const bool one_block = n == 1;
+  if (one_block) report_news(reporting, _("warning!!\n File is very small!!\npadding necessary"));
+  const std::uint32_t first_len = L - P;
+  if (in.read(A, first_len) != first_len) return report_read_error(reporting);
+  pad_block(A, first_len, L);
+  if (keys != nullptr &&
+      !codevelop_ln2(A, int(L), keys->first, int(keys->first_len), 2, 3, 1))
+    return false;
+  if (number >= first_chain_number) std::memcpy(B, A, L);
+  for (int round = 0; round < 3; ++round) {
+    const step_status st = first_round(number, A, B, L, P4, one_block);
+    if (st != 0) {
+      bool always = false;
+      const char* text = first_round_text(number, one_block, always);
+      report_news(reporting || (always && st == 1), wxGetTranslation(text));
+      return false;
+    }
+  }
+
+  if (!one_block) {
+    std::memcpy(B, A, L);
+    for (std::uint64_t i = 1; i < n; ++i) {
+      gauge.offer(int(i * 100 / (n - 1)));
+      if (in.read(A, L) != L) return report_read_error(reporting);
+      const int r = i == n - 1 ? 3 : 2;
+      const step_status st = chained_step(number, A, B, C, L, r, W);
+      if (st != 0) {
+        bool always = false;
+        const char* text = chained_step_text(number, st, always);
+        report_news(reporting || always, wxGetTranslation(text));
+        return false;
+      }
+    }
+  }
+
+  const bool from_chain = number >= first_b_result && (keys != nullptr || !one_block);
+  // The final key step reaches the work block only; the chain-block digests
+  // do not see it.
+  if (keys != nullptr && !from_chain &&
+      !codevelop_ln2(A, int(L), keys->last, int(keys->last_len), 2, 3, 1))
+    return false;
+  const std::uint8_t* digest = from_chain ? B : A;
+  if (!result.set_bytes(digest, std::int32_t(L))) return false;
+  result.setsize(true);
+  result.grow(4);
+  return true;
+}
+
+}  // namespace
+
+bool run_block_hash(longnumber& result, file_in& in, const block_hash_request& rq) {
+  // The one-way steps take int lengths and the work area 4 blocks of L.
+  if (rq.L < 1 || rq.L > std::uint32_t(std::numeric_limits<std::int32_t>::max() / 4)) return false;
+  memblo W;
+  W.assign(std::int32_t(rq.L), work_area_blocks);
+  if (!W.assigned) return false;
+  if (!in.is_open()) {
+    report_news(rq.reporting, _("plainfile \n not opened error"));
+    return false;
+  }
+  std::int64_t len = rq.known_length;
+  if (len < 0) {
+    len = in.length();
+    // A file that shrank to the offset or below since it was checked.
+    if (len <= std::int64_t(rq.offset)) {
+      report_news(true, _("error!\nplainfile too short."));
+      return false;
+    }
+  }
+  if (rq.offset > 0 && !in.skip(std::uint64_t(rq.offset))) {
+    report_news(true, _("cipher file read error\ncannot continue"));
+    return false;
+  }
+  const std::uint64_t R = std::uint64_t(len - std::int64_t(rq.offset));
+  if (R == 0) return false;
+
+  progress_gauge gauge(rq.reporting, _("Hashing Progress"),
+                       _("Hashing time may be the bottleneck :-)"));
+  int number = gruvs_block_hash_number(rq.name);
+  if (number == 0) {
+    report_thrown(rq.reporting, _("Error, unknown hash\ndefaulting to Gruvs_lc"), 3);
+    number = unknown_name_number;
+  }
+  return gruvs_block_hash(result, in, R, rq.L, number, rq.reporting, rq.keys, W, gauge);
+}
+
+}  // namespace eng
+
+int gruvs_block_hash_number(const wxString& name) {
+  static const char* const names[] = {"Gruvs_x2", "Gruvs_x5", "Gruvs_o2", "Gruvs_o5", "Gruvs_l",
+                                      "Gruvs_lx", "Gruvs_lx3", "Gruvs_lc", "Gruvs_ld", "Gruvs_lb",
+                                      "Gruvs_c",  "Gruvs_d",   "Gruvs_b"};
+  for (int i = 0; i < 13; ++i)
+    if (eng::name_is(name, names[i])) return i + 2;
+  return 0;
+}
