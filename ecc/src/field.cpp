@@ -7,7 +7,7 @@ bool field::init(const ell_domain& d) {
   n = sig_limbs(d.p);
   pbytes = sig_bytes(d.p);
   if (n == 0) return false;
-  mem_.assign(std::size_t(6) * n, 0);
+  mem_.assign(std::size_t(7) * n, 0);
   u64* pm = mem_.data();
   load_number(pm, n, d.p);
   if ((pm[0] & 1) == 0 || (n == 1 && pm[0] < 3)) return false;
@@ -17,6 +17,9 @@ bool field::init(const ell_domain& d) {
   u64* r3m = r2m + n;
   u64* am = r3m + n;
   u64* bm = am + n;
+  u64* unitm = bm + n;
+  unitm[0] = 1;
+  unit = unitm;
   one = onem;
   r2 = r2m;
   r3 = r3m;

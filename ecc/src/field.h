@@ -11,10 +11,15 @@
 
 #include <vector>
 
+#include <x86intrin.h>
+
 #include "ecc/ellpoint.h"
 #include "limbs.h"
 
 namespace ecc_internal {
+
+// Inlined into the fixed-width operations so that their locals stay local.
+#define QK_INLINE inline __attribute__((always_inline))
 
 struct field {
   bool usable = false;  // p odd and >= 3
@@ -30,6 +35,7 @@ struct field {
   const u64* r3 = nullptr;   // R^3 mod p (turns a plain inverse into Montgomery form)
   const u64* a = nullptr;    // a in Montgomery form
   const u64* b = nullptr;    // b in Montgomery form
+  const u64* unit = nullptr; // plain 1 (leaves Montgomery form by a product)
   std::vector<u32> nz;       // indices of the non-zero limbs of p
 
   // Builds the field of the domain; false (usable stays false) when p is
@@ -37,7 +43,7 @@ struct field {
   bool init(const ell_domain& d);
 
   // Scratch limbs a fops<0> needs for its products.
-  u32 mul_scratch() const { return 3 * n + 2; }
+  u32 mul_scratch() const { return 3 * n + 2; }  // m, the result, cond_sub's difference
 
 private:
   std::vector<u64> mem_;
@@ -52,37 +58,69 @@ public:
   u32 width() const { return N ? N : n_; }
   const field& fld() const { return f_; }
 
+  // r := a·b/R. Product scanning: every column of a·b and of the
+  // reduction multiples m·p is summed in a three-word accumulator, so the
+  // partial products are never stored (Montgomery in column form).
   void mul(u64* r, const u64* a, const u64* b) const {
     if constexpr (N > 0) {
-      u64 t[2 * N + 1];
-      u64 x[N];
-      u64 y[N];
+      u64 x[N], y[N], p[N], m[N], res[N + 1];
       for (int i = 0; i < N; ++i) {
         x[i] = a[i];
         y[i] = b[i];
+        p[i] = f_.p[i];
       }
-      product(t, x, y);
-      reduce(r, t);
+      if (f_.sparse) {
+        mont_columns<false, true>(res, x, y, p, m);
+        cond_sub(r, res, res[N], p);
+      } else if constexpr (N >= 8) {  // wide: columns keep fewer values alive
+        mont_columns<false, false>(res, x, y, p, m);
+        cond_sub(r, res, res[N], p);
+      } else {
+        u64 t[2 * N + 1];
+        product(t, x, y);
+        reduce_dense(r, t, p);
+      }
     } else {
-      product(t_, a, b);
-      reduce(r, t_);
+      const u32 n = width();
+      u64* m = t_;
+      u64* res = t_ + n;  // n + 1 limbs; cond_sub uses t_[2n+1..)
+      if (f_.sparse)
+        mont_columns<false, true>(res, a, b, f_.p, m);
+      else
+        mont_columns<false, false>(res, a, b, f_.p, m);
+      cond_sub(r, res, res[n], f_.p);
     }
   }
 
+  // r := a^2/R; the cross products are formed once and doubled.
   void sqr(u64* r, const u64* a) const {
     if constexpr (N > 0) {
-      u64 t[2 * N + 1];
-      u64 x[N];
-      for (int i = 0; i < N; ++i) x[i] = a[i];
-      square(t, x);
-      reduce(r, t);
+      u64 x[N], p[N], m[N], res[N + 1];
+      for (int i = 0; i < N; ++i) {
+        x[i] = a[i];
+        p[i] = f_.p[i];
+      }
+      if (f_.sparse) {
+        mont_columns<true, true>(res, x, x, p, m);
+        cond_sub(r, res, res[N], p);
+      } else {
+        u64 t[2 * N + 1];
+        square(t, x);
+        reduce_dense(r, t, p);
+      }
     } else {
-      square(t_, a);
-      reduce(r, t_);
+      const u32 n = width();
+      u64* m = t_;
+      u64* res = t_ + n;
+      if (f_.sparse)
+        mont_columns<true, true>(res, a, a, f_.p, m);
+      else
+        mont_columns<true, false>(res, a, a, f_.p, m);
+      cond_sub(r, res, res[n], f_.p);
     }
   }
 
-  void add(u64* r, const u64* a, const u64* b) const {
+  QK_INLINE void add(u64* r, const u64* a, const u64* b) const {
     const u32 n = width();
     u64 s[N ? N : 1];
     u64* sp = N ? s : t_;
@@ -93,12 +131,23 @@ public:
       sp[i] = u64(z);
       c = u64(z >> 64);
     }
-    cond_sub(r, sp, c);
+    u64 pl[N ? N : 1];
+    const u64* p = f_.p;
+    if constexpr (N > 0) {
+      for (int i = 0; i < N; ++i) pl[i] = f_.p[i];
+      p = pl;
+    }
+    cond_sub(r, sp, c, p);
   }
 
-  void sub(u64* r, const u64* a, const u64* b) const {
+  QK_INLINE void sub(u64* r, const u64* a, const u64* b) const {
     const u32 n = width();
+    u64 pl[N ? N : 1];
     const u64* p = f_.p;
+    if constexpr (N > 0) {
+      for (int i = 0; i < N; ++i) pl[i] = f_.p[i];
+      p = pl;
+    }
     u64 br = 0;
     u64 d[N ? N : 1];
     u64* dp = N ? d : t_;
@@ -141,17 +190,7 @@ public:
   // r := a·R mod p for a plain residue a < p.
   void to_mont(u64* r, const u64* a) const { mul(r, a, f_.r2); }
   // r := a/R mod p (a plain residue from Montgomery form).
-  void from_mont(u64* r, const u64* a) const {
-    const u32 n = width();
-    u64 t[N ? 2 * N + 1 : 1];
-    u64* tp = N ? t : t_;
-    for (u32 i = 0; i < n; ++i) {
-      tp[i] = a[i];
-      tp[n + i] = 0;
-    }
-    tp[2 * n] = 0;
-    reduce(r, tp);
-  }
+  void from_mont(u64* r, const u64* a) const { mul(r, a, f_.unit); }
 
   // r := a^-1 (Montgomery form in and out); false for a = 0 or a non-unit
   // (r untouched). scratch: 5n limbs.
@@ -168,8 +207,9 @@ private:
   u64* t_;
   u32 n_;
 
-  // t[0..2n] := a·b (t[2n] = 0).
-  void product(u64* t, const u64* a, const u64* b) const {
+  // t[0..2n) := a·b, row by row (dense p: the partial products are
+  // accumulated in t, which stays in locals at fixed widths).
+  QK_INLINE void product(u64* t, const u64* a, const u64* b) const {
     const u32 n = width();
     u64 c = 0;
 #pragma GCC unroll 16
@@ -191,15 +231,13 @@ private:
       }
       t[i + n] = c;
     }
-    t[2 * n] = 0;
   }
 
-  // t[0..2n] := a^2 (t[2n] = 0): the cross products once, doubled, plus
-  // the squares.
-  void square(u64* t, const u64* a) const {
+  // t[0..2n) := a^2: the cross products once, doubled, plus the squares.
+  QK_INLINE void square(u64* t, const u64* a) const {
     const u32 n = width();
 #pragma GCC unroll 32
-    for (u32 i = 0; i <= 2 * n; ++i) t[i] = 0;
+    for (u32 i = 0; i < 2 * n; ++i) t[i] = 0;
 #pragma GCC unroll 16
     for (u32 i = 0; i + 1 < n; ++i) {
       u64 c = 0;
@@ -231,31 +269,10 @@ private:
     }
   }
 
-  // r := t/R mod p for t < p·R (t has 2n+1 limbs, destroyed).
-  void reduce(u64* r, u64* t) const {
+  // r := t/R mod p for t = t[0..2n) < p·R, row by row (t destroyed).
+  QK_INLINE void reduce_dense(u64* r, u64* t, const u64* p) const {
     const u32 n = width();
-    const u64* p = f_.p;
     const u64 pinv = f_.pinv;
-    if (f_.sparse) {
-      const u32* nz = f_.nz.data();
-      const u32 nzc = u32(f_.nz.size());
-      for (u32 i = 0; i < n; ++i) {
-        const u64 m = t[i] * pinv;
-        for (u32 q = 0; q < nzc; ++q) {
-          const u32 j = nz[q];
-          const u128 z = u128(m) * p[j] + t[i + j];
-          t[i + j] = u64(z);
-          u64 c = u64(z >> 64);
-          for (u32 k = i + j + 1; c != 0; ++k) {
-            const u128 w = u128(t[k]) + c;
-            t[k] = u64(w);
-            c = u64(w >> 64);
-          }
-        }
-      }
-      cond_sub(r, t + n, t[2 * n]);
-      return;
-    }
     u64 top = 0;
 #pragma GCC unroll 16
     for (u32 i = 0; i < n; ++i) {
@@ -271,13 +288,159 @@ private:
       t[i + n] = u64(z);
       top = u64(z >> 64);
     }
-    cond_sub(r, t + n, top);
+    cond_sub(r, t + n, top, p);
+  }
+
+  // c2:c1:c0 += x·y.
+  static QK_INLINE void mac(u64& c0, u64& c1, u64& c2, u64 x, u64 y) {
+    const u128 z = u128(x) * y;
+    unsigned long long r0, r1;
+    unsigned char cf = _addcarry_u64(0, c0, u64(z), &r0);
+    cf = _addcarry_u64(cf, c1, u64(z >> 64), &r1);
+    c0 = r0;
+    c1 = r1;
+    c2 += cf;
+  }
+
+  // res[0..n] := a·b/R (res[n] is 0 or 1; the value is below 2p). Column k
+  // sums a[i]·b[k-i] and m[i]·p[k-i]; m[k] is chosen to clear the column's
+  // low word. A lean p contributes only its non-zero limbs. res must not
+  // overlap a or b. Fixed widths unroll every column at compile time.
+  template <bool Square, bool Sparse>
+  QK_INLINE void mont_columns(u64* res, const u64* a, const u64* b, const u64* p, u64* m) const {
+    if constexpr (N > 0) {
+      acc c{0, 0, 0};
+      fixed_column<0, Square, Sparse>(c, res, a, b, p, m);
+      res[N - 1] = c.c0;
+      res[N] = c.c1;
+    } else {
+      run_time_columns<Square, Sparse>(res, a, b, p, m);
+    }
+  }
+
+  struct acc {
+    u64 c0, c1, c2;
+  };
+
+  static QK_INLINE void mac(acc& c, u64 x, u64 y) { mac(c.c0, c.c1, c.c2, x, y); }
+
+  // c += 2·d
+  static QK_INLINE void add_twice(acc& c, const acc& d) {
+    const u128 s0 = u128(c.c0) + (d.c0 << 1);
+    c.c0 = u64(s0);
+    const u128 s1 = u128(c.c1) + ((d.c1 << 1) | (d.c0 >> 63)) + u64(s0 >> 64);
+    c.c1 = u64(s1);
+    c.c2 += ((d.c2 << 1) | (d.c1 >> 63)) + u64(s1 >> 64);
+  }
+
+  // a[i]·b[K-i] for i = I .. Hi.
+  template <int K, int I, int Hi>
+  static QK_INLINE void terms_ab(acc& c, const u64* a, const u64* b) {
+    if constexpr (I <= Hi) {
+      mac(c, a[I], b[K - I]);
+      terms_ab<K, I + 1, Hi>(c, a, b);
+    }
+  }
+  // a[i]·a[K-i] for i = I .. with i < K - i.
+  template <int K, int I>
+  static QK_INLINE void terms_cross(acc& c, const u64* a) {
+    if constexpr (I < K - I) {
+      mac(c, a[I], a[K - I]);
+      terms_cross<K, I + 1>(c, a);
+    }
+  }
+  // m[i]·p[K-i] for i = I .. Hi.
+  template <int K, int I, int Hi>
+  static QK_INLINE void terms_mp(acc& c, const u64* m, const u64* p) {
+    if constexpr (I <= Hi) {
+      mac(c, m[I], p[K - I]);
+      terms_mp<K, I + 1, Hi>(c, m, p);
+    }
+  }
+
+  template <int K, bool Square, bool Sparse>
+  QK_INLINE void fixed_column(acc& c, u64* res, const u64* a, const u64* b, const u64* p,
+                              u64* m) const {
+    if constexpr (K < 2 * N - 1) {
+      constexpr int lo = K < N ? 0 : K - N + 1;
+      constexpr int hi = K < N ? K : N - 1;
+      if constexpr (Square) {
+        acc d{0, 0, 0};
+        terms_cross<K, lo>(d, a);
+        add_twice(c, d);
+        if constexpr ((K & 1) == 0) mac(c, a[K / 2], a[K / 2]);
+      } else {
+        terms_ab<K, lo, hi>(c, a, b);
+      }
+      if constexpr (Sparse) {
+        sparse_terms(c, K, m, p);
+      } else {
+        terms_mp<K, lo, (K < N ? K - 1 : N - 1)>(c, m, p);
+      }
+      if constexpr (K < N) {
+        m[K] = c.c0 * f_.pinv;
+        mac(c, m[K], p[0]);  // clears c0
+      } else {
+        res[K - N] = c.c0;
+      }
+      c.c0 = c.c1;
+      c.c1 = c.c2;
+      c.c2 = 0;
+      fixed_column<K + 1, Square, Sparse>(c, res, a, b, p, m);
+    }
+  }
+
+  // m[k-j]·p[j] for the non-zero limbs j >= 1 of p.
+  QK_INLINE void sparse_terms(acc& c, u32 k, const u64* m, const u64* p) const {
+    const u32 n = width();
+    const u32* nz = f_.nz.data();
+    const u32 nzc = u32(f_.nz.size());
+    for (u32 q = 0; q < nzc; ++q) {
+      const u32 j = nz[q];
+      if (j == 0 || j > k) continue;
+      const u32 i = k - j;
+      if (i < n) mac(c, m[i], p[j]);
+    }
+  }
+
+  template <bool Square, bool Sparse>
+  void run_time_columns(u64* res, const u64* a, const u64* b, const u64* p, u64* m) const {
+    const u32 n = width();
+    const u64 pinv = f_.pinv;
+    acc c{0, 0, 0};
+    for (u32 k = 0; k < 2 * n - 1; ++k) {
+      const u32 lo = k < n ? 0 : k - n + 1;
+      const u32 hi = k < n ? k : n - 1;
+      if constexpr (Square) {
+        acc d{0, 0, 0};
+        for (u32 i = lo; i < k - i; ++i) mac(d, a[i], a[k - i]);
+        add_twice(c, d);
+        if ((k & 1) == 0) mac(c, a[k / 2], a[k / 2]);
+      } else {
+        for (u32 i = lo; i <= hi; ++i) mac(c, a[i], b[k - i]);
+      }
+      if constexpr (Sparse) {
+        sparse_terms(c, k, m, p);
+      } else {
+        for (u32 i = lo; i < (k < n ? k : n); ++i) mac(c, m[i], p[k - i]);
+      }
+      if (k < n) {
+        m[k] = c.c0 * pinv;
+        mac(c, m[k], p[0]);
+      } else {
+        res[k - n] = c.c0;
+      }
+      c.c0 = c.c1;
+      c.c1 = c.c2;
+      c.c2 = 0;
+    }
+    res[n - 1] = c.c0;
+    res[n] = c.c1;
   }
 
   // r := v + top·R, less p when that is at least p (v + top·R < 2p).
-  void cond_sub(u64* r, const u64* v, u64 top) const {
+  QK_INLINE void cond_sub(u64* r, const u64* v, u64 top, const u64* p) const {
     const u32 n = width();
-    const u64* p = f_.p;
     u64 d[N ? N : 1];
     u64* dp = N ? d : t_ + 2 * n + 1;  // above the product (and the sum of add)
     u64 br = 0;

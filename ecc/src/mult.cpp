@@ -5,16 +5,26 @@
 // The doublings R, 2R, 4R, ... do not depend on the additions, so one
 // worker computes them all and hands each over through a ring of points:
 // it publishes step i's point by a release store of `produced`, the caller
-// publishes the oldest point it still needs by a release store of `needed`,
-// and neither writes what the other may be reading. Starting a thread costs
-// tens of microseconds here, far more than a doubling, so one worker per
-// multiplication (not one per step) is what makes the threads pay.
+// publishes the oldest point it may still read by a release store of
+// `needed`, and neither writes what the other may be reading. Starting a
+// thread costs tens of microseconds here, far more than a doubling, so one
+// worker per multiplication (not one per step) is what makes threads pay
+// off, and the worker never waits for the caller while the ring holds the
+// whole chain.
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <new>
-#include <thread>
 #include <vector>
 
 #include <wx/intl.h>
+
+#if defined(__linux__)
+#include <pthread.h>
+#include <sched.h>
+#endif
 
 #include "common/report.h"
 #include "common/secure_mem.h"
@@ -26,9 +36,13 @@ namespace ecc_internal {
 namespace {
 
 constexpr int kDigitTopBit = 10;        // signed digits from k >= 2^10 on
-constexpr u32 kRingSlots = 32;          // doublings the worker may run ahead
+constexpr u32 kRingMinSlots = 32;       // doublings the worker may run ahead, at least
+constexpr u32 kRingMaxBytes = 256 * 1024;  // and at most this much memory
 constexpr unsigned kWorkerStack = 256 * 1024;  // the worker's few locals; starts faster than the default
-constexpr u32 kSpinsBeforeYield = 4096;
+// Spinning this long covers a thread's start (tens of microseconds here)
+// and any one step; waking a sleeper costs about as much again.
+constexpr std::chrono::microseconds kSpinBeforeSleep{200};
+constexpr std::chrono::microseconds kSleepSlice{100};
 constexpr int kThreadFailSeconds = 3;
 constexpr u32 kCacheLimbs = 8;          // 64 bytes
 
@@ -40,15 +54,41 @@ inline void cpu_relax() {
 #endif
 }
 
-template <class Ready>
-void wait_until(Ready ready) {
-  for (u32 spins = 0; !ready(); ++spins) {
-    if (spins < kSpinsBeforeYield)
+// One side of a hand-off: the waiter spins for a while (the other thread is
+// normally running and a step is short), then sleeps until the publisher
+// wakes it. Sleeping matters when the other thread cannot run while this one
+// spins. The publisher's store and its look at `sleeping_` are not fenced
+// against the waiter's, so a wake-up can be missed: the sleeper therefore
+// also looks again after kSleepSlice.
+class handoff {
+public:
+  template <class Ready>
+  void wait(Ready ready) {
+    if (ready()) return;
+    const auto until = std::chrono::steady_clock::now() + kSpinBeforeSleep;
+    for (u32 spins = 1;; ++spins) {
+      if (ready()) return;
       cpu_relax();
-    else
-      std::this_thread::yield();
+      if (spins % 64 == 0 && std::chrono::steady_clock::now() > until) break;
+    }
+    std::unique_lock<std::mutex> lock(m_);
+    sleeping_.store(true, std::memory_order_relaxed);
+    while (!ready()) cv_.wait_for(lock, kSleepSlice);
+    sleeping_.store(false, std::memory_order_relaxed);
   }
-}
+  // Called after the publisher's store of what the waiter tests.
+  void notify() {
+    if (sleeping_.load(std::memory_order_relaxed)) {
+      std::lock_guard<std::mutex> lock(m_);
+      cv_.notify_one();
+    }
+  }
+
+private:
+  alignas(64) std::atomic<bool> sleeping_{false};
+  std::mutex m_;
+  std::condition_variable cv_;
+};
 
 // Zeroed limbs aligned to a cache line, wiped when released (the scalar's
 // digits and the partial sums pass through here).
@@ -98,13 +138,37 @@ private:
 
 namespace {
 
+// The scheduler tends to wake a new thread on its creator's processor,
+// where it waits until the creator sleeps: the doublings would then run
+// after the additions instead of beside them. A worker that may not use the
+// creator's processor starts on another one. (Speed only; failures are
+// ignored.)
+void keep_off_this_cpu(DoppThread* th) {
+#if defined(__linux__)
+  const int cpu = sched_getcpu();
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (cpu < 0 || pthread_getaffinity_np(pthread_self(), sizeof set, &set) != 0) return;
+  if (!CPU_ISSET(cpu, &set) || CPU_COUNT(&set) < 2) return;
+  CPU_CLR(cpu, &set);
+  pthread_setaffinity_np(pthread_t(th->GetId()), sizeof set, &set);
+#else
+  (void)th;
+#endif
+}
+
 // A started worker, or null when creating or starting it failed (the thread
 // object is then deleted).
 DoppThread* start_worker(dopp_job* job, const mult_tuning& tuning) {
   if (tuning.fail_worker_start) return nullptr;
   DoppThread* th = new (std::nothrow) DoppThread(job);
   if (th == nullptr) return nullptr;
-  if (th->Create(kWorkerStack) != wxTHREAD_NO_ERROR || th->Run() != wxTHREAD_NO_ERROR) {
+  if (th->Create(kWorkerStack) != wxTHREAD_NO_ERROR) {
+    delete th;
+    return nullptr;
+  }
+  keep_off_this_cpu(th);
+  if (th->Run() != wxTHREAD_NO_ERROR) {
     delete th;
     return nullptr;
   }
@@ -126,7 +190,7 @@ public:
         trace_(trace),
         stride_(round_up(jpoint_limbs(f.n), kCacheLimbs)),
         scratch_(round_up(jops<N>::scratch_limbs(f), kCacheLimbs)),
-        mem_(std::size_t(2) * scratch_ + std::size_t(5 + kRingSlots) * stride_ +
+        mem_(std::size_t(2) * scratch_ + std::size_t(5) * stride_ +
              2 * (std::size_t(kn) + 1) + 2 * std::size_t(f.n)),
         main_(f, mem_.data()),
         work_(f, mem_.data() + scratch_),
@@ -137,8 +201,6 @@ public:
       q->v = p;
       p += stride_;
     }
-    ring_ = p;
-    p += std::size_t(kRingSlots) * stride_;
     plus_ = p;
     minus_ = p + kn + 1;
     io_ = minus_ + kn + 1;
@@ -204,17 +266,26 @@ private:
     explicit pipeline(engine& e) : e_(e) {}
     void run() override {
       const u32 last = e_.last_;
+      u32 seen = 0;  // a value of `needed` read before; it only grows
       for (u32 i = 1; i <= last; ++i) {
-        wait_until([&] { return i < needed.load(std::memory_order_acquire) + kRingSlots; });
+        if (i >= seen + e_.slots_) {
+          room.wait([&] {
+            seen = needed.load(std::memory_order_acquire);
+            return i < seen + e_.slots_;
+          });
+        }
         const jpoint slot = e_.ring(i);
         e_.work_.copy(slot, e_.ring(i - 1));
         e_.work_.dbl(slot);
         produced.store(i + 1, std::memory_order_release);
+        ready.notify();
         ++doublings;
       }
     }
     alignas(64) std::atomic<u32> produced{0};  // ring(i) is ready for i < produced
     alignas(64) std::atomic<u32> needed{0};    // the caller may still read ring(i), i >= needed
+    handoff ready;                             // the caller waits for `produced`
+    handoff room;                              // the worker waits for `needed`
     alignas(64) u32 doublings = 0;             // read after the join
 
   private:
@@ -241,16 +312,33 @@ private:
   jops<N> main_;  // the calling thread's arithmetic
   jops<N> work_;  // the worker's arithmetic (own scratch)
   jpoint J_, R_, S_, M_, D_;
+  // The hand-over ring: every point of the doubling chain when that fits,
+  // so the worker never has to wait for the caller on the usual sizes.
+  std::unique_ptr<u64[]> ring_mem_;
   u64* ring_ = nullptr;
+  u32 slots_ = 0;
   u64* plus_ = nullptr;
   u64* minus_ = nullptr;
   u64* io_ = nullptr;
   u32 last_ = 0;
+  u32 pipe_seen_ = 0;  // the last `needed` the caller published
   pipeline pipe_;
   step_double step_;
   DoppThread* worker_ = nullptr;
 
-  jpoint ring(u32 i) const { return jpoint{ring_ + std::size_t(i % kRingSlots) * stride_}; }
+  jpoint ring(u32 i) const { return jpoint{ring_ + std::size_t(i % slots_) * stride_}; }
+
+  // Room for the ring of an m-step chain; false when memory is short.
+  bool make_ring(u32 m) {
+    const u32 fit = kRingMaxBytes / (stride_ * u32(sizeof(u64)));
+    slots_ = m + 1 < fit ? m + 1 : (fit > kRingMinSlots ? fit : kRingMinSlots);
+    ring_mem_.reset(new (std::nothrow) u64[std::size_t(slots_) * stride_ + kCacheLimbs]);
+    if (!ring_mem_) return false;
+    u64* p = ring_mem_.get();
+    while ((reinterpret_cast<std::uintptr_t>(p) & 63) != 0) ++p;
+    ring_ = p;
+    return true;
+  }
   int plus_bit(u32 i) const { return bit_of(plus_, kn_ + 1, i); }
   int minus_bit(u32 i) const { return bit_of(minus_, kn_ + 1, i); }
 
@@ -283,10 +371,15 @@ private:
   }
 
   void digits_persistent(u32 m) {
+    if (!make_ring(m)) {
+      digits_single(m);
+      return;
+    }
     last_ = m;
     main_.copy(ring(0), J_);
     pipe_.produced.store(1, std::memory_order_relaxed);
     pipe_.needed.store(0, std::memory_order_relaxed);
+    pipe_seen_ = 0;
     worker_ = start_worker(&pipe_, tuning_);
     if (worker_ == nullptr) {
       trace_.fell_back = true;
@@ -297,11 +390,24 @@ private:
     ++trace_.threads;
     main_.set_inf(S_);
     main_.set_inf(M_);
+    u32 ready = 1;  // a value of `produced` read before; it only grows
     for (u32 i = 0; i <= m; ++i) {
       const int dp = plus_bit(i);
       if (!dp && !minus_bit(i)) continue;
-      pipe_.needed.store(i, std::memory_order_release);
-      wait_until([&] { return pipe_.produced.load(std::memory_order_acquire) > i; });
+      if (i >= pipe_seen_ + slots_ / 2) {  // tell the worker only now and then
+        pipe_.needed.store(i, std::memory_order_release);
+        pipe_.room.notify();
+        pipe_seen_ = i;
+      }
+      if (ready <= i) {
+        pipe_.needed.store(i, std::memory_order_release);
+        pipe_.room.notify();
+        pipe_seen_ = i;
+        pipe_.ready.wait([&] {
+          ready = pipe_.produced.load(std::memory_order_acquire);
+          return ready > i;
+        });
+      }
       main_.add(dp ? S_ : M_, ring(i));
     }
     finish_digits();

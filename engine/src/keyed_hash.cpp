@@ -257,7 +257,10 @@ bool get_lonu_mac(longnumber& result, const wxString& path, longnumber& key, std
     const bool hashed = yeffg ? hash_file_yeffg_7_1(result, path, fixed_gruvs_bytes, true, offset)
                               : hash_file_gruvs_3(result, path, fixed_gruvs_bytes, true, offset);
     // An unkeyed digest is no MAC: a failed scramble fails the call.
-    return hashed && result.lonu_encode(dev, name) == 1;
+    if (!hashed || result.lonu_encode(dev, name) != 1) return false;
+    // The scramble writes the bytes behind the record's back.
+    result.setsize(true);
+    return true;
   }
   if (name_is(name, "sha2") || name_is(name, "sha4")) {
     in.close();

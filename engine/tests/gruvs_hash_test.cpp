@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace hash_test;
+
 const char* const block_names[] = {"Gruvs_x2", "Gruvs_x5", "Gruvs_o2", "Gruvs_o5", "Gruvs_l",
                                    "Gruvs_lx", "Gruvs_lx3", "Gruvs_lc", "Gruvs_ld", "Gruvs_lb",
                                    "Gruvs_c",  "Gruvs_d",   "Gruvs_b"};

@@ -5,11 +5,13 @@
 
 #include <cstring>
 
-#include "engine_test_util.h"
+#include "hash_test_util.h"
 #include "primitives/gruvs_develop.h"
 #include "primitives/memblo.h"
 
 namespace ref {
+
+using namespace hash_test;
 
 inline void mirror(bytes& a, const bytes& x) {
   const std::size_t L = a.size();

@@ -19,6 +19,8 @@
 
 namespace {
 
+using namespace hash_test;
+
 const char* const all_mac_names[] = {
     "Gruvs_x2", "Gruvs_x5", "Gruvs_o2", "Gruvs_o5", "Gruvs_l", "Gruvs_lx", "Gruvs_lx3",
     "Gruvs_lc", "Gruvs_ld", "Gruvs_lb", "Gruvs_c",  "Gruvs_d", "Gruvs_b",  "Yeffg_7_1",
@@ -175,9 +177,14 @@ TEST_F(KeyedHash, ScrambledDigestsAreTheDigestEncodedUnderTheDevelopedKey) {
     else
       ASSERT_TRUE(hash_file_gruvs_3(want, p, 128, false, 0));
     ASSERT_EQ(want.lonu_encode(dev, name), 1);
+    want.setsize(true);
     longnumber mac(8);
     ASSERT_TRUE(get_lonu_mac(mac, p, key, 999, name, false, 0));
     EXPECT_EQ(mac.compare(want), 0) << name;
+    // The record is current: an equal number built from the bytes compares equal.
+    longnumber same(8);
+    set_number(same, bytes(mac.buf, mac.buf + mac.used));
+    EXPECT_EQ(mac.compare(same), 0) << name;
   }
 }
 

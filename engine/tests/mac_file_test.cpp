@@ -2,9 +2,11 @@
 // check must fail.
 #include "engine/file_hash.h"
 #include "engine/mac_file.h"
-#include "engine_test_util.h"
+#include "hash_test_util.h"
 
 namespace {
+
+using namespace hash_test;
 
 class MacFile : public temp_dir_test {
 protected:
@@ -34,6 +36,7 @@ TEST_F(MacFile, TheMacIsTheScrambledDigest) {
     longnumber want(8);
     ASSERT_TRUE(get_lonu_hash(want, list_, std::string(h) == "Gruvs_o2" ? 256 : 512, h, false, 0));
     ASSERT_EQ(want.lonu_encode(login_key_, "Gruvs_l3"), 1);
+    want.setsize(true);
     want.grow(4);
     longnumber mac(8);
     ASSERT_TRUE(make_mac(mac, list_, login_key_, h, "Gruvs_l3"));

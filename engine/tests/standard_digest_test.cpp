@@ -4,11 +4,13 @@
 #include <cstring>
 
 #include "engine/file_hash.h"
-#include "engine_test_util.h"
+#include "hash_test_util.h"
 #include "primitives/jh.h"
 #include "primitives/skein.h"
 
 namespace {
+
+using namespace hash_test;
 
 struct sized_file {
   const char* name;

@@ -79,10 +79,11 @@ bool rand_pool::init_on_demand() {
 // ---- Drawing ----------------------------------------------------------------------
 
 // Before a byte is taken: the pool is initialised and its output block may be
-// handed out (after a failed development, the development is tried again).
+// handed out. After a failed development (reported once, with the advice to
+// remix the pool) draws fail until a mix-in or development succeeds.
 bool rand_pool::serve_check() {
-  if (!init_on_demand()) return false;
-  if (!output_ok_ || out_pos < 0 || std::uint32_t(out_pos) >= output.capacity) {
+  if (!init_on_demand() || !output_ok_) return false;
+  if (out_pos < 0 || std::uint32_t(out_pos) >= output.capacity) {
     if (!develop_pool(1)) return false;
     out_pos = 0;
   }
@@ -230,10 +231,14 @@ int rand_pool::set_reseed_limit() {
 int rand_pool::mix_pool_value(int rounds, longnumber* x, std::uint32_t keep) {
   if (keep == 0) keep = state.capacity;
   const int r = state.lonu_absorb(rounds, x, keep, 0, 0);
-  renew_pool_output(renew_rounds);
+  const int renewed = renew_pool_output(renew_rounds);
   develop_count = 0;
   out_pos = 0;
   set_reseed_limit();
+  if (!renewed) {
+    news_message(pool_develop_alert());
+    return 0;
+  }
   return r;
 }
 

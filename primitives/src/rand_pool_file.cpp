@@ -40,18 +40,13 @@ std::int64_t size_of(const wxString& path) {
   return std::int64_t(s.GetValue());
 }
 
-int read_enciphered(longnumber& x, const wxString& path) {
+int read_enciphered(longnumber& x, const wxString& path, std::uint32_t& stored_len) {
   wxLogNull quiet;  // failures are reported through the reporting seam
+  stored_len = 0;
   const std::int64_t len = size_of(path);
-  if (len < std::int64_t(longnumber::lonufil_tail_bytes) + 1) return 0;
+  if (len <= std::int64_t(longnumber::lonufil_tail_bytes)) return 0;
   if (!x.read_lonufil(path)) return 0;
-  const std::uint32_t S = std::uint32_t(len) - longnumber::lonufil_tail_bytes;
-  x.setsize(false);
-  if (S > x.used) {
-    // The bytes from used up to S are zero: part of the enciphered state.
-    if (!x.resize(S + longnumber::lonufil_tail_bytes, false)) return 0;
-    x.used = S;
-  }
+  stored_len = std::uint32_t(len) - longnumber::lonufil_tail_bytes;
   return 1;
 }
 
@@ -187,9 +182,10 @@ int rand_pool::prime_pool(const wxString& path, int length) {
 int rand_pool::load_pool(wxString* path) {
   if (!file_allowed()) return 0;
   const std::int64_t size = pool_file::size_of(*path);
+  std::uint32_t stored_len = 0;
   if (size > file_min_exclusive && size <= file_max_inclusive &&
-      pool_file::read_enciphered(state, *path) &&
-      state.lonu_decode(env_.login_key, file_mixer)) {
+      pool_file::read_enciphered(state, *path, stored_len) &&
+      state.lonu_decode(env_.login_key, file_mixer, stored_len)) {
     state.resize(state_bytes, false);
     state.setsize(true);
     needs_init = 0;

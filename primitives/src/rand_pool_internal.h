@@ -19,12 +19,12 @@ namespace pool_file {
 // Size of the file at path in bytes, or -1 when it is missing or not a file.
 std::int64_t size_of(const wxString& path);
 
-// Reads an enciphered state from the number file at path. The reader
-// recounts, so an enciphered state whose top bytes came out zero would lose
-// its working length and decipher wrongly; the file's length (the working
-// length plus the four-byte tail) gives it back. 1, or 0 when the file could
-// not be read in full.
-int read_enciphered(longnumber& x, const wxString& path);
+// Reads an enciphered state from the number file at path into x and gives
+// the length it was stored with (the file's size less the four-byte tail),
+// for lonu_decode: the reader recounts, and an enciphered state whose top
+// bytes came out zero would otherwise decipher wrongly. 1, or 0 when the
+// file could not be read in full.
+int read_enciphered(longnumber& x, const wxString& path, std::uint32_t& stored_len);
 
 // Writes x as a number file to path through a temporary file in the same
 // folder, so that a failed write leaves the old file as it was. x is left

@@ -26,6 +26,8 @@
 #include "bignum/longnumber.h"
 #include "common/report.h"
 
+namespace hash_test {
+
 namespace fs = std::filesystem;
 using bytes = std::vector<std::uint8_t>;
 
@@ -255,3 +257,5 @@ inline std::vector<std::map<std::string, std::string>> read_kat(const std::strin
   if (!cur.empty()) out.push_back(cur);
   return out;
 }
+
+}  // namespace hash_test

@@ -1,6 +1,6 @@
 // Frozen outputs of every hash name and keyed-hash name, the fixed drivers and
 // the ".mac" value on a small fixed corpus, so that no later change can move a
-// byte unnoticed. data/golden_hashes.txt holds one line per output:
+// byte unnoticed. data/hash_golden.txt holds one line per output:
 //   <kind> <name> <L> <corpus file> <digest number, bottom-first hex>
 // Set QK_ENGINE_WRITE_GOLDEN to a path to write the table computed now.
 #include <cstdlib>
@@ -8,9 +8,11 @@
 #include "engine/file_hash.h"
 #include "engine/keyed_hash.h"
 #include "engine/mac_file.h"
-#include "engine_test_util.h"
+#include "hash_test_util.h"
 
 namespace {
+
+using namespace hash_test;
 
 const char* const hash_names[] = {"Yeffg_7_1", "Gruvs_3",  "sha2",     "sha4",    "JH",
                                   "Gruvs_x2",  "Gruvs_x5", "Gruvs_o2", "Gruvs_o5", "Gruvs_l",
@@ -24,7 +26,7 @@ struct corpus_file {
 const corpus_file corpus[] = {{"c1", 1}, {"c63", 63}, {"c64", 64}, {"c65", 65}, {"c300", 300}};
 constexpr std::uint32_t block_L = 64;
 
-class Golden : public temp_dir_test {
+class HashGolden : public temp_dir_test {
 protected:
   void SetUp() override {
     temp_dir_test::SetUp();
@@ -83,18 +85,18 @@ protected:
   longnumber key_{8};
 };
 
-TEST_F(Golden, EveryNameGivesItsFrozenOutput) {
+TEST_F(HashGolden, EveryNameGivesItsFrozenOutput) {
   const std::vector<std::string> now = compute();
   if (const char* out = std::getenv("QK_ENGINE_WRITE_GOLDEN")) {
     std::string text =
-        "# Frozen outputs of the engine's file hashes and keyed hashes (see golden_test.cpp).\n"
+        "# Frozen outputs of the engine's file hashes and keyed hashes (see hash_golden_test.cpp).\n"
         "# kind name L corpus-file digest-number-bottom-first-hex\n";
     for (const auto& l : now) text += l + "\n";
     put_file(out, text);
   }
   std::vector<std::string> frozen;
   {
-    std::istringstream in(get_file(QK_TEST_DATA "/golden_hashes.txt"));
+    std::istringstream in(get_file(QK_TEST_DATA "/hash_golden.txt"));
     std::string line;
     while (std::getline(in, line))
       if (!line.empty() && line[0] != '#') frozen.push_back(line);
