@@ -66,7 +66,7 @@ bool draw_ephemeral(longnumber& k, longnumber& q, rand_pool& pool) {
   const int top_bits = int(q.topbit) + 1 - 8 * int(n - 1);
   const std::uint8_t top_mask = std::uint8_t((1u << top_bits) - 1u);
   // The range test k + 2 <= q runs on a copy.
-  longnumber t(n + 2, true);
+  longnumber t(secret_work_bytes(q), true);
   for (int i = 0; i < kMaxDraws; ++i) {
     if (!pool.get_bytes(int(n), k.buf)) break;
     k.buf[n - 1] &= top_mask;
@@ -87,7 +87,8 @@ bool sign_with_k(longnumber& r, longnumber& s, longnumber& h, const longnumber& 
   // P := k·G; r := its x, unreduced.
   ellpoint P;
   ellpt_copy(P, domain.G);
-  longnumber kk(8, true);
+  const std::uint32_t work = secret_work_bytes(q);
+  longnumber kk(work, true);
   ecc_internal::copy_number(kk, k);
   ell_mult(P, kk, domain, 1);
   if (P.inf) return false;
@@ -96,11 +97,11 @@ bool sign_with_k(longnumber& r, longnumber& s, longnumber& h, const longnumber& 
   h.lonumod(q);
   longnumber rr(8);
   ecc_internal::copy_number(rr, P.x);
-  longnumber t(8, true);
+  longnumber t(work, true);
   ecc_internal::copy_number(t, d);
   t.multmod(rr, q);
   t.addmod(h, q, 1);
-  longnumber w(8, true);
+  longnumber w(work, true);
   if (!kk.mod_inverse(w, q)) return false;
   w.lonumod(q);
   t.multmod(w, q);

@@ -11,6 +11,11 @@
 
 namespace ecdsa_internal {
 
+// Capacity for the secret work numbers of one signature: a product of two
+// residues plus the slack the modular products ask for. Locked memory costs
+// two system calls per block, so each secret number gets its block once.
+inline std::uint32_t secret_work_bytes(const longnumber& q) { return 2 * q.used + 32; }
+
 enum class digest_status : std::uint8_t { ok, failed, unknown };
 
 // h := the digest of the whole file by the hash-name table. `fixed` is the

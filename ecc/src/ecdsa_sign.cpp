@@ -30,9 +30,10 @@ void report_dysfunctional_key() {
 bool deterministic_k(longnumber& k, longnumber& h, const longnumber& d, wxString* word,
                      longnumber& q) {
   const std::uint32_t n = q.used;
-  longnumber w(8, true);
+  const std::uint32_t work = secret_work_bytes(h) + secret_work_bytes(d);
+  longnumber w(work, true);
   w.copy(h, false);
-  longnumber e(8, true);
+  longnumber e(work, true);
   ecc_internal::copy_number(e, d);
   if (!e.lonu_develop_ln2(0, 0)) {
     throw_msg(_(" error in randomizing fun"), kDevelopFailedSeconds);
@@ -95,7 +96,7 @@ int ell_sign_file(const wxString& file, const ell_domain& domain, const longnumb
     return -1;
   }
 
-  longnumber k(8, true);
+  longnumber k(secret_work_bytes(q), true);
   if (deterministic) {
     if (!deterministic_k(k, h, d, word, q)) return -1;
   } else if (!draw_ephemeral(k, q, pool)) {
@@ -103,7 +104,7 @@ int ell_sign_file(const wxString& file, const ell_domain& domain, const longnumb
   }
 
   // k must lie in [1, q-2]; a small k is only suspicious.
-  longnumber t(8, true);
+  longnumber t(secret_work_bytes(q), true);
   t.copy(k, false);
   t.ensure_capacity(k.capacity + 1);  // k + 2 must not wrap
   t.increment();

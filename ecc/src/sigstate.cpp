@@ -77,11 +77,16 @@ int prep_ephem(sigstate& st, const ell_domain& domain, std::uint8_t threads, ran
   ecc_internal::copy_number(q, domain.q);
   q.setsize(true);
 
+  // The record's locked blocks are taken once, large enough for the
+  // signature that spends them (see ell_sign_pre).
+  st.k.ensure_capacity(secret_work_bytes(q));
+  st.kinv.ensure_capacity(secret_work_bytes(q));
+
   // A pool that cannot give the bytes has said so itself (off the GUI
   // thread that text goes to standard error); the next signature falls back.
   if (!draw_ephemeral(st.k, q, pool)) return prep_failed(st, wxString());
 
-  longnumber t(8, true);
+  longnumber t(secret_work_bytes(q), true);
   t.copy(st.k, false);
   t.ensure_capacity(st.k.capacity + 1);
   t.increment();
@@ -94,7 +99,7 @@ int prep_ephem(sigstate& st, const ell_domain& domain, std::uint8_t threads, ran
 
   ellpoint P;
   ellpt_copy(P, domain.G);
-  longnumber kk(8, true);
+  longnumber kk(secret_work_bytes(q), true);
   kk.copy(st.k, false);
   ell_mult(P, kk, domain, threads);
   ecc_internal::copy_number(st.r, P.x);
@@ -144,17 +149,18 @@ int ell_sign_pre(sigstate& st, const wxString& file, const ell_domain& domain,
     return -1;
   }
 
-  // s := kinv·(h + d·r) mod q.
+  // s := kinv·(h + d·r) mod q. k is spent with this signature and wiped
+  // right after it: its locked block serves as the work number, so the
+  // signature itself takes no locked memory (kinv is below q, so the
+  // product leaves it as it is).
   h.lonumodulo_q(q);
   longnumber rr(8);
   ecc_internal::copy_number(rr, st.r);
-  longnumber t(8, true);
+  longnumber& t = st.k;
   ecc_internal::copy_number(t, d);
   t.mulmod(rr, q, 1);
   t.addmod(h, q, 1);
-  longnumber ki(8, true);
-  ki.copy(st.kinv, false);
-  t.mulmod(ki, q, 1);
+  t.mulmod(st.kinv, q, 1);
 
   ecc_internal::copy_number(r, st.r);
   s.copy(t, false);
