@@ -1,0 +1,544 @@
+// Scalar multiplication: double-and-add for small scalars, signed digits
+// (right to left) for the others, with the digit steps' doublings on a
+// worker thread when the caller asks for threads.
+//
+// The doublings R, 2R, 4R, ... do not depend on the additions, so one
+// worker computes them all and hands each over through a ring of points:
+// it publishes step i's point by a release store of `produced`, the caller
+// publishes the oldest point it may still read by a release store of
+// `needed`, and neither writes what the other may be reading. Starting a
+// thread costs tens of microseconds here, far more than a doubling, so one
+// worker per multiplication (not one per step) is what makes threads pay
+// off, and the worker never waits for the caller while the ring holds the
+// whole chain.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include <wx/intl.h>
+
+#if defined(__linux__)
+#include <pthread.h>
+#include <sched.h>
+#endif
+
+#include "common/report.h"
+#include "common/secure_mem.h"
+#include "jacobian.h"
+#include "mult_engine.h"
+
+namespace ecc_internal {
+
+namespace {
+
+constexpr int kDigitTopBit = 10;        // signed digits from k >= 2^10 on
+constexpr u32 kRingMinSlots = 32;       // doublings the worker may run ahead, at least
+constexpr u32 kRingMaxBytes = 256 * 1024;  // and at most this much memory
+constexpr unsigned kWorkerStack = 256 * 1024;  // the worker's few locals; starts faster than the default
+// Spinning this long covers a thread's start (tens of microseconds here)
+// and any one step; waking a sleeper costs about as much again.
+constexpr std::chrono::microseconds kSpinBeforeSleep{200};
+constexpr std::chrono::microseconds kSleepSlice{100};
+constexpr int kThreadFailSeconds = 3;
+constexpr u32 kCacheLimbs = 8;          // 64 bytes
+
+inline u32 round_up(u32 v, u32 m) { return (v + m - 1) / m * m; }
+
+inline void cpu_relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// One side of a hand-off: the waiter spins for a while (the other thread is
+// normally running and a step is short), then sleeps until the publisher
+// wakes it. Sleeping matters when the other thread cannot run while this one
+// spins. The publisher's store and its look at `sleeping_` are not fenced
+// against the waiter's, so a wake-up can be missed: the sleeper therefore
+// also looks again after kSleepSlice.
+class handoff {
+public:
+  template <class Ready>
+  void wait(Ready ready) {
+    if (ready()) return;
+    const auto until = std::chrono::steady_clock::now() + kSpinBeforeSleep;
+    for (u32 spins = 1;; ++spins) {
+      if (ready()) return;
+      cpu_relax();
+      if (spins % 64 == 0 && std::chrono::steady_clock::now() > until) break;
+    }
+    std::unique_lock<std::mutex> lock(m_);
+    sleeping_.store(true, std::memory_order_relaxed);
+    while (!ready()) cv_.wait_for(lock, kSleepSlice);
+    sleeping_.store(false, std::memory_order_relaxed);
+  }
+  // Called after the publisher's store of what the waiter tests.
+  void notify() {
+    if (sleeping_.load(std::memory_order_relaxed)) {
+      std::lock_guard<std::mutex> lock(m_);
+      cv_.notify_one();
+    }
+  }
+
+private:
+  alignas(64) std::atomic<bool> sleeping_{false};
+  std::mutex m_;
+  std::condition_variable cv_;
+};
+
+// Zeroed limbs aligned to a cache line, wiped when released (the scalar's
+// digits and the partial sums pass through here).
+class arena {
+public:
+  explicit arena(std::size_t limbs) : raw_(limbs + kCacheLimbs, 0) {
+    u64* p = raw_.data();
+    while ((reinterpret_cast<std::uintptr_t>(p) & 63) != 0) ++p;
+    base_ = p;
+  }
+  ~arena() { secure_wipe(raw_.data(), raw_.size() * sizeof(u64)); }
+  arena(const arena&) = delete;
+  arena& operator=(const arena&) = delete;
+  u64* data() { return base_; }
+
+private:
+  std::vector<u64> raw_;
+  u64* base_;
+};
+
+class dopp_job {
+public:
+  virtual void run() = 0;
+
+protected:
+  ~dopp_job() = default;
+};
+
+}  // namespace
+
+// The doubling worker: runs its job (all doublings of a multiplication, or
+// the one doubling of a digit step) and ends.
+class DoppThread : public wxThread {
+public:
+  explicit DoppThread(dopp_job* job) : wxThread(wxTHREAD_JOINABLE), job_(job) {}
+  ~DoppThread() override = default;
+
+protected:
+  ExitCode Entry() override {
+    job_->run();
+    return nullptr;
+  }
+
+private:
+  dopp_job* job_;
+};
+
+namespace {
+
+// The scheduler tends to wake a new thread on its creator's processor,
+// where it waits until the creator sleeps: the doublings would then run
+// after the additions instead of beside them. A worker that may not use the
+// creator's processor starts on another one. (Speed only; failures are
+// ignored.)
+void keep_off_this_cpu(DoppThread* th) {
+#if defined(__linux__)
+  const int cpu = sched_getcpu();
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (cpu < 0 || pthread_getaffinity_np(pthread_self(), sizeof set, &set) != 0) return;
+  if (!CPU_ISSET(cpu, &set) || CPU_COUNT(&set) < 2) return;
+  CPU_CLR(cpu, &set);
+  pthread_setaffinity_np(pthread_t(th->GetId()), sizeof set, &set);
+#else
+  (void)th;
+#endif
+}
+
+// A started worker, or null when creating or starting it failed (the thread
+// object is then deleted).
+DoppThread* start_worker(dopp_job* job, const mult_tuning& tuning) {
+  if (tuning.fail_worker_start) return nullptr;
+  DoppThread* th = new (std::nothrow) DoppThread(job);
+  if (th == nullptr) return nullptr;
+  if (th->Create(kWorkerStack) != wxTHREAD_NO_ERROR) {
+    delete th;
+    return nullptr;
+  }
+  keep_off_this_cpu(th);
+  if (th->Run() != wxTHREAD_NO_ERROR) {
+    delete th;
+    return nullptr;
+  }
+  return th;
+}
+
+void report_no_thread() {
+  // Workers show nothing; the result does not suffer either way.
+  if (wxThread::IsMain()) throw_msg(wxGetTranslation("Can't create the thread!"), kThreadFailSeconds);
+}
+
+template <int N>
+class engine {
+public:
+  engine(const field& f, u32 kn, const mult_tuning& tuning, mult_trace& trace)
+      : n_(f.n),
+        kn_(kn),
+        tuning_(tuning),
+        trace_(trace),
+        stride_(round_up(jpoint_limbs(f.n), kCacheLimbs)),
+        scratch_(round_up(jops<N>::scratch_limbs(f), kCacheLimbs)),
+        mem_(std::size_t(2) * scratch_ + std::size_t(5) * stride_ +
+             2 * (std::size_t(kn) + 1) + 2 * std::size_t(f.n)),
+        main_(f, mem_.data()),
+        work_(f, mem_.data() + scratch_),
+        pipe_(*this),
+        step_(*this) {
+    u64* p = mem_.data() + 2 * scratch_;
+    for (jpoint* q : {&J_, &R_, &S_, &M_, &D_}) {
+      q->v = p;
+      p += stride_;
+    }
+    plus_ = p;
+    minus_ = p + kn + 1;
+    io_ = minus_ + kn + 1;
+  }
+
+  ~engine() { join(); }
+  engine(const engine&) = delete;
+  engine& operator=(const engine&) = delete;
+
+  // Space for the affine coordinates going in and out (2n limbs).
+  u64* io_x() { return io_; }
+  u64* io_y() { return io_ + n_; }
+
+  // J := the affine point (plain residues in io_x, io_y).
+  void load(bool is_inf) {
+    main_.F().to_mont(io_x(), io_x());
+    main_.F().to_mont(io_y(), io_y());
+    main_.from_affine(J_, io_x(), io_y(), is_inf);
+  }
+
+  // J := k·J for the reduced scalar k.
+  void run(const u64* k, bool threads) {
+    if (main_.inf(J_)) return;
+    const int t = top_bit_index(k, kn_);
+    if (t < 0) {
+      main_.set_inf(J_);
+      return;
+    }
+    if (t == 0) return;
+    if (t < kDigitTopBit) {
+      double_and_add(k, t);
+      return;
+    }
+    const int m = naf_masks(k, kn_, plus_, minus_);
+    trace_.digit_steps = true;
+    trace_.steps = u32(m + 1);
+    if (!threads) {
+      digits_single(u32(m));
+    } else if (tuning_.mode == worker_mode::per_step) {
+      digits_per_step(u32(m));
+    } else {
+      digits_persistent(u32(m));
+    }
+  }
+
+  // io_x, io_y := the affine result; false for O.
+  bool result() { return main_.to_affine(J_, io_x(), io_y()); }
+
+  // Waits for the worker (it has done its last doubling by the time the
+  // additions end; joining after the inversion hides its exit).
+  void join() {
+    if (worker_ == nullptr) return;
+    worker_->Wait();
+    delete worker_;
+    worker_ = nullptr;
+    trace_.worker_doublings += pipe_.doublings;
+  }
+
+private:
+  // All doublings of one multiplication, into the ring.
+  class pipeline final : public dopp_job {
+  public:
+    explicit pipeline(engine& e) : e_(e) {}
+    void run() override {
+      const u32 last = e_.last_;
+      u32 seen = 0;  // a value of `needed` read before; it only grows
+      for (u32 i = 1; i <= last; ++i) {
+        if (i >= seen + e_.slots_) {
+          room.wait([&] {
+            seen = needed.load(std::memory_order_acquire);
+            return i < seen + e_.slots_;
+          });
+        }
+        const jpoint slot = e_.ring(i);
+        e_.work_.copy(slot, e_.ring(i - 1));
+        e_.work_.dbl(slot);
+        produced.store(i + 1, std::memory_order_release);
+        ready.notify();
+        ++doublings;
+      }
+    }
+    alignas(64) std::atomic<u32> produced{0};  // ring(i) is ready for i < produced
+    alignas(64) std::atomic<u32> needed{0};    // the caller may still read ring(i), i >= needed
+    handoff ready;                             // the caller waits for `produced`
+    handoff room;                              // the worker waits for `needed`
+    alignas(64) u32 doublings = 0;             // read after the join
+
+  private:
+    engine& e_;
+  };
+
+  // One digit step's doubling of D.
+  class step_double final : public dopp_job {
+  public:
+    explicit step_double(engine& e) : e_(e) {}
+    void run() override { e_.work_.dbl(e_.D_); }
+
+  private:
+    engine& e_;
+  };
+
+  u32 n_;
+  u32 kn_;
+  const mult_tuning& tuning_;
+  mult_trace& trace_;
+  u32 stride_;
+  u32 scratch_;
+  arena mem_;
+  jops<N> main_;  // the calling thread's arithmetic
+  jops<N> work_;  // the worker's arithmetic (own scratch)
+  jpoint J_, R_, S_, M_, D_;
+  // The hand-over ring: every point of the doubling chain when that fits,
+  // so the worker never has to wait for the caller on the usual sizes.
+  std::unique_ptr<u64[]> ring_mem_;
+  u64* ring_ = nullptr;
+  u32 slots_ = 0;
+  u64* plus_ = nullptr;
+  u64* minus_ = nullptr;
+  u64* io_ = nullptr;
+  u32 last_ = 0;
+  u32 pipe_seen_ = 0;  // the last `needed` the caller published
+  pipeline pipe_;
+  step_double step_;
+  DoppThread* worker_ = nullptr;
+
+  jpoint ring(u32 i) const { return jpoint{ring_ + std::size_t(i % slots_) * stride_}; }
+
+  // Room for the ring of an m-step chain; false when memory is short.
+  bool make_ring(u32 m) {
+    const u32 fit = kRingMaxBytes / (stride_ * u32(sizeof(u64)));
+    slots_ = m + 1 < fit ? m + 1 : (fit > kRingMinSlots ? fit : kRingMinSlots);
+    ring_mem_.reset(new (std::nothrow) u64[std::size_t(slots_) * stride_ + kCacheLimbs]);
+    if (!ring_mem_) return false;
+    u64* p = ring_mem_.get();
+    while ((reinterpret_cast<std::uintptr_t>(p) & 63) != 0) ++p;
+    ring_ = p;
+    return true;
+  }
+  int plus_bit(u32 i) const { return bit_of(plus_, kn_ + 1, i); }
+  int minus_bit(u32 i) const { return bit_of(minus_, kn_ + 1, i); }
+
+  // Left to right: T := 2T, plus J for each set bit below the top.
+  void double_and_add(const u64* k, int t) {
+    main_.copy(R_, J_);
+    for (int b = t - 1; b >= 0; --b) {
+      main_.dbl(R_);
+      ++trace_.caller_doublings;
+      if (bit_of(k, kn_, u32(b))) main_.add(R_, J_);
+    }
+    main_.copy(J_, R_);
+  }
+
+  // S collects the points of the +1 digits, M those of the -1 digits; the
+  // running point R doubles after each step; J := S - M.
+  void digits_single(u32 m) {
+    main_.copy(R_, J_);
+    main_.set_inf(S_);
+    main_.set_inf(M_);
+    for (u32 i = 0; i <= m; ++i) {
+      if (plus_bit(i)) main_.add(S_, R_);
+      if (minus_bit(i)) main_.add(M_, R_);
+      if (i < m) {
+        main_.dbl(R_);
+        ++trace_.caller_doublings;
+      }
+    }
+    finish_digits();
+  }
+
+  void digits_persistent(u32 m) {
+    if (!make_ring(m)) {
+      digits_single(m);
+      return;
+    }
+    last_ = m;
+    main_.copy(ring(0), J_);
+    pipe_.produced.store(1, std::memory_order_relaxed);
+    pipe_.needed.store(0, std::memory_order_relaxed);
+    pipe_seen_ = 0;
+    worker_ = start_worker(&pipe_, tuning_);
+    if (worker_ == nullptr) {
+      trace_.fell_back = true;
+      report_no_thread();
+      digits_single(m);
+      return;
+    }
+    ++trace_.threads;
+    main_.set_inf(S_);
+    main_.set_inf(M_);
+    u32 ready = 1;  // a value of `produced` read before; it only grows
+    for (u32 i = 0; i <= m; ++i) {
+      const int dp = plus_bit(i);
+      if (!dp && !minus_bit(i)) continue;
+      if (i >= pipe_seen_ + slots_ / 2) {  // tell the worker only now and then
+        pipe_.needed.store(i, std::memory_order_release);
+        pipe_.room.notify();
+        pipe_seen_ = i;
+      }
+      if (ready <= i) {
+        pipe_.needed.store(i, std::memory_order_release);
+        pipe_.room.notify();
+        pipe_seen_ = i;
+        pipe_.ready.wait([&] {
+          ready = pipe_.produced.load(std::memory_order_acquire);
+          return ready > i;
+        });
+      }
+      main_.add(dp ? S_ : M_, ring(i));
+    }
+    finish_digits();
+  }
+
+  // The letter of the classic scheme: every step starts and joins a thread
+  // that doubles D while this thread adds A.
+  void digits_per_step(u32 m) {
+    main_.copy(D_, J_);
+    main_.copy(R_, J_);  // A
+    main_.set_inf(S_);
+    main_.set_inf(M_);
+    for (u32 i = 0; i <= m; ++i) {
+      DoppThread* th = start_worker(&step_, tuning_);
+      if (th == nullptr && !trace_.fell_back) {
+        trace_.fell_back = true;
+        report_no_thread();
+      }
+      if (plus_bit(i)) main_.add(S_, R_);
+      if (minus_bit(i)) main_.add(M_, R_);
+      if (th != nullptr) {
+        th->Wait();
+        delete th;
+        ++trace_.threads;
+        ++trace_.worker_doublings;
+      } else {
+        main_.dbl(D_);
+        ++trace_.caller_doublings;
+      }
+      main_.copy(R_, D_);
+    }
+    finish_digits();
+  }
+
+  void finish_digits() {
+    main_.sub(S_, M_);
+    main_.copy(J_, S_);
+  }
+};
+
+template <int N>
+void run_width(const field& f, ellpoint& P, const u64* k, u32 kn, bool threads,
+               const mult_tuning& tuning, mult_trace& trace) {
+  trace.width = N;
+  engine<N> e(f, kn, tuning, trace);
+  load_mod(e.io_x(), P.x, f.p, f.n);
+  load_mod(e.io_y(), P.y, f.p, f.n);
+  e.load(false);
+  e.run(k, threads);
+  const bool finite = e.result();
+  e.join();
+  if (!finite) {
+    ellpt_set_inf(P);
+    return;
+  }
+  store_number(P.x, e.io_x(), f.n, f.pbytes);
+  store_number(P.y, e.io_y(), f.n, f.pbytes);
+  P.inf = 0;
+}
+
+// Limbs that are wiped when released.
+class wiped_limbs {
+public:
+  explicit wiped_limbs(u32 n) : v_(n ? n : 1, 0) {}
+  ~wiped_limbs() { secure_wipe(v_.data(), v_.size() * sizeof(u64)); }
+  u64* data() { return v_.data(); }
+
+private:
+  std::vector<u64> v_;
+};
+
+}  // namespace
+
+int ell_mult_tuned(ellpoint& P, longnumber& k, const ell_domain& d, std::uint8_t threads,
+                   const mult_tuning& tuning, mult_trace* trace) {
+  mult_trace local;
+  mult_trace& tr = trace != nullptr ? *trace : local;
+  tr = mult_trace{};
+
+  // k := k mod q, in the caller's number.
+  const u32 qn = sig_limbs(d.q);
+  u32 kn = sig_limbs(k);
+  const u32 width = kn > qn ? kn : qn;
+  wiped_limbs kl(width);
+  load_number(kl.data(), width, k);
+  if (qn > 0) {
+    std::vector<u64> q(qn);
+    load_number(q.data(), qn, d.q);
+    if (kn > qn || (kn == qn && cmp(kl.data(), q.data(), qn) >= 0)) {
+      wiped_limbs r(qn);
+      rem(r.data(), kl.data(), kn, q.data(), qn);
+      store_number(k, r.data(), qn, 0);
+      for (u32 i = 0; i < width; ++i) kl.data()[i] = i < qn ? r.data()[i] : 0;
+      kn = qn;
+    }
+  }
+  kn = norm(kl.data(), kn);
+  if (kn == 0) kn = 1;
+
+  field f;
+  if (P.inf || !f.init(d)) {
+    ellpt_set_inf(P);
+    return 0;
+  }
+  const bool thr = threads != 0;
+  const u32 w = tuning.generic_width ? 0 : f.n;
+  switch (w) {
+    case 4: run_width<4>(f, P, kl.data(), kn, thr, tuning, tr); break;
+    case 5: run_width<5>(f, P, kl.data(), kn, thr, tuning, tr); break;
+    case 6: run_width<6>(f, P, kl.data(), kn, thr, tuning, tr); break;
+    case 8: run_width<8>(f, P, kl.data(), kn, thr, tuning, tr); break;
+    case 9: run_width<9>(f, P, kl.data(), kn, thr, tuning, tr); break;
+    case 12: run_width<12>(f, P, kl.data(), kn, thr, tuning, tr); break;
+    case 16: run_width<16>(f, P, kl.data(), kn, thr, tuning, tr); break;
+    default: run_width<0>(f, P, kl.data(), kn, thr, tuning, tr); break;
+  }
+  return 0;
+}
+
+}  // namespace ecc_internal
+
+int ell_mult(ellpoint& P, longnumber& k, const ell_domain& d, std::uint8_t threads) {
+  return ecc_internal::ell_mult_tuned(P, k, d, threads, ecc_internal::mult_tuning{}, nullptr);
+}
+
+MyThread::MyThread(ellpoint* pt, longnumber* s, const ell_domain* d, mult_params* params)
+    : wxThread(wxTHREAD_JOINABLE), point(pt), scalar(s), parameters(params), domain(d) {}
+
+MyThread::~MyThread() = default;
+
+wxThread::ExitCode MyThread::Entry() {
+  ell_mult(*point, *scalar, *domain, 1);
+  return nullptr;
+}

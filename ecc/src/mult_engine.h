@@ -1,0 +1,38 @@
+// Knobs and a trace of the scalar multiplication, for tests and benchmarks.
+// Internal to qk_ecc; ell_mult is ell_mult_tuned with the defaults.
+#pragma once
+
+#include <cstdint>
+
+#include "ecc/ell_mult.h"
+
+namespace ecc_internal {
+
+enum class worker_mode : std::uint8_t {
+  persistent,  // one worker per multiplication, handing each doubling over
+  per_step,    // a new thread per digit step, started and joined in the step
+};
+
+struct mult_tuning {
+  worker_mode mode = worker_mode::persistent;
+  // Acts as if the worker could not be created (the failure path).
+  bool fail_worker_start = false;
+  // Runs the run-time-width arithmetic even where a fixed width exists.
+  bool generic_width = false;
+};
+
+// What a multiplication did.
+struct mult_trace {
+  bool digit_steps = false;     // the signed-digit path ran
+  std::uint32_t steps = 0;      // digit steps
+  std::uint32_t threads = 0;    // worker threads started
+  std::uint32_t worker_doublings = 0;
+  std::uint32_t caller_doublings = 0;
+  bool fell_back = false;       // a worker could not be started
+  std::uint32_t width = 0;      // limbs of the fixed-width code, 0 for run time
+};
+
+int ell_mult_tuned(ellpoint& P, longnumber& k, const ell_domain& d, std::uint8_t threads,
+                   const mult_tuning& tuning, mult_trace* trace);
+
+}  // namespace ecc_internal
