@@ -1,0 +1,244 @@
+// The first-run set-up's decisions.
+#include "login/hatching_logic.h"
+
+#include <string>
+
+#include <wx/intl.h>
+
+#include "common/report.h"
+#include "common/text_utils.h"
+#include "ecc/builtin_domains.h"
+#include "ecc/ell_mult.h"
+#include "ecc/kyprep.h"
+
+namespace {
+
+constexpr const char* locked_marker = "_c3";
+constexpr const char* cph_marker = "_cph";
+
+std::string utf8(const wxString& s) {
+  const wxScopedCharBuffer b = s.utf8_str();
+  return std::string(b.data(), b.length());
+}
+
+wxString hex_of(longnumber& x) {
+  wxString h;
+  x.to_hex(h, false);
+  return h;
+}
+
+}  // namespace
+
+wxString key_id_stem(const wxString& holder) {
+  wxString stem;
+  clean_blanks(holder, stem);
+  stem.Replace(" ", "_");
+  return stem;
+}
+
+hatching_logic::hatching_logic(login_env& env) : env_(env) {
+  longnumber& salt = env_.login.login_salt;
+  salt.makerand(salt_bytes, env_.pool);
+  salt.to_hex(salt_hex_, false);
+  salt_recorded_ = env_.store.write_salt(salt_hex_, env_.login.stretch_factor) &&
+                   env_.store.append_old_salt(salt_hex_);
+}
+
+action_result hatching_logic::end(action_result r) {
+  if (r.end) ended_ = true;
+  return r;
+}
+
+action_result hatching_logic::on_close() {
+  if (ended_) return action_result::stay();
+  return end(action_result::ended(close_code));
+}
+
+action_result hatching_logic::hatch_and_imprint(wxString& first, wxString& second) {
+  using namespace hatching_text;
+  struct wipe_on_return {
+    wxString& a;
+    wxString& b;
+    ~wipe_on_return() {
+      wipe_text(a);
+      wipe_text(b);
+    }
+  } wiper{first, second};
+
+  if (ended_) return action_result::stay();
+  if (first != second) {
+    news_message(wxGetTranslation(mismatch));
+    return action_result::stay();
+  }
+  action_result r;
+  r.fill = filler;
+  wipe_text(second);
+  if (first.empty()) {
+    news_message(wxGetTranslation(empty));
+    r.end = 0;
+    return end(r);
+  }
+  if (!salt_recorded_) {
+    news_message(wxGetTranslation(salt_not_recorded));
+    r.end = 0;
+    return end(r);
+  }
+
+  login_refs& L = env_.login;
+  longnumber key(8, true);
+  if (!kyprep(key, first, &L.login_salt, &env_.stretch_dom, L.stretch_factor, L.login_key_len,
+              0)) {
+    news_message(wxGetTranslation(kyprep_failed));
+    r.clear_fields = true;
+    return r;
+  }
+  wipe_text(first);
+
+  if (!env_.store.recode(key, L.login_key)) {
+    if (ask_yes_no(wxGetTranslation(damaged)) == 1) {
+      reset_store();
+    } else {
+      news_message(wxGetTranslation(no_changes));
+    }
+    r.end = 0;
+    return end(r);
+  }
+  if (!env_.store.write_check(key)) {
+    // Without its check file the next start runs the set-up again, under
+    // the placeholder: the store goes back there.
+    env_.store.recode(L.login_key, key);
+    news_message(wxGetTranslation(check_not_written));
+    r.end = 0;
+    return end(r);
+  }
+  copy_secret(L.login_key, key);
+
+  if (ask_yes_no(wxGetTranslation(ask_keypair)) == 1) {
+    if (make_first_pair() == pair_outcome::store_failed) {
+      r.clear_fields = true;
+      return r;
+    }
+  }
+  L.logged_in = 1;
+  L.last_activity = env_.clock();
+  r.end = 1;
+  return end(r);
+}
+
+hatching_logic::pair_outcome hatching_logic::make_first_pair() {
+  using namespace hatching_text;
+  stored_id_.clear();
+  wxString holder;
+  if (ask_input(wxGetTranslation(ask_name), holder) != 1) return pair_outcome::none;
+  if (holder.empty()) holder = default_holder;
+  wxString stem = key_id_stem(holder);
+  holder.Replace(" ", "_");
+
+  ell_domain dom;
+  dom_brenic768(dom);
+  dom.q.setsize(true);
+  longnumber d(8, true);
+  // A failed draw is reported by the pool; a key from zero bytes would be
+  // no key at all.
+  if (!env_.pool.fill_lonu(&d, int(dom.q.used) + extra_scalar_bytes)) return pair_outcome::none;
+  d.lonu_scramble(scramble_rounds, 0);
+  d.lonumod(dom.q);
+  d.grow(scalar_grow);
+  d.setsize(true);
+  if (d.used == 0) return pair_outcome::none;
+
+  ellpoint Q;
+  ellpt_copy(Q, dom.G);
+  {
+    longnumber k(8, true);
+    k.copy(d, false);
+    ell_mult(Q, k, dom, 1);
+  }
+  const wxString qx = hex_of(Q.x);
+  const wxString qy = hex_of(Q.y);
+  wxString id = stem + "-" + qx.Left(id_coord_digits) + "-" + qy.Left(id_coord_digits);
+
+  wxString probe = id;
+  const int in_use = env_.store.check_key_id(probe);
+  if (in_use & 1) {
+    throw_msg(wxGetTranslation(id_private), id_in_use_seconds);
+    return pair_outcome::none;
+  }
+  if (in_use & 2) {
+    throw_msg(wxGetTranslation(id_public), id_in_use_seconds);
+    return pair_outcome::none;
+  }
+
+  const std::string id8 = utf8(id);
+  const std::string holder8 = utf8(holder);
+  const std::string dom8 = utf8(dom.name);
+  wxString d_hex;
+  {
+    longnumber stored(8, true);
+    stored.copy(d, false);
+    stored.grow(scalar_grow);
+    stored.lonu_encode(env_.login.login_key, scalar_mixer);
+    stored.to_hex(d_hex, false);
+  }
+
+  using ar = login_store::append_result;
+  auto failed = [](ar r) { return r == ar::unlock_failed || r == ar::open_failed; };
+  longnumber& key = env_.login.login_key;
+  if (failed(env_.store.append(store_file::priv_names,
+                               "\n id: " + id8 + "  Name: " + holder8 + "  ", key)))
+    return pair_outcome::store_failed;
+  if (failed(env_.store.append(store_file::priv_keys,
+                               "\n id: " + id8 + "  Name: " + holder8 + " DomainName: " + dom8 +
+                                   "\n d: " + utf8(d_hex) + " " + " \n",
+                               key)))
+    return pair_outcome::store_failed;
+  throw_msg(wxGetTranslation(priv_stored), priv_stored_seconds);
+  if (failed(env_.store.append(store_file::pub_names,
+                               "id: " + id8 + "  Name: " + holder8 + "  \n", key)))
+    return pair_outcome::store_failed;
+  if (failed(env_.store.append(store_file::pub_keys,
+                               "id: " + id8 + "  Name: " + holder8 + " DomName: " + dom8 + "\n" +
+                                   "Ax: " + utf8(qx) + " \n Ay: " + utf8(qy) + " \n \n",
+                               key)))
+    return pair_outcome::store_failed;
+  throw_msg(wxGetTranslation(pub_stored), pub_stored_seconds);
+  stored_id_ = id;
+  return pair_outcome::done;
+}
+
+void hatching_logic::reset_pair(store_file names, store_file keys, const char* names_msg,
+                                const char* keys_msg, const char* blanked_msg) {
+  const bool locked = env_.login.keystore_locked != 0;
+  const wxString n = store_file_name(names);
+  const wxString k = store_file_name(keys);
+  bool complete;
+  if (locked) {
+    // A public key file already in its authenticated form is as present as
+    // its older form: blanking beside it would only lose the public names.
+    complete = env_.store.exists(n + locked_marker) &&
+               (env_.store.exists(k + locked_marker) ||
+                (keys == store_file::pub_keys && env_.store.exists(k + cph_marker)));
+  } else {
+    complete = env_.store.exists(n) && env_.store.exists(k);
+  }
+  if (complete) return;
+  const struct {
+    const wxString& name;
+    const char* msg;
+  } files[] = {{n, names_msg}, {k, keys_msg}};
+  for (const auto& f : files) {
+    const bool written = env_.store.write_plain(f.name, blank_content);
+    if (!locked) continue;
+    if (!written || !env_.store.lock_plain(f.name, env_.login.login_key))
+      news_message(wxGetTranslation(f.msg));
+  }
+  news_message(wxGetTranslation(blanked_msg));
+}
+
+void hatching_logic::reset_store() {
+  using namespace hatching_text;
+  reset_pair(store_file::priv_names, store_file::priv_keys, lock_priv_names, lock_priv_keys,
+             blanked_private);
+  reset_pair(store_file::pub_names, store_file::pub_keys, lock_pub_names, lock_pub_keys,
+             blanked_public);
+}

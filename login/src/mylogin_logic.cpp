@@ -1,0 +1,141 @@
+// The login dialog's decisions.
+#include "login/mylogin_logic.h"
+
+#include <wx/intl.h>
+
+#include "common/report.h"
+#include "ecc/kyprep.h"
+
+namespace {
+constexpr std::int32_t factor_min = 1;
+constexpr std::int32_t factor_max = 400;
+}  // namespace
+
+mylogin_logic::mylogin_logic(login_env& env) : env_(env) {
+  using namespace mylogin_text;
+  salt_field_ = wxGetTranslation(salt_label);
+  const salt_record rec = env_.store.read_salt();
+  if (!rec.present) {
+    news_message(wxGetTranslation(no_salt));
+    fatal_ = true;
+    return;
+  }
+  wxString salt_text;
+  if (rec.salt_scanned) {
+    salt_text = rec.salt_text;
+  } else {
+    throw_msg(wxGetTranslation(salt_unreadable), salt_unreadable_seconds);
+  }
+  salt_field_ += salt_text;
+  if (!env_.login.login_salt.from_hex(salt_text)) {
+    news_message(wxGetTranslation(salt_failed));
+    fatal_ = true;
+  }
+  if (!rec.factor_scanned) {
+    throw_msg(wxGetTranslation(factor_missing), factor_seconds);
+    env_.login.stretch_factor = 1;
+  } else if (rec.factor < factor_min || rec.factor > factor_max) {
+    throw_msg(wxGetTranslation(factor_unreasonable), factor_seconds);
+    env_.login.stretch_factor = 1;
+  } else {
+    env_.login.stretch_factor = rec.factor;
+  }
+}
+
+action_result mylogin_logic::end(action_result r) {
+  if (r.end) ended_ = true;
+  return r;
+}
+
+action_result mylogin_logic::on_timer() {
+  if (ended_ || !fatal_) return action_result::stay();
+  return end(action_result::ended(0));
+}
+
+action_result mylogin_logic::on_close() {
+  if (ended_) return action_result::stay();
+  return end(action_result::ended(close_code));
+}
+
+action_result mylogin_logic::do_login(wxString& passphrase, bool legacy) {
+  using namespace mylogin_text;
+  if (ended_) {
+    wipe_text(passphrase);
+    return action_result::stay();
+  }
+  login_refs& L = env_.login;
+  if (!env_.store.check_file_exists()) {
+    wipe_text(passphrase);
+    news_message(wxGetTranslation(no_check_file));
+    return end(action_result::ended(0));
+  }
+  longnumber stored(8);
+  if (!env_.store.read_check(stored)) {
+    wipe_text(passphrase);
+    news_message(wxGetTranslation(check_unreadable));
+    return end(action_result::ended(0));
+  }
+
+  action_result r;
+  r.fill = filler;
+  longnumber key(8, true);
+  const int derived = kyprep(key, passphrase, &L.login_salt, &env_.stretch_dom, L.stretch_factor,
+                             L.login_key_len, legacy ? 1 : 0);
+  if (!derived) {
+    wipe_text(passphrase);
+    news_message(wxGetTranslation(kyprep_failed));
+    return r;
+  }
+  copy_secret(L.login_key, key);
+  if (!legacy) wipe_text(passphrase);
+
+  longnumber check(8, true);
+  check.copy(key, false);
+  env_.store.check_value(check);
+  if (check.compare(stored) != 0) {
+    wipe_text(passphrase);
+    throw_msg(wxGetTranslation(wrong), wrong_seconds);
+    ++failures_;
+    if (failures_ > max_failures) {
+      throw_msg(wxGetTranslation(forgot_1) + wxGetTranslation(forgot_2) + env_.secrets_dir +
+                    wxGetTranslation(forgot_3),
+                forgot_seconds);
+      r.end = 0;
+      return end(r);
+    }
+    if (failures_ == max_failures) throw_msg(wxGetTranslation(legacy_hint), legacy_hint_seconds);
+    return r;
+  }
+
+  L.logged_in = 1;
+  L.last_activity = env_.clock();
+  if (legacy) {
+    const bool done = convert_legacy(passphrase);
+    wipe_text(passphrase);
+    if (!done) return r;
+  }
+  r.end = 1;
+  return end(r);
+}
+
+bool mylogin_logic::convert_legacy(const wxString& passphrase) {
+  using namespace mylogin_text;
+  login_refs& L = env_.login;
+  longnumber current(8, true);
+  if (!kyprep(current, passphrase, &L.login_salt, &env_.stretch_dom, L.stretch_factor,
+              L.login_key_len, 0)) {
+    news_message(wxGetTranslation(kyprep_failed));
+    return false;
+  }
+  throw_msg(wxGetTranslation(recoding), recoding_seconds);
+  if (!env_.store.recode(current, L.login_key)) return true;  // stays legacy; reported
+  if (env_.store.write_check(current)) {
+    copy_secret(L.login_key, current);
+    return true;
+  }
+  // The old check file still asks for the legacy key: the store goes back
+  // under it, or the next login could not open it.
+  env_.store.recode(L.login_key, current);
+  news_message(wxGetTranslation(conversion_undone));
+  return true;
+}
