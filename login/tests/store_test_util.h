@@ -142,7 +142,7 @@ inline void make_key(longnumber& k, std::uint64_t seed) {
 }
 
 class folder_test : public ::testing::Test {
-protected:
+public:
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "qk_login_XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -183,10 +183,25 @@ protected:
     std::sort(names.begin(), names.end());
     return names;
   }
+  // A new file can be made in the folder.
+  bool folder_takes_files() const {
+    const std::string probe = path("probe");
+    std::FILE* f = std::fopen(probe.c_str(), "w");
+    if (f == nullptr) return false;
+    std::fclose(f);
+    fs::remove(probe);
+    return true;
+  }
   // Every file of the folder with its bytes.
   std::map<std::string, bytes> snapshot() const {
     std::map<std::string, bytes> s;
-    for (const auto& e : fs::directory_iterator(dir_)) s[e.path().filename().string()] = get(e.path().string());
+    for (const auto& e : fs::directory_iterator(dir_)) {
+      const std::string name = e.path().filename().string();
+      if (e.is_directory())
+        s[name] = bytes{'<', 'd', 'i', 'r', '>'};
+      else
+        s[name] = get(e.path().string());
+    }
     return s;
   }
 
