@@ -55,18 +55,18 @@ wxString store_locked_path(const wxString& secrets_dir, store_file f) {
 
 store_access::store_access(store_env& env, store_file f, mode m, bool refuse_unverified)
     : env_(env), file_(f), mode_(m), path_(store_path(env.secrets_dir, f)) {
-  if (!env_.keystore_locked) {
+  if (!env_.login.keystore_locked) {
     unlocked_ = true;
     return;
   }
   const bool keep = mode_ == mode::read_only;
   if (file_ == store_file::pub_keys) {
-    unlocked_ = keep ? unlock_read_cph(path_, env_.login_key, false, refuse_unverified)
-                     : unlock_file_cph(path_, env_.login_key, false, refuse_unverified, true);
+    unlocked_ = keep ? unlock_read_cph(path_, env_.login.login_key, false, refuse_unverified)
+                     : unlock_file_cph(path_, env_.login.login_key, false, refuse_unverified, true);
   } else {
     const wxString cipher = wxString::FromAscii(store_cipher);
-    unlocked_ = keep ? unlock_read(path_, env_.login_key, cipher, false)
-                     : unlock_file(path_, env_.login_key, cipher, false, true);
+    unlocked_ = keep ? unlock_read(path_, env_.login.login_key, cipher, false)
+                     : unlock_file(path_, env_.login.login_key, cipher, false, true);
   }
 }
 
@@ -78,16 +78,16 @@ bool store_access::relock() {
   if (done_) return false;
   done_ = true;
   if (!unlocked_) return false;
-  if (!env_.keystore_locked) return true;
+  if (!env_.login.keystore_locked) return true;
   const bool keep = mode_ == mode::read_only;
   if (file_ == store_file::pub_keys) {
     const wxString cipher = wxString::FromAscii(pub_key_cipher);
-    return keep ? relock_file_cph(env_.pool, env_.secrets_dir, path_, env_.login_key, cipher, false)
-                : lock_file_cph(env_.pool, env_.secrets_dir, path_, env_.login_key, cipher, false);
+    return keep ? relock_file_cph(env_.pool, env_.secrets_dir, path_, env_.login.login_key, cipher, false)
+                : lock_file_cph(env_.pool, env_.secrets_dir, path_, env_.login.login_key, cipher, false);
   }
   const wxString cipher = wxString::FromAscii(store_cipher);
-  return keep ? relock_file(env_.pool, path_, env_.login_key, cipher, false)
-              : lock_file(env_.pool, path_, env_.login_key, cipher, false);
+  return keep ? relock_file(env_.pool, path_, env_.login.login_key, cipher, false)
+              : lock_file(env_.pool, path_, env_.login.login_key, cipher, false);
 }
 
 // ---- Writing records -----------------------------------------------------------------

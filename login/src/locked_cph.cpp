@@ -14,9 +14,11 @@
 #include "common/secure_mem.h"
 #include "engine/cipher_dispatch.h"
 #include "engine/cipher_table.h"
+#include "engine/file_join.h"
 #include "engine/keyed_hash.h"
 #include "engine/pool_tap.h"
 #include "login/locked_file.h"
+#include "login/login_state.h"
 #include "primitives/gruvs_develop.h"
 #include "store_io.h"
 
@@ -35,6 +37,7 @@ constexpr int mac_codevelop_rounds = 2;
 constexpr std::uint32_t mac_codevelop_width = 3;
 constexpr std::uint8_t mac_codevelop_flag = 1;
 constexpr int zero_tail_bytes = 4;
+static_assert(cph_min_key_bytes == login_key_len_default, "K is padded to the login key's length");
 
 struct mac_row {
   const char* cipher;
@@ -116,25 +119,6 @@ bool draw_nonce(pool_tap& pool, longnumber& nonce) {
   const bool ok = nonce.set_bytes(b, cph_nonce_bytes) == 1;
   secure_wipe(b, sizeof b);
   return ok;
-}
-
-// The offset just after the end mark, when the mark begins within the first
-// 2000 bytes.
-bool find_body(const wxString& path, std::uint64_t& offset) {
-  const std::string local = store_io::local(path);
-  std::FILE* f = local.empty() ? nullptr : std::fopen(local.c_str(), "rb");
-  if (f == nullptr) return false;
-  std::vector<char> head(cph_mark_window + cph_end_mark_bytes - 1);
-  const std::size_t got = std::fread(head.data(), 1, head.size(), f);
-  std::fclose(f);
-  if (got < cph_end_mark_bytes) return false;
-  for (std::size_t i = 0; i < cph_mark_window && i + cph_end_mark_bytes <= got; ++i) {
-    if (std::memcmp(head.data() + i, cph_end_mark, cph_end_mark_bytes) == 0) {
-      offset = i + cph_end_mark_bytes;
-      return true;
-    }
-  }
-  return false;
 }
 
 class file_closer {
@@ -287,13 +271,9 @@ int encipher_headed(pool_tap& pool, const wxString& secrets_dir, const wxString&
     return -1;
   }
 
-  // Header file, end mark, intermediate cipher: into out_path in one step.
-  store_io::staged_set out;
-  const wxString temp = out.add(out_path);
-  const bool joined = !temp.empty() && store_io::copy(header.path(), temp) &&
-                      store_io::write_bytes(temp, cph_end_mark, cph_end_mark_bytes, true) &&
-                      store_io::copy(inter, temp, true) && out.commit();
-  if (!joined) {
+  // Header file, end mark, intermediate cipher: into out_path, which the
+  // join replaces only when complete.
+  if (!join_files_ex(pool, header.path(), inter, out_path, wxString::FromAscii(cph_end_mark), 0)) {
     throw_msg(_("Error!\nFailed to create ciph-file from components"), 20);
     return -1;
   }
@@ -308,7 +288,7 @@ int decipher_headed(const wxString& cipher_path, const wxString& plain_path,
     return -1;
   }
   std::uint64_t offset = 0;
-  if (!find_body(cipher_path, offset)) {
+  if (!seek_terminator(cipher_path, wxString::FromAscii(cph_end_mark), offset, cph_mark_window)) {
     throw_msg(_("header mark not found!\naborting"), 5);
     return -1;
   }

@@ -118,7 +118,7 @@ bool commit(const wxString& dir, const std::vector<replacement>& items) {
 
 bool recode_keystore(store_env& env, longnumber& new_key, longnumber& old_key,
                      recode_domain_list& domains) {
-  if (!env.keystore_locked) return true;
+  if (!env.login.keystore_locked) return true;
   const wxString& dir = env.secrets_dir;
   std::vector<replacement> items;
 

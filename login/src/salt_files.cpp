@@ -52,7 +52,7 @@ bool salt_text_reads_back(const std::string& utf8) {
 salt_read read_salt_file(const wxString& secrets_dir, longnumber& salt, std::int32_t& factor,
                          bool report) {
   salt_read r;
-  factor = min_stretch_factor;
+  factor = stretch_factor_min;
   const wxString path = secrets_dir + salt_file_name;
   if (!store_io::exists(path)) {
     if (report)
@@ -92,7 +92,7 @@ salt_read read_salt_file(const wxString& secrets_dir, longnumber& salt, std::int
 
   int read_factor = 0;
   if (std::fscanf(f.get(), " stretchfactor: %i ", &read_factor) == 1) {
-    if (read_factor >= min_stretch_factor && read_factor <= max_stretch_factor) {
+    if (read_factor >= stretch_factor_min && read_factor <= stretch_factor_max) {
       factor = read_factor;
       r.factor = factor_state::ok;
     } else {
@@ -107,6 +107,10 @@ salt_read read_salt_file(const wxString& secrets_dir, longnumber& salt, std::int
       throw_msg(_("warning,\nStretchfactor not specified!\nassuming 1"), factor_warning_seconds);
   }
   return r;
+}
+
+salt_read read_salt_file(const wxString& secrets_dir, login_state& state, bool report) {
+  return read_salt_file(secrets_dir, state.login_salt, state.stretch_factor, report);
 }
 
 // ---- Writing ------------------------------------------------------------------------
@@ -128,7 +132,7 @@ bool stage_salt_files(login_file_update& update, const wxString& secrets_dir,
     news_message(_("Error! the salt would not read back from salt.txt,\nnothing changed"));
     return false;
   }
-  if (factor < min_stretch_factor || factor > max_stretch_factor) {
+  if (factor < stretch_factor_min || factor > stretch_factor_max) {
     news_message(_("Error! stretch factor outside 1 to 400,\nnothing changed"));
     return false;
   }

@@ -209,7 +209,9 @@ TEST_F(keystore, check_key_id_gives_the_table_of_results) {
              key);
   const auto locked = snapshot();
   seeded_tap pool(3);
-  store_env env{wdir_, key, pool, true};
+  login_state login;
+  login.login_key.copy(key, false);
+  store_env env{wdir_, login, pool};
   recording_reporter rep;
   struct row {
     const char* id;
@@ -255,7 +257,9 @@ TEST_F(keystore, check_key_id_with_blank_or_missing_name_files) {
   put_locked(store_file::priv_names, priv_name_record(record_form::appended, "k", "K"), key);
   put_locked(store_file::pub_names, blank_store_text, key);
   seeded_tap pool(4);
-  store_env env{wdir_, key, pool, true};
+  login_state login;
+  login.login_key.copy(key, false);
+  store_env env{wdir_, login, pool};
   recording_reporter rep;
   wxString k("k");
   EXPECT_EQ(check_key_id(env, k, false), 1);  // not 3: the public file is blank
@@ -288,7 +292,9 @@ TEST_F(keystore, store_access_relocks_on_every_way_out) {
   put_locked(store_file::pub_keys, pub_key_record("a", "A", "p256r1", "01", "02"), key);
   put_locked(store_file::priv_keys, "  ", key);
   seeded_tap pool(5);
-  store_env env{wdir_, key, pool, true};
+  login_state login;
+  login.login_key.copy(key, false);
+  store_env env{wdir_, login, pool};
   {
     store_access a(env, store_file::pub_keys, store_access::mode::read_only);
     ASSERT_TRUE(a.unlocked());

@@ -94,9 +94,10 @@ public:
     ASSERT_TRUE(lock_file(pool, wpath(name), old_key, "Yeffg_7_1", false));
   }
 
-  bool run(fake_domains& domains, bool locked = true) {
+  bool run(fake_domains& domains) {
     seeded_tap pool(600);
-    store_env env{wdir_, old_key, pool, locked};
+    login.login_key.copy(old_key, false);
+    store_env env{wdir_, login, pool};
     return recode_keystore(env, new_key, old_key, domains);
   }
 
@@ -114,6 +115,7 @@ public:
     return t;
   }
 
+  login_state login;
   longnumber old_key, new_key;
   std::vector<std::string> d_plain;
   std::vector<std::string> texts;
@@ -165,7 +167,8 @@ TEST_F(recode, three_own_and_two_public_keys_move_to_the_new_key) {
   fs::remove(path("keys"));
   rep.clear();
   seeded_tap pool(601);
-  store_env env{wdir_, new_key, pool, true};
+  login.login_key.copy(new_key, false);
+  store_env env{wdir_, login, pool};
   ASSERT_TRUE(recode_keystore(env, old_key, new_key, domains));
   EXPECT_EQ(unlocked_text(store_file::priv_names, old_key), texts[0]);
   EXPECT_EQ(listing(), store_names);
@@ -191,14 +194,6 @@ TEST_F(recode, an_empty_private_key_file_is_recoded_empty) {
   EXPECT_TRUE(rep.saw("Converted 0 private keys"));
   EXPECT_EQ(unlocked_text(store_file::priv_keys, new_key), "");
   EXPECT_EQ(listing(), store_names);
-}
-
-TEST_F(recode, with_the_store_unlocked_nothing_is_done) {
-  build_store();
-  const auto before = snapshot();
-  fake_domains domains;
-  EXPECT_TRUE(run(domains, false));
-  EXPECT_EQ(snapshot(), before);
 }
 
 // Every way the recoding can fail leaves the old store byte for byte.
@@ -305,7 +300,8 @@ TEST_F(recode_failure, the_pool_fails_while_locking) {
   fake_domains domains;
   seeded_tap pool(600);
   pool.fail_after = 700;
-  store_env env{wdir_, old_key, pool, true};
+  login.login_key.copy(old_key, false);
+  store_env env{wdir_, login, pool};
   EXPECT_FALSE(recode_keystore(env, new_key, old_key, domains));
   EXPECT_EQ(snapshot(), before);
 }

@@ -49,6 +49,8 @@
 
 #include <wx/string.h>
 
+#include "login/login_state.h"
+
 class longnumber;
 class pool_tap;
 
@@ -71,12 +73,13 @@ wxString store_path(const wxString& secrets_dir, store_file f);
 // The locked copy: the plain path + "_c3", or + "_cph" for the public keys.
 wxString store_locked_path(const wxString& secrets_dir, store_file f);
 
-// What the store needs of the program-wide objects.
+// What the store needs of the program-wide objects: the data folder, the
+// login state (its key locks the files, its keystore_locked decides whether
+// they are locked at all) and the pool (padding, IVs and nonces).
 struct store_env {
   const wxString& secrets_dir;
-  longnumber& login_key;
-  pool_tap& pool;             // padding, IVs and nonces of the locks
-  bool keystore_locked = true;
+  login_state& login;
+  pool_tap& pool;
 };
 
 // ---- Access discipline -----------------------------------------------------------

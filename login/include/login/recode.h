@@ -23,8 +23,9 @@
 //   exactly as it was under old_key. Work files are removed on every return
 //   path; plain work files exist only while the call runs.
 //
-//   True also when keystore_locked is off (nothing is done). env.login_key is
-//   not used: the keys are the arguments, only read. The caller installs
+//   True also when keystore_locked is off (nothing is done). The login
+//   state's key is not used: the keys are the arguments (old_key is the
+//   login key of the moment at every caller), only read. The caller installs
 //   new_key as the login key (and writes the check file) only after true.
 #pragma once
 

@@ -31,6 +31,8 @@
 
 #include <wx/string.h>
 
+#include "login/login_state.h"
+
 class longnumber;
 
 namespace store_io {
@@ -42,8 +44,6 @@ extern const char* const old_salts_file_name;  // "/old_salts.txt"
 extern const char* const check_file_name;      // "/paphr_hash.gruv"
 
 constexpr int salt_scan_width = 100;  // hex digits " salt:%100s" reads back
-constexpr int min_stretch_factor = 1;
-constexpr int max_stretch_factor = 400;
 constexpr std::uint32_t check_value_bytes = 32;
 constexpr int check_value_rounds = 5;
 
@@ -73,6 +73,8 @@ struct salt_read {
 // the salt that does not load, the factor warnings (3 s).
 salt_read read_salt_file(const wxString& secrets_dir, longnumber& salt, std::int32_t& factor,
                          bool report);
+// Into the login state's login_salt and stretch_factor.
+salt_read read_salt_file(const wxString& secrets_dir, login_state& state, bool report);
 
 // ---- Writing the files ----------------------------------------------------------------
 // A set of login files to be replaced together (see the header comment).
