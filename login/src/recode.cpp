@@ -1,6 +1,7 @@
 #include "login/recode.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/intl.h>
@@ -12,10 +13,6 @@
 #include "login/locked_file.h"
 #include "store_io.h"
 
-const char* const domain_list_file = "/ellipse_list.els";
-const char* const domain_mac_hash = "sha4";
-const char* const domain_mac_cipher = "Gruvs_l3";
-
 namespace {
 
 using store_io::work_file;
@@ -24,8 +21,6 @@ constexpr int converted_seconds = 2;
 constexpr int list_missing_seconds = 3;
 constexpr int not_implemented_seconds = 2;
 constexpr int conversion_seconds = 3;
-constexpr int accept_list = 2;
-constexpr int check_thoroughly = 1;
 
 const wxString& cipher() {
   static const wxString c = wxString::FromAscii(store_cipher);
@@ -115,6 +110,26 @@ bool commit(const wxString& dir, const std::vector<replacement>& items) {
 }
 
 }  // namespace
+
+program_domain_list::program_domain_list(dom_list& portfolio, ell_domain& cur_domain,
+                                         ell_domain& stretch_dom, ell_pubkey& maint_pubkey,
+                                         dom_mac_asker ask)
+    : portfolio_(portfolio),
+      cur_domain_(cur_domain),
+      stretch_dom_(stretch_dom),
+      maint_pubkey_(maint_pubkey),
+      ask_(std::move(ask)) {}
+
+bool program_domain_list::signature_ok(const wxString& list_path) {
+  return check_list_signature(list_path, stretch_dom_, maint_pubkey_) == 1;
+}
+
+int program_domain_list::ask_accept() { return ask_ ? ask_() : dom_mac_minilist; }
+
+void program_domain_list::use_minimal_list() {
+  domlist_clear(portfolio_);
+  add_minimal_domains(portfolio_, cur_domain_, stretch_dom_, false);
+}
 
 bool recode_keystore(store_env& env, longnumber& new_key, longnumber& old_key,
                      recode_domain_list& domains) {
@@ -215,8 +230,8 @@ bool recode_keystore(store_env& env, longnumber& new_key, longnumber& old_key,
 
   // Domain list: its MAC is renewed on a copy, which is MAC'd under the new
   // key; the ".mac" file so made joins the replacement.
-  const wxString list = dir + domain_list_file;
-  const wxString list_mac = list + mac_file_suffix;
+  const wxString list = dir + domlist_file_name;
+  const wxString list_mac = list + domlist_mac_suffix;
   work_file list_copy;
   bool minimal = false;
   if (!store_io::exists(list)) {
@@ -225,9 +240,9 @@ bool recode_keystore(store_env& env, longnumber& new_key, longnumber& old_key,
     bool renew = check_mac_file(old_key, list, list_mac, true) || domains.signature_ok(list);
     if (!renew) {
       const int answer = domains.ask_accept();
-      if (answer == accept_list)
+      if (answer == dom_mac_accept)
         renew = true;
-      else if (answer == check_thoroughly)
+      else if (answer == dom_mac_check_all)
         throw_msg(_("not implemented yet"), not_implemented_seconds);
       else
         minimal = true;
@@ -235,11 +250,11 @@ bool recode_keystore(store_env& env, longnumber& new_key, longnumber& old_key,
     if (renew) {
       bool made = list_copy.create(dir, wxS("ellipse_list.els_w")) &&
                   store_io::copy(list, list_copy.path());
-      const wxString fresh_mac = list_copy.path() + mac_file_suffix;
+      const wxString fresh_mac = list_copy.path() + domlist_mac_suffix;
       made = made && store_io::reserve(fresh_mac);
       if (made) list_copy.also_remove(fresh_mac);
-      if (!made || !write_mac_file(new_key, list_copy.path(), wxString::FromAscii(domain_mac_hash),
-                                   wxString::FromAscii(domain_mac_cipher))) {
+      if (!made || !write_mac_file(new_key, list_copy.path(), wxString::FromAscii(domlist_mac_hash),
+                                   wxString::FromAscii(domlist_mac_cipher))) {
         reject();
         return false;
       }

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "bignum/longnumber.h"
+#include "ecc/builtin_domains.h"
+#include "ecc/domain_list.h"
 #include "engine/mac_file.h"
 #include "login/keystore.h"
 #include "login/locked_cph.h"
@@ -94,7 +96,8 @@ public:
     ASSERT_TRUE(lock_file(pool, wpath(name), old_key, "Yeffg_7_1", false));
   }
 
-  bool run(fake_domains& domains) {
+  bool run(fake_domains& domains) { return run_with(domains); }
+  bool run_with(recode_domain_list& domains) {
     seeded_tap pool(600);
     login.login_key.copy(old_key, false);
     store_env env{wdir_, login, pool};
@@ -379,6 +382,43 @@ TEST_F(recode, a_missing_list_is_only_reported) {
   EXPECT_TRUE(rep.saw("Ellipse list not found."));
   EXPECT_EQ(rep.seconds_of["Ellipse list not found."], 3);
   EXPECT_EQ(unlocked_text(store_file::pub_keys, new_key), texts[3]);
+}
+
+// The program's adapter: a rejected list leaves the current and the
+// stretching domain, and only once the store has moved.
+TEST_F(recode, the_program_list_falls_back_to_the_minimal_list_after_success) {
+  ell_domain cur, stretch, extra1, extra2;
+  dom_p256r1(cur);
+  dom_stretch253(stretch);
+  dom_brenic768(extra1);
+  dom_stretch1024(extra2);
+  dom_list portfolio;
+  domlist_init(portfolio);
+  for (ell_domain* d : {&extra1, &cur, &extra2}) domlist_add(portfolio, d, 0);
+  ell_pubkey maint;
+  pubky_init_trivial(maint, stretch);
+  int asked = 0;
+  program_domain_list domains(portfolio, cur, stretch, maint, [&] {
+    ++asked;
+    return dom_mac_minilist;
+  });
+  EXPECT_FALSE(domains.signature_ok(wpath("ellipse_list.els")));  // no ".ecsm"
+
+  build_store();
+  put_text(path("ellipse_list.els.mac"), "MAC: 00 \nh_algo: sha4 \nc_algo: Gruvs_l3 \n");
+  recording_reporter rep;
+  // A recoding that fails changes no list.
+  fs::rename(path("e_ell_Keyfile.kyf_cph"), path("aside"));
+  EXPECT_FALSE(run_with(domains));
+  EXPECT_EQ(portfolio.count, 3u);
+  fs::rename(path("aside"), path("e_ell_Keyfile.kyf_cph"));
+  ASSERT_TRUE(run_with(domains));
+  EXPECT_EQ(asked, 1);
+  ASSERT_EQ(portfolio.count, 2u);
+  EXPECT_EQ(portfolio.items[0]->name, cur.name);
+  EXPECT_EQ(portfolio.items[1]->name, stretch.name);
+  domlist_free(portfolio);
+  pubky_free(maint);
 }
 
 }  // namespace

@@ -31,13 +31,13 @@
 
 #include <wx/string.h>
 
+#include "ecc/domain_list.h"
+#include "ecc/domlist_integrity.h"
+#include "ecc/ellpoint.h"
+#include "ecc/key_records.h"
 #include "login/keystore.h"
 
 class longnumber;
-
-extern const char* const domain_list_file;   // "/ellipse_list.els"
-extern const char* const domain_mac_hash;    // "sha4"
-extern const char* const domain_mac_cipher;  // "Gruvs_l3"
 
 // How the recoding judges the domain list when its MAC does not verify
 // under the old key; the application wires the maintainer-signature check,
@@ -53,6 +53,25 @@ public:
   // After a rejection, once the store has been replaced: the program-wide
   // domain list becomes the current domain and the stretching domain.
   virtual void use_minimal_list() = 0;
+};
+
+// The program's own answers: the maintainer signature on the stretching
+// domain, the dom_mac question through `ask` (the application passes the
+// dialog, shown without a parent), and the program-wide domain list.
+class program_domain_list : public recode_domain_list {
+public:
+  program_domain_list(dom_list& portfolio, ell_domain& cur_domain, ell_domain& stretch_dom,
+                      ell_pubkey& maint_pubkey, dom_mac_asker ask);
+  bool signature_ok(const wxString& list_path) override;
+  int ask_accept() override;
+  void use_minimal_list() override;
+
+private:
+  dom_list& portfolio_;
+  ell_domain& cur_domain_;
+  ell_domain& stretch_dom_;
+  ell_pubkey& maint_pubkey_;
+  dom_mac_asker ask_;
 };
 
 bool recode_keystore(store_env& env, longnumber& new_key, longnumber& old_key,
