@@ -70,7 +70,7 @@ action_result chang_pasphr_logic::change(wxString& new_pw, wxString& repeat, wxS
     return action_result::stay();
   }
 
-  login_refs& L = env_.login;
+  login_state& L = env_.login;
   longnumber old_key(8, true);
   if (!kyprep(old_key, old_pw, &L.login_salt, &env_.stretch_dom, L.stretch_factor,
               L.login_key_len, 0)) {
@@ -104,38 +104,43 @@ action_result chang_pasphr_logic::change(wxString& new_pw, wxString& repeat, wxS
     return action_result::stay();
   }
 
+  // The new salt and check files are written before the store moves, and
+  // put in place only after it moved: a failure at any step leaves the old
+  // passphrase working.
+  const bool salt_changed = salt.compare(L.login_salt) != 0 || factor != L.stretch_factor;
+  std::unique_ptr<login_store::staged_change> staged =
+      env_.store.stage_change(salt_changed ? &salt_text : nullptr, factor, new_key);
+  if (!staged) {
+    news_message(wxGetTranslation(files_not_written));
+    return end(0);
+  }
   if (!env_.store.recode(new_key, L.login_key)) {
     news_message(wxGetTranslation(recode_failed));
     return end(0);
   }
-
-  const bool salt_changed = salt.compare(L.login_salt) != 0 || factor != L.stretch_factor;
-  wxString old_salt_hex;
-  L.login_salt.to_hex(old_salt_hex, false);
-  const std::int32_t old_factor = L.stretch_factor;
-  if (salt_changed && !env_.store.write_salt(salt_text, factor)) {
-    undo(new_key, false, old_salt_hex, old_factor);
-    return end(0);
-  }
-  if (!env_.store.write_check(new_key)) {
-    undo(new_key, salt_changed, old_salt_hex, old_factor);
+  if (!staged->commit()) {
+    undo(new_key, old_key, salt_changed);
     return end(0);
   }
 
   if (salt_changed) {
     L.login_salt.copy(salt, false);
     L.stretch_factor = factor;
-    env_.store.append_old_salt(salt_text);
   }
   copy_secret(L.login_key, new_key);
   return end(1);
 }
 
-void chang_pasphr_logic::undo(longnumber& new_key, bool salt_rewritten,
-                              const wxString& old_salt_hex, std::int32_t old_factor) {
+void chang_pasphr_logic::undo(longnumber& new_key, longnumber& old_key, bool salt_changed) {
   using namespace chang_pasphr_text;
+  login_state& L = env_.login;
   bool restored = true;
-  if (salt_rewritten) restored = env_.store.write_salt(old_salt_hex, old_factor);
-  restored = env_.store.recode(env_.login.login_key, new_key) && restored;
+  if (salt_changed) {
+    wxString old_hex;
+    L.login_salt.to_hex(old_hex, false);
+    restored = env_.store.write_salt(old_hex, L.stretch_factor);
+  }
+  restored = env_.store.write_check(old_key) && restored;
+  restored = env_.store.recode(L.login_key, new_key) && restored;
   news_message(wxGetTranslation(restored ? files_not_written : store_not_restored));
 }

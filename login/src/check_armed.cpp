@@ -7,7 +7,7 @@
 
 #include "common/report.h"
 
-inactivity_guard::inactivity_guard(login_refs login, login_store& store, login_clock clock,
+inactivity_guard::inactivity_guard(login_state& login, login_store& store, login_clock clock,
                                    key_wiper wipe, login_dialog run_login)
     : login_(login),
       store_(store),

@@ -10,15 +10,20 @@
 #include "ecc/builtin_domains.h"
 #include "ecc/ell_mult.h"
 #include "ecc/kyprep.h"
+#include "login/locked_cph.h"
 
 namespace {
 
-constexpr const char* locked_marker = "_c3";
-constexpr const char* cph_marker = "_cph";
+constexpr const char* plain_marker = "_c3";
 
-std::string utf8(const wxString& s) {
-  const wxScopedCharBuffer b = s.utf8_str();
-  return std::string(b.data(), b.length());
+const char* names_file(store_file f) {
+  switch (f) {
+    case store_file::priv_names: return priv_name_file;
+    case store_file::priv_keys: return priv_key_file;
+    case store_file::pub_names: return pub_name_file;
+    case store_file::pub_keys: return pub_key_file;
+  }
+  return priv_name_file;
 }
 
 wxString hex_of(longnumber& x) {
@@ -32,7 +37,7 @@ wxString hex_of(longnumber& x) {
 wxString key_id_stem(const wxString& holder) {
   wxString stem;
   clean_blanks(holder, stem);
-  stem.Replace(" ", "_");
+  stem = store_token(stem);
   return stem;
 }
 
@@ -40,8 +45,7 @@ hatching_logic::hatching_logic(login_env& env) : env_(env) {
   longnumber& salt = env_.login.login_salt;
   salt.makerand(salt_bytes, env_.pool);
   salt.to_hex(salt_hex_, false);
-  salt_recorded_ = env_.store.write_salt(salt_hex_, env_.login.stretch_factor) &&
-                   env_.store.append_old_salt(salt_hex_);
+  salt_recorded_ = env_.store.write_salt(salt_hex_, env_.login.stretch_factor);
 }
 
 action_result hatching_logic::end(action_result r) {
@@ -84,7 +88,7 @@ action_result hatching_logic::hatch_and_imprint(wxString& first, wxString& secon
     return end(r);
   }
 
-  login_refs& L = env_.login;
+  login_state& L = env_.login;
   longnumber key(8, true);
   if (!kyprep(key, first, &L.login_salt, &env_.stretch_dom, L.stretch_factor, L.login_key_len,
               0)) {
@@ -132,7 +136,7 @@ hatching_logic::pair_outcome hatching_logic::make_first_pair() {
   if (ask_input(wxGetTranslation(ask_name), holder) != 1) return pair_outcome::none;
   if (holder.empty()) holder = default_holder;
   wxString stem = key_id_stem(holder);
-  holder.Replace(" ", "_");
+  holder = store_token(holder);
 
   ell_domain dom;
   dom_brenic768(dom);
@@ -169,37 +173,24 @@ hatching_logic::pair_outcome hatching_logic::make_first_pair() {
     return pair_outcome::none;
   }
 
-  const std::string id8 = utf8(id);
-  const std::string holder8 = utf8(holder);
-  const std::string dom8 = utf8(dom.name);
   wxString d_hex;
-  {
-    longnumber stored(8, true);
-    stored.copy(d, false);
-    stored.grow(scalar_grow);
-    stored.lonu_encode(env_.login.login_key, scalar_mixer);
-    stored.to_hex(d_hex, false);
-  }
+  if (!encode_stored_d(d, env_.login.login_key, d_hex)) return pair_outcome::none;
+  const wxString dom_name = dom.name;
 
   using ar = login_store::append_result;
   auto failed = [](ar r) { return r == ar::unlock_failed || r == ar::open_failed; };
-  longnumber& key = env_.login.login_key;
   if (failed(env_.store.append(store_file::priv_names,
-                               "\n id: " + id8 + "  Name: " + holder8 + "  ", key)))
+                               priv_name_record(record_form::appended, id, holder))))
     return pair_outcome::store_failed;
-  if (failed(env_.store.append(store_file::priv_keys,
-                               "\n id: " + id8 + "  Name: " + holder8 + " DomainName: " + dom8 +
-                                   "\n d: " + utf8(d_hex) + " " + " \n",
-                               key)))
+  if (failed(env_.store.append(
+          store_file::priv_keys,
+          priv_key_record(record_form::appended, id, holder, dom_name, d_hex))))
     return pair_outcome::store_failed;
   throw_msg(wxGetTranslation(priv_stored), priv_stored_seconds);
-  if (failed(env_.store.append(store_file::pub_names,
-                               "id: " + id8 + "  Name: " + holder8 + "  \n", key)))
+  if (failed(env_.store.append(store_file::pub_names, pub_name_record(id, holder))))
     return pair_outcome::store_failed;
   if (failed(env_.store.append(store_file::pub_keys,
-                               "id: " + id8 + "  Name: " + holder8 + " DomName: " + dom8 + "\n" +
-                                   "Ax: " + utf8(qx) + " \n Ay: " + utf8(qy) + " \n \n",
-                               key)))
+                               pub_key_record(id, holder, dom_name, qx, qy))))
     return pair_outcome::store_failed;
   throw_msg(wxGetTranslation(pub_stored), pub_stored_seconds);
   stored_id_ = id;
@@ -209,15 +200,15 @@ hatching_logic::pair_outcome hatching_logic::make_first_pair() {
 void hatching_logic::reset_pair(store_file names, store_file keys, const char* names_msg,
                                 const char* keys_msg, const char* blanked_msg) {
   const bool locked = env_.login.keystore_locked != 0;
-  const wxString n = store_file_name(names);
-  const wxString k = store_file_name(keys);
+  const wxString n = wxString::FromAscii(names_file(names));
+  const wxString k = wxString::FromAscii(names_file(keys));
   bool complete;
   if (locked) {
     // A public key file already in its authenticated form is as present as
     // its older form: blanking beside it would only lose the public names.
-    complete = env_.store.exists(n + locked_marker) &&
-               (env_.store.exists(k + locked_marker) ||
-                (keys == store_file::pub_keys && env_.store.exists(k + cph_marker)));
+    complete = env_.store.exists(n + plain_marker) &&
+               (env_.store.exists(k + plain_marker) ||
+                (keys == store_file::pub_keys && env_.store.exists(k + cph_suffix)));
   } else {
     complete = env_.store.exists(n) && env_.store.exists(k);
   }

@@ -1,16 +1,6 @@
 // Helpers shared by the login dialogs' logic.
 #include "login/mylogin_env.h"
 
-const char* store_file_name(store_file f) {
-  switch (f) {
-    case store_file::priv_names: return "/ell_knamfile.knf";
-    case store_file::priv_keys: return "/ell_Keyfile.kyf";
-    case store_file::pub_names: return "/e_ell_knamfile.knf";
-    case store_file::pub_keys: return "/e_ell_Keyfile.kyf";
-  }
-  return "";
-}
-
 void wipe_text(wxString& text) {
   // The characters are overwritten where they lie before the text is
   // emptied, so the released buffer no longer holds them.

@@ -6,40 +6,17 @@
 #include "common/report.h"
 #include "ecc/kyprep.h"
 
-namespace {
-constexpr std::int32_t factor_min = 1;
-constexpr std::int32_t factor_max = 400;
-}  // namespace
-
 mylogin_logic::mylogin_logic(login_env& env) : env_(env) {
-  using namespace mylogin_text;
-  salt_field_ = wxGetTranslation(salt_label);
-  const salt_record rec = env_.store.read_salt();
-  if (!rec.present) {
-    news_message(wxGetTranslation(no_salt));
+  salt_field_ = wxGetTranslation(mylogin_text::salt_label);
+  // The reader shows the messages of each thing wrong with the file, in
+  // the order it reads it.
+  const salt_read rec = env_.store.read_salt();
+  if (rec.salt == salt_state::no_file) {
     fatal_ = true;
     return;
   }
-  wxString salt_text;
-  if (rec.salt_scanned) {
-    salt_text = rec.salt_text;
-  } else {
-    throw_msg(wxGetTranslation(salt_unreadable), salt_unreadable_seconds);
-  }
-  salt_field_ += salt_text;
-  if (!env_.login.login_salt.from_hex(salt_text)) {
-    news_message(wxGetTranslation(salt_failed));
-    fatal_ = true;
-  }
-  if (!rec.factor_scanned) {
-    throw_msg(wxGetTranslation(factor_missing), factor_seconds);
-    env_.login.stretch_factor = 1;
-  } else if (rec.factor < factor_min || rec.factor > factor_max) {
-    throw_msg(wxGetTranslation(factor_unreasonable), factor_seconds);
-    env_.login.stretch_factor = 1;
-  } else {
-    env_.login.stretch_factor = rec.factor;
-  }
+  salt_field_ += rec.salt_text;
+  if (!rec.salt_ok()) fatal_ = true;
 }
 
 action_result mylogin_logic::end(action_result r) {
@@ -63,7 +40,7 @@ action_result mylogin_logic::do_login(wxString& passphrase, bool legacy) {
     wipe_text(passphrase);
     return action_result::stay();
   }
-  login_refs& L = env_.login;
+  login_state& L = env_.login;
   if (!env_.store.check_file_exists()) {
     wipe_text(passphrase);
     news_message(wxGetTranslation(no_check_file));
@@ -120,7 +97,7 @@ action_result mylogin_logic::do_login(wxString& passphrase, bool legacy) {
 
 bool mylogin_logic::convert_legacy(const wxString& passphrase) {
   using namespace mylogin_text;
-  login_refs& L = env_.login;
+  login_state& L = env_.login;
   longnumber current(8, true);
   if (!kyprep(current, passphrase, &L.login_salt, &env_.stretch_dom, L.stretch_factor,
               L.login_key_len, 0)) {

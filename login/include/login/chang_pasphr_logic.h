@@ -18,12 +18,14 @@
 //   - the store is moved from login_key to the new key (failure: "error in
 //     recoding! \n +reject to change pw and coding", end 0, nothing
 //     changed);
-//   - "/salt.txt" is rewritten when the salt or the factor changed, then the
-//     check file of the new key is written. When either cannot be written,
-//     the files written so far are put back and the store is moved back
-//     under the old key: the old passphrase keeps working (end 0). Only
-//     after both are in place do login_salt, stretch_factor and login_key
-//     take the new values and is the salt appended to "/old_salts.txt";
+//   - the new "/salt.txt" (when the salt or the factor changed, with its
+//     "/old_salts.txt" record) and the new check file are written under
+//     temporary names before the store moves, and put in place after it
+//     moved. When they cannot be written nothing changes (end 0); when they
+//     cannot be put in place, the old files are written back and the store
+//     is moved back under the old key: the old passphrase keeps working
+//     (end 0). Only then do login_salt, stretch_factor and login_key take
+//     the new values;
 //   - end 1.
 // Every failure that is not named above leaves the dialog open and changes
 // nothing. The passphrase texts handed in are wiped before change returns.
@@ -80,9 +82,9 @@ public:
 
 private:
   action_result end(int code);
-  // Moves the store back to the old key after a file could not be written.
-  void undo(longnumber& new_key, bool salt_rewritten, const wxString& old_salt_hex,
-            std::int32_t old_factor);
+  // Puts the old salt and check files back and moves the store back to the
+  // old key after the new files could not all be put in place.
+  void undo(longnumber& new_key, longnumber& old_key, bool salt_changed);
 
   login_env& env_;
   std::function<bool()> check_armed_;

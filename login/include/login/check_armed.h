@@ -39,14 +39,14 @@ public:
   // Overwrites the keys held in memory and ends the login (wipe_keys).
   using key_wiper = std::function<void()>;
 
-  inactivity_guard(login_refs login, login_store& store, login_clock clock, key_wiper wipe,
+  inactivity_guard(login_state& login, login_store& store, login_clock clock, key_wiper wipe,
                    login_dialog run_login);
 
   int ensure_login();
   int check_armed();
 
 private:
-  login_refs login_;
+  login_state& login_;
   login_store& store_;
   login_clock clock_;
   key_wiper wipe_;

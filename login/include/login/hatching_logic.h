@@ -81,7 +81,6 @@ public:
   static constexpr int id_coord_digits = 4;
   static constexpr int close_code = wxID_CANCEL;
   static constexpr const char* blank_content = "  ";
-  static constexpr const char* scalar_mixer = "Yeffg_7_1";
 
   explicit hatching_logic(login_env& env);
 

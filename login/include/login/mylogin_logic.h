@@ -34,15 +34,6 @@
 
 namespace mylogin_text {
 inline constexpr const char* filler = "qqnoamxh wj sqs dtsp";
-inline constexpr const char* no_salt =
-    "Fatal Error NO SALT found in Login 8-O\nNo access without correct salt!\nYou don't happen "
-    "to have a backup copy somewhere?";
-inline constexpr const char* salt_unreadable = "error,\nsalt number could not be read !?";
-inline constexpr const char* salt_failed =
-    "Fatal Error!\nLoading Salt failed!!\nNo access without correct salt!";
-inline constexpr const char* factor_unreasonable =
-    "warning,\nunreasonable Stretchfactor declared!\nassuming 1";
-inline constexpr const char* factor_missing = "warning,\nStretchfactor not specified!\nassuming 1";
 inline constexpr const char* no_check_file = "Error in Login 8-O";
 inline constexpr const char* check_unreadable = "Error 2 in Login 8-O";
 inline constexpr const char* kyprep_failed = "Fatal error in kyprep!!";
@@ -65,8 +56,6 @@ inline constexpr const char* conversion_undone =
 class mylogin_logic {
 public:
   static constexpr int timer_ms = 200;
-  static constexpr int salt_unreadable_seconds = 10;
-  static constexpr int factor_seconds = 3;
   static constexpr int wrong_seconds = 3;
   static constexpr int legacy_hint_seconds = 5;
   static constexpr int forgot_seconds = 90;  // the message box caps it at 31

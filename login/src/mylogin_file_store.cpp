@@ -1,0 +1,88 @@
+// The login dialogs' storage on the real files.
+#include "login/mylogin_file_store.h"
+
+#include <cstdio>
+
+#include <wx/filefn.h>
+
+#include "login/locked_file.h"
+
+namespace {
+
+class file_staged_change : public login_store::staged_change {
+public:
+  bool commit() override { return update.commit(); }
+  login_file_update update;
+};
+
+}  // namespace
+
+file_login_store::file_login_store(const wxString& secrets_dir, login_state& login,
+                                   rand_pool& pool, recode_domain_list& domains)
+    : secrets_dir_(secrets_dir),
+      login_(login),
+      tap_(pool),
+      env_{secrets_dir, login, tap_},
+      domains_(domains) {}
+
+salt_read file_login_store::read_salt() { return read_salt_file(secrets_dir_, login_, true); }
+
+bool file_login_store::write_salt(const wxString& salt_hex, std::int32_t factor) {
+  return write_salt_files(secrets_dir_, salt_hex, factor);
+}
+
+bool file_login_store::check_file_exists() {
+  return wxFileExists(secrets_dir_ + check_file_name);
+}
+
+bool file_login_store::read_check(longnumber& r) {
+  return r.read_lonufil(secrets_dir_ + check_file_name) == 1;
+}
+
+bool file_login_store::check_value(longnumber& key) { return passphrase_check_value(key) == 1; }
+
+bool file_login_store::write_check(longnumber& key) {
+  return write_check_file(secrets_dir_, key);
+}
+
+std::unique_ptr<login_store::staged_change> file_login_store::stage_change(
+    const wxString* salt_hex, std::int32_t factor, longnumber& new_key) {
+  auto change = std::make_unique<file_staged_change>();
+  if (salt_hex && !stage_salt_files(change->update, secrets_dir_, *salt_hex, factor))
+    return nullptr;
+  if (!stage_check_file(change->update, secrets_dir_, new_key)) return nullptr;
+  return change;
+}
+
+bool file_login_store::recode(longnumber& new_key, longnumber& old_key) {
+  return recode_keystore(env_, new_key, old_key, domains_);
+}
+
+bool file_login_store::exists(const wxString& name) { return wxFileExists(secrets_dir_ + name); }
+
+bool file_login_store::write_plain(const wxString& name, const std::string& bytes) {
+  std::FILE* f = std::fopen((secrets_dir_ + name).fn_str(), "w");
+  if (f == nullptr) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && written;
+}
+
+bool file_login_store::lock_plain(const wxString& name, longnumber& key) {
+  return lock_file(tap_, secrets_dir_ + name, key, wxString::FromAscii(store_cipher), false);
+}
+
+int file_login_store::check_key_id(wxString& id) { return ::check_key_id(env_, id, false); }
+
+login_store::append_result file_login_store::append(store_file f, const std::string& bytes) {
+  store_access access(env_, f, store_access::mode::rewrite, true);
+  if (!access.unlocked()) return append_result::unlock_failed;
+  std::FILE* file = std::fopen(access.path().fn_str(), "a");
+  if (file == nullptr) {
+    access.relock();
+    return append_result::open_failed;
+  }
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const bool closed = std::fclose(file) == 0;
+  if (!access.relock()) return append_result::lock_failed;
+  return written && closed ? append_result::ok : append_result::open_failed;
+}
