@@ -195,9 +195,9 @@ private:
   int run(const char* what) {
     log_.calls.push_back(what);
     if (result == 1) {
-      std::uint8_t derived[login_state::key_len_bytes];
-      for (int i = 0; i < login_state::key_len_bytes; ++i) derived[i] = std::uint8_t(0xa0 + i);
-      ctx_.login.login_key.set_bytes(derived, login_state::key_len_bytes);
+      std::uint8_t derived[login_key_len_default];
+      for (int i = 0; i < login_key_len_default; ++i) derived[i] = std::uint8_t(0xa0 + i);
+      ctx_.login.login_key.set_bytes(derived, login_key_len_default);
       ctx_.login.logged_in = 1;
     }
     return result;

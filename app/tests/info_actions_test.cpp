@@ -138,7 +138,7 @@ TEST(Context, ValuesAsConstructed) {
   EXPECT_EQ(ctx.login.last_activity, 0);
   EXPECT_EQ(ctx.login.login_key.used, 0u);
   EXPECT_EQ(ctx.login.login_key.capacity, 8u);
-  EXPECT_FALSE(ctx.login.login_key.is_secure());
+  EXPECT_TRUE(ctx.login.login_key.is_secure());
   // The pool reads its environment from the context's own members.
   EXPECT_EQ(&ctx.the_pool.env().secrets_dir, &ctx.secrets_dir);
   EXPECT_EQ(&ctx.the_pool.env().login_key, &ctx.login.login_key);

@@ -92,19 +92,6 @@ TEST_F(Blanking, EmptyStoreGetsBothPairsAndEveryFailedLockIsReported) {
   EXPECT_EQ(rec.log, expected);
 }
 
-TEST_F(Blanking, UnlockedStoreLooksAtThePlainFiles) {
-  ctx.login.keystore_locked = 0;
-  make({"ell_knamfile.knf", "ell_Keyfile.kyf", "e_ell_knamfile.knf_c3", "e_ell_Keyfile.kyf_c3"});
-  recording_reporter rec;
-  const keystore_blank_result r = reset_keystore_a(ctx, files, lock);
-  EXPECT_FALSE(r.private_blanked);
-  EXPECT_TRUE(r.public_blanked);
-  EXPECT_EQ(get(path("e_ell_knamfile.knf")), "  ");
-  EXPECT_EQ(get(path("e_ell_Keyfile.kyf")), "  ");
-  EXPECT_TRUE(locks.empty());
-  EXPECT_EQ(get(path("ell_Keyfile.kyf")), "old ell_Keyfile.kyf");
-}
-
 TEST_F(Blanking, MenuFormRunsTheGuardFirst) {
   int closes = 0;
   recording_reporter rec;

@@ -276,7 +276,7 @@ TEST_F(Startup, LoginDispatchAndPoolTiming) {
     // a first run under the placeholder, when there is no pool file to read.
     for (const auto& key : p.init_keys) {
       if (lc.check_file) {
-        EXPECT_EQ(key.size(), std::size_t(login_state::key_len_bytes));
+        EXPECT_EQ(key.size(), std::size_t(login_key_len_default));
       } else {
         EXPECT_EQ(key, bytes_of("morrows"));
       }
@@ -285,7 +285,7 @@ TEST_F(Startup, LoginDispatchAndPoolTiming) {
     EXPECT_EQ(stored, lc.stored_at_exit);
     for (const auto& st : p.stores) {
       EXPECT_EQ(st.logged_in, 1);
-      EXPECT_EQ(st.key.size(), std::size_t(login_state::key_len_bytes));
+      EXPECT_EQ(st.key.size(), std::size_t(login_key_len_default));
       EXPECT_EQ(st.path, "x_secrets/randpool.rnpl");
     }
   }

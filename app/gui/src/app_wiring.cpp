@@ -8,22 +8,6 @@
 #include "common/report.h"
 #include "primitives/seedial.h"
 
-namespace {
-constexpr int unbuilt_seconds = 10;
-
-// The inactivity guard belongs to the login layer; without a login there is
-// nothing a guarded entry may run under.
-bool unbuilt_guard() { return false; }
-
-int show_unbuilt_login() {
-  throw_msg(_("The login is not built into this program yet.\nClosing."), unbuilt_seconds);
-  return 0;
-}
-}  // namespace
-
-int unbuilt_login_service::run_login() { return show_unbuilt_login(); }
-int unbuilt_login_service::run_first_run() { return show_unbuilt_login(); }
-
 menu_tools program_tools(paxholdFrame& frame, std::function<bool()> check_armed) {
   program_context& ctx = frame.context();
   wxWindow* parent = &frame;
@@ -53,15 +37,24 @@ menu_tools program_tools(paxholdFrame& frame, std::function<bool()> check_armed)
 app_wiring::app_wiring(program_context& ctx)
     : pool_(ctx.the_pool),
       domains_(ctx),
+      login_(ctx, domains_, dom_mac_),
       services_{ctx,
                 fs_,
                 env_,
                 pool_,
-                login_,
+                login_.service(),
                 domains_,
-                unbuilt_guard,
-                nullptr,
-                [](paxholdFrame& frame) { return program_tools(frame, unbuilt_guard); }} {
+                [this] { return login_.check_armed(); },
+                dom_mac_,
+                [this](paxholdFrame& frame) {
+                  // The tools are made before the start-up runs: its login
+                  // dialogs take the window as parent from here on.
+                  login_.set_main_window(&frame);
+                  menu_tools tools = program_tools(frame, [this] { return login_.check_armed(); });
+                  tools[std::size_t(menu_entry::change_passphrase)] =
+                      login_.change_passphrase_tool(&frame);
+                  return tools;
+                }} {
   ctx.the_pool.set_prompts(&prompts_);
   ctx.the_pool.set_file_hash(engine_pool_hash());
 }

@@ -1,0 +1,207 @@
+// The program with its real login layer on a fresh local data folder: the
+// first start blanks the key store and ends, the second sets the passphrase
+// through the first-run dialog, the third logs in through the login dialog,
+// passes the inactivity guard and changes the passphrase from the menu, and
+// the fourth logs in with the new passphrase.
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include <wx/textctrl.h>
+#include <wx/weakref.h>
+
+#include "../../common/tests/gui_test_util.h"
+#include "app/app_wiring.h"
+#include "app/paxhold_frame.h"
+#include "app_test_util.h"
+
+using namespace app_test;
+using namespace gui_test;
+
+namespace {
+
+class scripted_prompts : public pool_prompts {
+public:
+  wxString file;
+  wxString select_file(const wxString&) override { return file; }
+  int ask_input(const wxString&, wxString& answer) override {
+    answer.clear();
+    return 0;
+  }
+};
+
+int pattern_hash(longnumber& out, const wxString&, int length, const wxString&, std::uint8_t,
+                 std::uint32_t) {
+  std::vector<std::uint8_t> b(static_cast<std::size_t>(length));
+  for (std::size_t i = 0; i < b.size(); ++i) b[i] = std::uint8_t(i * 29 + 3);
+  out.set_bytes(b.data(), length);
+  return 1;
+}
+
+// Records every message; answers the yes/no questions from a queue.
+class answering_reporter : public headless_reporter {
+public:
+  answering_reporter() {
+    msg_dialog_on = true;
+    set_reporter(this);
+  }
+  ~answering_reporter() override {
+    set_reporter(nullptr);
+    msg_dialog_on = false;
+  }
+  int news(const wxString& text) override {
+    log.push_back(utf8(text));
+    return 1;
+  }
+  int thrown(const wxString& text, int) override {
+    log.push_back(utf8(text));
+    return 1;
+  }
+  int ask_yes_no(const wxString& q) override {
+    log.push_back(utf8(q));
+    if (answers.empty()) return 0;
+    const int a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+  bool saw(const std::string& text) const {
+    return std::find(log.begin(), log.end(), text) != log.end();
+  }
+  std::vector<std::string> log;
+  std::deque<int> answers;
+};
+
+void type(wxWindow* top, const char* name, const char* text) {
+  auto* f = dynamic_cast<wxTextCtrl*>(named(top, name));
+  ASSERT_NE(f, nullptr) << name;
+  f->ChangeValue(text);
+}
+
+void enter(wxWindow* top, const char* name) {
+  wxWindow* f = named(top, name);
+  ASSERT_NE(f, nullptr) << name;
+  wxCommandEvent ev(wxEVT_TEXT_ENTER, f->GetId());
+  ev.SetEventObject(f);
+  f->GetEventHandler()->ProcessEvent(ev);
+}
+
+constexpr const char* first_pw = "Wolken ueber dem Fjord";
+constexpr const char* second_pw = "Moewen ueber dem Hafen";
+
+class ProgramLogin : public temp_folder {
+protected:
+  void SetUp() override {
+    temp_folder::SetUp();
+    put(path("x_secrets/local.flg"), "");
+    put(path("seed.bin"), std::string(300, 'q'));
+    fs::current_path(dir_);
+    prompts.file = wxString::FromUTF8(path("seed.bin").c_str());
+  }
+  void TearDown() override {
+    pending_timers().clear();
+    temp_folder::TearDown();
+  }
+
+  // One start of the program: its objects, the real wiring (with a scripted
+  // pool file choice), the main window; `drive` runs inside the first modal
+  // dialog of the start-up. `use` runs while the window is open, if it is.
+  // Returns whether the start-up kept the window open.
+  bool start(std::function<void(wxDialog*)> drive, std::function<void(paxholdFrame&)> use = {}) {
+    program_context ctx;
+    app_wiring wiring(ctx);
+    ctx.the_pool.set_file_hash(pattern_hash);
+    ctx.the_pool.set_prompts(&prompts);
+    when_modal(std::move(drive));
+    wxWeakRef<wxFrame> weak;
+    bool open = false;
+    {
+      auto* frame = new paxholdFrame(nullptr, wxID_ANY, wiring.services());
+      weak = frame;
+      open = !frame->startup_result().close;
+      if (open) {
+        frame->Show();
+        logged_in = ctx.login.logged_in;
+        if (use) use(*frame);
+        wxCommandEvent quit(wxEVT_MENU, paxholdFrame::entry_id(menu_entry::quit));
+        frame->GetEventHandler()->ProcessEvent(quit);
+      }
+    }
+    for (int i = 0; i < 200 && weak; ++i) {
+      wxTheApp->Yield(true);
+      wxTheApp->ProcessIdle();
+    }
+    EXPECT_FALSE(weak);
+    pending_timers().clear();
+    return open;
+  }
+
+  bool has(const std::string& name) const { return fs::exists(path("x_secrets/" + name)); }
+
+  scripted_prompts prompts;
+  answering_reporter rec;
+  std::uint8_t logged_in = 0;
+};
+
+TEST_F(ProgramLogin, FirstRunLoginGuardAndPassphraseChange) {
+  // First start: no store to move; the user has it blanked; the program ends.
+  rec.answers = {1};
+  EXPECT_FALSE(start([](wxDialog* d) {
+    EXPECT_NE(named(d, "ID_SALT_INI"), nullptr) << "the first-run dialog";
+    type(d, "ID_TEXTCTRL1", first_pw);
+    type(d, "ID_TEXTCTRL2", first_pw);
+    enter(d, "ID_TEXTCTRL2");
+  }));
+  EXPECT_TRUE(rec.saw("resetted and blanked private keys"));
+  for (const char* f : {"ell_knamfile.knf_c3", "ell_Keyfile.kyf_c3", "e_ell_knamfile.knf_c3",
+                        "e_ell_Keyfile.kyf_c3", "salt.txt", "old_salts.txt"})
+    EXPECT_TRUE(has(f)) << f;
+  EXPECT_FALSE(has("paphr_hash.gruv"));
+
+  // Second start: the passphrase is set, no key pair; the window stays.
+  rec.answers = {0};
+  EXPECT_TRUE(start([](wxDialog* d) {
+    type(d, "ID_TEXTCTRL1", first_pw);
+    type(d, "ID_TEXTCTRL2", first_pw);
+    enter(d, "ID_TEXTCTRL2");
+  }, [](paxholdFrame& f) {
+    EXPECT_TRUE(f.item(menu_entry::change_passphrase)->IsEnabled());
+  }));
+  EXPECT_EQ(logged_in, 1);
+  EXPECT_TRUE(has("paphr_hash.gruv"));
+  EXPECT_TRUE(has("e_ell_Keyfile.kyf_cph"));
+  EXPECT_TRUE(has("randpool.rnpl")) << "stored at exit, logged in";
+
+  // Third start: the login dialog; the guard passes; the passphrase changes.
+  bool changed = false;
+  EXPECT_TRUE(start([](wxDialog* d) {
+    EXPECT_NE(named(d, "ID_LEGACY_BOX"), nullptr) << "the login dialog";
+    type(d, "ID_TEXTCTRL1", first_pw);
+    click(d, "ID_BUTTON1");
+  }, [&](paxholdFrame& f) {
+    EXPECT_TRUE(f.context().login.logged_in);
+    when_modal([](wxDialog* d) {
+      EXPECT_NE(named(d, "ID_SPINCTRL1"), nullptr) << "the passphrase change";
+      type(d, "ID_TEXTCTRL1", first_pw);
+      type(d, "ID_TEXTCTRL2", second_pw);
+      type(d, "ID_TEXTCTRL3", second_pw);
+      enter(d, "ID_TEXTCTRL3");
+    });
+    wxCommandEvent change(wxEVT_MENU, paxholdFrame::entry_id(menu_entry::change_passphrase));
+    f.GetEventHandler()->ProcessEvent(change);
+    changed = rec.saw("Passphrase change successful!");
+  }));
+  EXPECT_TRUE(changed);
+
+  // Fourth start: the old passphrase is refused, then the new one is taken.
+  EXPECT_TRUE(start([](wxDialog* d) {
+    type(d, "ID_TEXTCTRL1", first_pw);
+    click(d, "ID_BUTTON1");
+    EXPECT_TRUE(d->IsModal());
+    type(d, "ID_TEXTCTRL1", second_pw);
+    click(d, "ID_BUTTON1");
+  }));
+  EXPECT_TRUE(rec.saw("Wrong Passphrase!"));
+  EXPECT_EQ(logged_in, 1);
+}
+
+}  // namespace
