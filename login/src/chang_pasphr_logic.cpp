@@ -25,7 +25,9 @@ void chang_pasphr_logic::new_salt() {
   if (ended_) return;
   longnumber salt(8);
   salt.makerand(salt_bytes, env_.pool);
-  salt.to_hex(salt_field_, false);
+  salt.setsize(true);
+  // A failed draw (reported by the pool) leaves the salt shown before.
+  if (salt.used != 0) salt.to_hex(salt_field_, false);
 }
 
 action_result chang_pasphr_logic::end(int code) {

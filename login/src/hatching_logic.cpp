@@ -44,8 +44,12 @@ wxString key_id_stem(const wxString& holder) {
 hatching_logic::hatching_logic(login_env& env) : env_(env) {
   longnumber& salt = env_.login.login_salt;
   salt.makerand(salt_bytes, env_.pool);
+  salt.setsize(true);
   salt.to_hex(salt_hex_, false);
-  salt_recorded_ = env_.store.write_salt(salt_hex_, env_.login.stretch_factor);
+  // A pool that could not give the bytes (it has said so) leaves no salt to
+  // record, and the set-up cannot be completed.
+  salt_recorded_ =
+      salt.used != 0 && env_.store.write_salt(salt_hex_, env_.login.stretch_factor);
 }
 
 action_result hatching_logic::end(action_result r) {

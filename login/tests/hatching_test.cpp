@@ -298,4 +298,20 @@ TEST_F(HatchingResetFiles, OnlyIncompletePairsAreBlanked) {
   EXPECT_FALSE(rec.saw(H::blanked_public));
 }
 
+
+TEST_F(Hatching, APoolThatCannotDrawLeavesNoSaltAndNoSetUp) {
+  // An uninitialised pool that is given no file to prime itself from.
+  longnumber key(8, true), scratch(8);
+  std::uint8_t logged = 0;
+  pool_env env{pool_dir, key, logged, scratch};
+  rand_pool empty(env);
+  session broken(secrets_dir, empty, stretch_dom, [this] { return now; });
+  hatching_logic h(broken.env);
+  EXPECT_FALSE(h.salt_recorded());
+  EXPECT_FALSE(exists("salt.txt"));
+  EXPECT_EQ(hatch(h, pw).end, std::optional<int>(0));
+  EXPECT_TRUE(rec.saw(H::salt_not_recorded));
+  EXPECT_EQ(broken.store.recode_calls, 0);
+}
+
 }  // namespace

@@ -4,7 +4,8 @@
 // shown. The salt field starts with the hex of login_salt and the factor
 // control with stretch_factor.
 //
-// new_salt(): 32 fresh bytes from the pool, shown in the salt field only.
+// new_salt(): 32 fresh bytes from the pool, shown in the salt field only
+// (a failed draw leaves the field as it was).
 //
 // change(new, repeat, old, salt_text, factor), "Do Change" and Enter in the
 // repeat field:

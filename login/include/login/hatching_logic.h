@@ -3,8 +3,9 @@
 // Construction draws a new login salt (32 bytes from the pool) into
 // login_salt, writes "/salt.txt" afresh with it and the present stretch
 // factor, appends it to "/old_salts.txt", and offers its hex for the salt
-// field. When the salt cannot be recorded the set-up cannot be completed:
-// hatch_and_imprint then ends the dialog with 0 and changes nothing.
+// field. When the salt cannot be drawn or recorded the set-up cannot be
+// completed: hatch_and_imprint then ends the dialog with 0 and changes
+// nothing.
 //
 // hatch_and_imprint(first, second), the button and Enter in the second
 // field:
