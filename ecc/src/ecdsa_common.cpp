@@ -1,0 +1,116 @@
+// The hash-name table, the draw of a random ephemeral key and the signing
+// equation, shared by the three ECDSA routines.
+#include <cstring>
+
+#include "ecc/ell_mult.h"
+#include "ecdsa_internal.h"
+#include "engine/file_hash.h"
+#include "limbs.h"
+#include "primitives/rand_pool.h"
+
+namespace ecdsa_internal {
+
+namespace {
+
+// Digest lengths of the table.
+constexpr std::uint32_t kShortGruvsBytes = 128;  // Yeffg_7_1, Gruvs_3
+constexpr std::uint32_t kMidGruvsBytes = 256;    // Gruvs_4, Gruvs_5, Gruvs_x2, Gruvs_o2
+constexpr std::uint32_t kLongGruvsBytes = 512;   // the eleven long block hashes
+constexpr int kSha256Bits = 256;
+constexpr int kSha512Bits = 512;
+constexpr int kJhBits = 512;
+
+// A draw that keeps failing the range test this often means a broken pool
+// (each draw passes with probability above 1/2 for every q >= 3).
+constexpr int kMaxDraws = 256;
+
+const char* const kMidNames[] = {"Gruvs_x2", "Gruvs_o2"};
+const char* const kLongNames[] = {"Gruvs_x5", "Gruvs_o5", "Gruvs_l",  "Gruvs_lx",
+                                  "Gruvs_lx3", "Gruvs_lc", "Gruvs_ld", "Gruvs_lb",
+                                  "Gruvs_b",  "Gruvs_c",  "Gruvs_d"};
+
+template <std::size_t N>
+bool listed(const wxString& name, const char* const (&names)[N]) {
+  for (const char* n : names)
+    if (name == n) return true;
+  return false;
+}
+
+digest_status status_of(bool ok) { return ok ? digest_status::ok : digest_status::failed; }
+
+}  // namespace
+
+digest_status digest_by_name(longnumber& h, const wxString& file, const wxString& name,
+                             bool fixed, bool progress) {
+  if (name == "Yeffg_7_1") return status_of(hash_file_yeffg_7_1(h, file, kShortGruvsBytes, fixed, 0));
+  if (name == "sha2") return status_of(sha_hash_file(h, file, kSha256Bits, fixed, 0) != 0);
+  if (name == "sha4") return status_of(sha_hash_file(h, file, kSha512Bits, fixed, 0) != 0);
+  if (name == "JH") return status_of(jh_hash_file(h, file, kJhBits, fixed, 0) != 0);
+  if (name == "Gruvs_3") return status_of(hash_file_gruvs_3(h, file, kShortGruvsBytes, fixed, 0));
+  if (name == "Gruvs_4") return status_of(hash_file_gruvs_4(h, file, kMidGruvsBytes, fixed, 0));
+  if (name == "Gruvs_5") return status_of(hash_file_gruvs_5(h, file, kMidGruvsBytes, progress, 0));
+  if (listed(name, kMidNames))
+    return status_of(get_lonu_hash(h, file, kMidGruvsBytes, name, fixed, 0));
+  if (listed(name, kLongNames))
+    return status_of(get_lonu_hash(h, file, kLongGruvsBytes, name, progress, 0));
+  if (name == "skein") return status_of(get_lonu_hash_skein(h, file, fixed, 0) != 0);
+  return digest_status::unknown;
+}
+
+bool draw_ephemeral(longnumber& k, longnumber& q, rand_pool& pool) {
+  const std::uint32_t n = q.used;
+  k.setzero();
+  if (q.topbit < 1 || (q.used == 1 && q.buf[0] < 3)) return false;
+  if (k.capacity != n + 2 && !k.resize(n + 2, false)) return false;
+  // k takes the bit length of q: the top byte keeps only the bits q uses.
+  const int top_bits = int(q.topbit) + 1 - 8 * int(n - 1);
+  const std::uint8_t top_mask = std::uint8_t((1u << top_bits) - 1u);
+  // The range test k + 2 <= q runs on a copy.
+  longnumber t(secret_work_bytes(q), true);
+  for (int i = 0; i < kMaxDraws; ++i) {
+    if (!pool.get_bytes(int(n), k.buf)) break;
+    k.buf[n - 1] &= top_mask;
+    k.counted = 0;
+    k.setsize(true);
+    if (k.used == 0) continue;
+    t.copy(k, false);
+    t.increment();
+    t.increment();
+    if (t.compare(q) <= 0) return true;
+  }
+  k.setzero();
+  return false;
+}
+
+bool sign_with_k(longnumber& r, longnumber& s, longnumber& h, const longnumber& k,
+                 const longnumber& d, const ell_domain& domain, longnumber& q) {
+  // P := k·G; r := its x, unreduced.
+  ellpoint P;
+  ellpt_copy(P, domain.G);
+  const std::uint32_t work = secret_work_bytes(q);
+  longnumber kk(work, true);
+  ecc_internal::copy_number(kk, k);
+  ell_mult(P, kk, domain, 1);
+  if (P.inf) return false;
+
+  // s := k^-1·(h + d·r) mod q, every intermediate in secure numbers.
+  h.lonumod(q);
+  longnumber rr(8);
+  ecc_internal::copy_number(rr, P.x);
+  longnumber t(work, true);
+  ecc_internal::copy_number(t, d);
+  t.multmod(rr, q);
+  t.addmod(h, q, 1);
+  longnumber w(work, true);
+  if (!kk.mod_inverse(w, q)) return false;
+  w.lonumod(q);
+  t.multmod(w, q);
+  t.setsize(true);
+  if (t.used == 0) return false;
+
+  ecc_internal::copy_number(r, P.x);
+  s.copy(t, false);
+  return true;
+}
+
+}  // namespace ecdsa_internal
