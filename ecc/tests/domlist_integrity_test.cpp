@@ -11,6 +11,7 @@
 #include "domlist_test_util.h"
 #include "ecc/ecdsa.h"
 #include "ecc/ell_mult.h"
+#include "ecc/dom_mac_logic.h"
 #include "ecc/domlist_integrity.h"
 #include "engine/mac_file.h"
 
@@ -392,4 +393,22 @@ TEST(StartupLoad, DomainsAlreadyInThePortfolioStay) {
   f.load(dom_mac_minilist);
   EXPECT_EQ(f.names(), (std::vector<wxString>{"brenic_768_1", "p256r1", "stretchdom_253",
                                               "stretchdom_1024"}));
+}
+
+TEST(DomMacLogic, EachActionEndsItOnceWithItsCode) {
+  using action = std::optional<int> (dom_mac_logic::*)();
+  const struct {
+    action act;
+    int code;
+  } cases[] = {{&dom_mac_logic::on_accept, 2},
+               {&dom_mac_logic::on_check_all, 1},
+               {&dom_mac_logic::on_minilist, 0},
+               {&dom_mac_logic::on_close, wxID_CANCEL}};
+  for (const auto& c : cases) {
+    dom_mac_logic l;
+    EXPECT_FALSE(l.ended());
+    EXPECT_EQ((l.*c.act)(), c.code);
+    EXPECT_TRUE(l.ended());
+    for (const auto& other : cases) EXPECT_EQ((l.*other.act)(), std::nullopt);
+  }
 }
