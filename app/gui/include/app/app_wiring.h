@@ -2,11 +2,12 @@
 // place. What is wired: the file system and the environment, the random
 // pool (primed through the engine's file hash, with the toolkit's file
 // selector and input), the domain list's MAC (engine), the Settings dialog,
-// the pool's remix dialog, the default-domain view and About. Not yet: the
-// login and first-run dialogs and the inactivity guard (login layer); the
-// stretching domain, the maintainer key, the list's signature and reader,
-// dom_mac and the domain check (curve layer); the key, signing, cipher, hash,
-// prime and GnuPG tools. Until the login layer is built the start-up says so
+// the pool's remix dialog, the default-domain view, About, the domain list
+// dialog (on the context's list, with dom_mac) and the prime generator. Not
+// yet: the login and first-run dialogs and the inactivity guard (login
+// layer); the stretching domain, the maintainer key, the list's signature
+// and reader, and the domain check (curve layer); the key, signing, cipher,
+// hash and GnuPG tools. Until the login layer is built the start-up says so
 // and ends, and the guard refuses.
 #pragma once
 
