@@ -6,8 +6,10 @@ scripts/setup.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$(nproc)"
 if [ -x build/app/quilmk ]; then
-  cd app/resources 2>/dev/null || true
-  exec "$OLDPWD/build/app/quilmk"
+  # The program reads its pictures from the working folder.
+  bin="$PWD/build/app/quilmk"
+  cd app/resources
+  exec "$bin"
 fi
 echo "The main window is not built yet. Built libraries:"
 find build -name 'libqk_*.a' -printf '  %f\n' | sort

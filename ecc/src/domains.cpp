@@ -3,24 +3,12 @@
 
 #include "ecc/builtin_domains.h"
 #include "ecc/ellpoint.h"
+#include "builtin_texts.h"
 #include "limbs.h"
 
 using namespace ecc_internal;
 
 namespace {
-
-// The six texts of a built-in domain, most significant digit first. An empty
-// a stands for a = p - 3.
-struct builtin_texts {
-  const char* name;
-  const char* a;
-  const char* b;
-  const char* p;
-  const char* q;
-  const char* gx;
-  const char* gy;
-  std::uint8_t a_m3;
-};
 
 // brainpoolP256r1 of RFC 5639.
 constexpr builtin_texts kP256r1 = {
@@ -88,7 +76,11 @@ constexpr builtin_texts kBrenic768 = {
     1,
 };
 
-void set_builtin(ell_domain& d, const builtin_texts& t) {
+}  // namespace
+
+namespace ecc_internal {
+
+void set_builtin_texts(ell_domain& d, const builtin_texts& t) {
   const bool minus3 = t.a[0] == '\0';
   if (!minus3) {
     d.a.from_hex(t.a);
@@ -117,14 +109,14 @@ void set_builtin(ell_domain& d, const builtin_texts& t) {
   d.a_m3 = t.a_m3;
 }
 
-}  // namespace
+}  // namespace ecc_internal
 
 ell_domain::ell_domain() : a(8), b(8), p(8), q(8), a_m3(0) { dom_p256r1(*this); }
 
-void dom_p256r1(ell_domain& d) { set_builtin(d, kP256r1); }
-void dom_stretch253(ell_domain& d) { set_builtin(d, kStretch253); }
-void dom_stretch1024(ell_domain& d) { set_builtin(d, kStretch1024); }
-void dom_brenic768(ell_domain& d) { set_builtin(d, kBrenic768); }
+void dom_p256r1(ell_domain& d) { set_builtin_texts(d, kP256r1); }
+void dom_stretch253(ell_domain& d) { set_builtin_texts(d, kStretch253); }
+void dom_stretch1024(ell_domain& d) { set_builtin_texts(d, kStretch1024); }
+void dom_brenic768(ell_domain& d) { set_builtin_texts(d, kBrenic768); }
 
 int elldom_copy(ell_domain& dst, ell_domain& src) {
   if (&dst == &src) return 1;

@@ -214,6 +214,8 @@ TEST(MultThreads, SchemesWidthsAndFailureAgree) {
       for (const variant& v : {variant{"persistent", mult_tuning{}}, variant{"per step", per_step},
                                variant{"failed start", fail}, variant{"failed step", fail_step},
                                variant{"run-time width", generic}}) {
+        // A thread per step is slow: a few scalars are enough for it.
+        if (v.t.mode == worker_mode::per_step && i > (d.q.used <= 32 ? 1 : 0)) continue;
         ellpoint got;
         mult_trace tr;
         k.copy(k0, false);

@@ -23,7 +23,7 @@ class shown_progress : public progress_display {
 public:
   shown_progress(const wxString& title, const wxString& message, int maximum)
       : dialog_(title, message, maximum, nullptr,
-                wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_CAN_ABORT) {}
+                wxPD_APP_MODAL | wxPD_AUTO_HIDE) {}
   bool update(int value, const wxString& message) override {
     if (!wxThread::IsMain()) return true;
     return dialog_.Update(value, message);

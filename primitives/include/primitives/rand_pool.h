@@ -22,7 +22,9 @@
 // - No byte is ever handed out from the placeholder state of an
 //   uninitialised pool, and no output block is handed out twice: when the
 //   initialisation or a development fails, the draw fails (get_bytes and
-//   fill_lonu return 0, the bytes are zero, draw_failed() is true).
+//   fill_lonu return 0, the bytes are zero, draw_failed() is true). A failed
+//   development is reported once; draws then keep failing until a mix-in
+//   (the remix dialog, the time) or develop_pool succeeds.
 // - Every drawing operation (next_byte, get_bytes, fill_lonu, get_u32,
 //   get_u16, mix_pool_time) initialises the pool first when it needs it; that
 //   asks the user, so it happens only on the main thread: off the main thread

@@ -6,7 +6,8 @@
 //   ask_yes_no  -> an AskDialog; 1 or 0
 //   ask_input   -> an AskInput proposing `answer`; 1 with the answer, or 0
 //                  with `answer` emptied
-//   open_progress -> a wxProgressDialog with a stop button, closed when the
+//   open_progress -> an application-modal wxProgressDialog without a stop
+//                  button (the work cannot be cancelled), closed when the
 //                  returned object dies
 // From any other thread no window is opened: the text goes to standard error
 // (with a line end) and the call returns at once: news 1, thrown 1,

@@ -1,0 +1,40 @@
+// The real layers behind the main window, as far as they are built, in one
+// place. What is wired: the file system and the environment, the random
+// pool (primed through the engine's file hash, with the toolkit's file
+// selector and input), the domain list's MAC (engine), the Settings dialog,
+// the pool's remix dialog, the default-domain view and About. Not yet: the
+// login and first-run dialogs and the inactivity guard (login layer); the
+// stretching domain, the maintainer key, the list's signature and reader,
+// dom_mac and the domain check (curve layer); the key, signing, cipher, hash,
+// prime and GnuPG tools. Until the login layer is built the start-up says so
+// and ends, and the guard refuses.
+#pragma once
+
+#include "app/paxhold_frame.h"
+#include "app/program_services.h"
+#include "primitives/pool_prompts_gui.h"
+
+class unbuilt_login_service : public login_service {
+public:
+  int run_login() override;
+  int run_first_run() override;
+};
+
+// The menu tools that exist, for the program and for tests that want the
+// real dialogs of this folder.
+menu_tools program_tools(paxholdFrame& frame, std::function<bool()> check_armed);
+
+class app_wiring {
+public:
+  explicit app_wiring(program_context& ctx);
+  frame_services& services() { return services_; }
+
+private:
+  real_file_system fs_;
+  real_environment env_;
+  gui_pool_prompts prompts_;
+  rand_pool_service pool_;
+  unbuilt_login_service login_;
+  program_domain_services domains_;
+  frame_services services_;
+};

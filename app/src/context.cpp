@@ -1,0 +1,23 @@
+#include "app/context.h"
+
+#include <wx/intl.h>
+
+#include "common/report.h"
+#include "ecc/builtin_domains.h"
+
+program_context::program_context()
+    : scratch_lonu(8),
+      secrets_dir(wxGetTranslation("x_secrets")),
+      key_tray_dir(wxGetTranslation("key_tray/")),
+      pool_refs{secrets_dir, login.login_key, login.logged_in, scratch_lonu},
+      the_pool(pool_refs),
+      msg_dialog_on(::msg_dialog_on) {
+  gnupg.gpg_prefix = wxGetTranslation(gpg_prefix_initial);
+  dom_p256r1(cur_domain);
+  dom_p256r1(stretch_dom);
+  stand_in::make_startup_placeholder(cur_privkey, cur_domain);
+  stand_in::make_trivial_pubkey(cur_pubkey, cur_domain);
+  stand_in::make_trivial_pubkey(maint_pubkey, cur_domain);
+}
+
+program_context::~program_context() = default;

@@ -1,0 +1,223 @@
+#include "app/settings_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <wx/intl.h>
+#include <wx/strconv.h>
+
+#include "common/report.h"
+
+namespace settings_codes {
+const char* const cipher_names[cipher_count] = {"aes",      "threefish", "flight_x",
+                                                "F_cnt_lb", "F_cnt_lc",  "F_cnt_ld",
+                                                "Gruvs_l",  "Gruvs_lc",  "chimera"};
+const char* const hash_names[hash_count] = {"sha512",  "JH",      "skein",
+                                            "Gruvs_b", "Gruvs_c", "Gruvs_d"};
+
+wxArrayString cipher_choices() {
+  wxArrayString a;
+  for (const char* n : cipher_names) a.Add(wxGetTranslation(n));
+  return a;
+}
+wxArrayString hash_choices() {
+  wxArrayString a;
+  for (const char* n : hash_names) a.Add(wxGetTranslation(n));
+  return a;
+}
+}  // namespace settings_codes
+
+namespace {
+
+using namespace settings_codes;
+
+// Labels as written; each reader skips white space and then expects the
+// label without its leading blank.
+constexpr const char* docpath_label = " docpath: ";
+constexpr const char* cryptpath_label = "\n cryptpath: ";
+constexpr const char* pubkey_label = "\n pubkey: ";
+constexpr const char* privkey_label = "\n privkey: ";
+constexpr const char* cip_label = "\n def_cip: ";
+constexpr const char* hash_label = "\n def_hash: ";
+constexpr const char* record_end = " \n";
+constexpr const char* empty_word = "empty";
+
+constexpr int read_fail_seconds = 2;
+constexpr int note_seconds = 1;
+constexpr int warn_seconds = 3;
+constexpr int write_fail_seconds = 5;
+
+std::string utf8_of(const wxString& s) {
+  const wxScopedCharBuffer b = s.utf8_str();
+  return std::string(b.data(), b.length());
+}
+
+std::string value_bytes(const wxString& v) {
+  return v.empty() ? std::string(empty_word) : utf8_of(v);
+}
+
+// Values are UTF-8; a file written by an older version in another locale
+// encoding still reads in that encoding.
+wxString decode(const std::string& bytes) {
+  if (bytes.empty()) return wxString();
+  wxString s = wxString::FromUTF8(bytes.data(), bytes.size());
+  if (s.empty()) s = wxString(bytes.data(), wxConvLibc, bytes.size());
+  return s;
+}
+
+bool is_white(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+class record_reader {
+public:
+  explicit record_reader(std::string text) : s_(std::move(text)) {}
+
+  // Skips white space, expects `label` ("docpath:"), then takes the rest of
+  // the line after one blank, without the one trailing blank. False when the
+  // label is not there (the position then stays where it failed).
+  bool next(const char* label, std::string& value) {
+    while (pos_ < s_.size() && is_white(s_[pos_])) ++pos_;
+    const std::string l(label);
+    if (s_.compare(pos_, l.size(), l) != 0) return false;
+    pos_ += l.size();
+    if (pos_ < s_.size() && s_[pos_] == ' ') ++pos_;
+    std::size_t end = s_.find('\n', pos_);
+    if (end == std::string::npos) end = s_.size();
+    value = s_.substr(pos_, end - pos_);
+    pos_ = end;
+    if (!value.empty() && value.back() == '\r') value.pop_back();
+    if (!value.empty() && value.back() == ' ') value.pop_back();
+    return true;
+  }
+
+private:
+  std::string s_;
+  std::size_t pos_ = 0;
+};
+
+bool slurp(const wxString& path, std::string& out) {
+  std::FILE* f = std::fopen(path.fn_str(), "rb");
+  if (f == nullptr) return false;
+  char block[4096];
+  std::size_t n;
+  while ((n = std::fread(block, 1, sizeof block, f)) > 0) out.append(block, n);
+  const bool ok = std::ferror(f) == 0;
+  std::fclose(f);
+  return ok;
+}
+
+// A text record other than docpath: "empty" clears it; nothing read keeps
+// the old value and says so.
+void read_text(record_reader& r, const char* label, wxString& target, const wxString& missing) {
+  std::string v;
+  if (r.next(label, v) && !v.empty()) {
+    target = decode(v);
+    if (target == wxGetTranslation(empty_word)) target.clear();
+  } else {
+    throw_msg(missing, note_seconds);
+  }
+}
+
+template <int N>
+bool code_of(const wxString& name, const char* const (&names)[N], std::int32_t& code) {
+  for (int i = 0; i < N; ++i) {
+    if (name == wxGetTranslation(names[i])) {
+      code = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+wxString settings_path(const program_context& ctx) {
+  return ctx.secrets_dir + wxGetTranslation(data_files::settings);
+}
+
+std::string settings_bytes(const program_context& ctx) {
+  const cip_code c = (unsigned(ctx.def_cip) < unsigned(cipher_count)) ? ctx.def_cip
+                                                                      : write_cipher_fallback;
+  const hash_code h = (unsigned(ctx.def_hash) < unsigned(hash_count)) ? ctx.def_hash
+                                                                      : write_hash_fallback;
+  std::string s;
+  s += docpath_label + value_bytes(ctx.docpath) + record_end;
+  s += cryptpath_label + value_bytes(ctx.cryptpath) + record_end;
+  s += pubkey_label + value_bytes(ctx.def_pubkey) + record_end;
+  s += privkey_label + value_bytes(ctx.def_privkey) + record_end;
+  s += cip_label + utf8_of(wxGetTranslation(cipher_names[c])) + record_end;
+  s += hash_label + utf8_of(wxGetTranslation(hash_names[h])) + record_end;
+  return s;
+}
+
+int write_settings(const program_context& ctx) {
+  const wxString path = settings_path(ctx);
+  const wxString temp = path + ".tmp";
+  const std::string bytes = settings_bytes(ctx);
+  bool ok = false;
+  const int fd = ::open(temp.fn_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += std::size_t(n);
+    }
+    ok = done == bytes.size() && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && std::rename(temp.fn_str(), path.fn_str()) == 0;
+    if (!ok) ::unlink(temp.fn_str());
+  }
+  if (!ok) {
+    throw_msg(_("Could not save the settings to\n") + path, write_fail_seconds);
+    return 0;
+  }
+  return 1;
+}
+
+void read_settings(program_context& ctx) {
+  std::string text;
+  if (!slurp(settings_path(ctx), text)) return;
+  record_reader r(std::move(text));
+  std::string v;
+
+  if (!r.next("docpath:", v)) {
+    throw_msg(_("Could not read docpath parameter!"), read_fail_seconds);
+  } else if (v.empty()) {
+    // The record had no value: nothing to keep.
+    ctx.docpath.clear();
+    throw_msg(_("docpath info missing"), note_seconds);
+  } else {
+    ctx.docpath = decode(v);
+  }
+  if (ctx.docpath == _(empty_word)) {
+    ctx.docpath.clear();
+    throw_msg(_("docpath still empty"), note_seconds);
+  }
+
+  read_text(r, "cryptpath:", ctx.cryptpath, _("cryptpath still empty!"));
+  read_text(r, "pubkey:", ctx.def_pubkey, _("default public key still empty!"));
+  read_text(r, "privkey:", ctx.def_privkey, _("default private key still empty!"));
+
+  if (r.next("def_cip:", v) && !v.empty()) {
+    if (!code_of(decode(v), cipher_names, ctx.def_cip)) {
+      throw_msg(_("Warning, could not assign default cipher."), warn_seconds);
+      ctx.def_cip = read_cipher_fallback;
+    }
+  } else {
+    throw_msg(_("default cipher still undetermined!"), note_seconds);
+  }
+
+  if (r.next("def_hash:", v) && !v.empty()) {
+    if (!code_of(decode(v), hash_names, ctx.def_hash)) {
+      throw_msg(_("Warning, could not assign default hash."), warn_seconds);
+      ctx.def_hash = read_hash_fallback;
+    }
+  } else {
+    throw_msg(_("default hash still undetermined!"), note_seconds);
+  }
+}

@@ -1,0 +1,242 @@
+// Shared pieces of the application's tests: a fresh folder per test, a
+// reporter that records every message, and fakes for the layers and
+// dialogs the start-up and the menu call.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/context.h"
+#include "app/host.h"
+#include "app/program_services.h"
+#include "app/startup.h"
+#include "common/report.h"
+
+namespace fs = std::filesystem;
+
+namespace app_test {
+
+struct shown {
+  std::string kind;  // "throw", "news", "ask", "input"
+  std::string text;
+  int seconds;
+  bool operator==(const shown& o) const {
+    return kind == o.kind && text == o.text && seconds == o.seconds;
+  }
+};
+
+inline std::ostream& operator<<(std::ostream& os, const shown& s) {
+  return os << "{" << s.kind << ", \"" << s.text << "\", " << s.seconds << "}";
+}
+
+inline std::string utf8(const wxString& s) {
+  const wxScopedCharBuffer b = s.utf8_str();
+  return std::string(b.data(), b.length());
+}
+
+// Installed for the life of the object with the message switch on, so that
+// every message reaches it; puts the headless state back afterwards.
+class recording_reporter : public headless_reporter {
+public:
+  recording_reporter() {
+    msg_dialog_on = true;
+    set_reporter(this);
+  }
+  ~recording_reporter() override {
+    set_reporter(nullptr);
+    msg_dialog_on = false;
+  }
+  int news(const wxString& text) override {
+    log.push_back({"news", utf8(text), 0});
+    return 1;
+  }
+  int thrown(const wxString& text, int seconds) override {
+    log.push_back({"throw", utf8(text), seconds});
+    return 1;
+  }
+  std::vector<shown> log;
+};
+
+class temp_folder : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "qk_app_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    old_cwd_ = fs::current_path();
+  }
+  void TearDown() override {
+    fs::current_path(old_cwd_);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  static void put(const std::string& file, const std::string& bytes) {
+    fs::create_directories(fs::path(file).parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    ASSERT_TRUE(out.good()) << file;
+  }
+  static std::string get(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  static int mode_of(const std::string& p) {
+    struct stat st;
+    if (::stat(p.c_str(), &st) != 0) return -1;
+    return int(st.st_mode & 07777);
+  }
+  fs::path dir_;
+  fs::path old_cwd_;
+};
+
+class fake_environment : public environment {
+public:
+  std::map<std::string, std::string> vars;
+  std::optional<wxString> get(const wxString& name) override {
+    auto it = vars.find(utf8(name));
+    if (it == vars.end()) return std::nullopt;
+    return wxString::FromUTF8(it->second.c_str());
+  }
+};
+
+// The real file system, except that folders cannot be made when told so.
+class test_file_system : public real_file_system {
+public:
+  bool refuse_mkdir = false;
+  bool make_dirs(const wxString& path, int mode) override {
+    if (refuse_mkdir) return false;
+    return real_file_system::make_dirs(path, mode);
+  }
+};
+
+// Records the order of what the start-up does with the pool and the login,
+// and what the login key held at each pool access.
+struct call_log {
+  std::vector<std::string> calls;
+};
+
+class fake_dialogs : public startup_dialogs {
+public:
+  int yes_no_answer = 0;
+  wxString folder_answer;
+  int dom_mac_answer = -1;
+  std::vector<std::string> asked;  // questions and prompts, in order
+  std::vector<std::string>* calls = nullptr;  // also notes the dom_mac question here
+  int ask_yes_no(const wxString& q) override {
+    asked.push_back("ask:" + utf8(q));
+    return yes_no_answer;
+  }
+  wxString choose_folder(const wxString& prompt) override {
+    asked.push_back("folder:" + utf8(prompt));
+    return folder_answer;
+  }
+  int dom_mac() override {
+    asked.push_back("dom_mac");
+    if (calls != nullptr) calls->push_back("dom_mac");
+    return dom_mac_answer;
+  }
+};
+
+class fake_pool : public pool_service {
+public:
+  fake_pool(program_context& ctx, call_log& log) : ctx_(ctx), log_(log) {}
+  bool initialised = false;
+  int init_result = 1;
+  struct store_call {
+    std::string path;
+    std::vector<std::uint8_t> key;
+    int logged_in;
+  };
+  std::vector<store_call> stores;
+  std::vector<std::vector<std::uint8_t>> init_keys;
+
+  bool needs_init() override { return !initialised; }
+  int init() override {
+    log_.calls.push_back("pool_init");
+    init_keys.push_back(key_bytes());
+    if (init_result == 1) initialised = true;
+    return init_result;
+  }
+  int store(const wxString& p) override {
+    stores.push_back({utf8(p), key_bytes(), ctx_.login.logged_in});
+    return 1;
+  }
+  std::vector<std::uint8_t> key_bytes() {
+    longnumber& k = ctx_.login.login_key;
+    k.setsize(true);
+    return std::vector<std::uint8_t>(k.buf, k.buf + k.used);
+  }
+
+private:
+  program_context& ctx_;
+  call_log& log_;
+};
+
+// A login that succeeds (result 1) by putting a derived key in place, or
+// fails with the given result.
+class fake_login : public login_service {
+public:
+  fake_login(program_context& ctx, call_log& log) : ctx_(ctx), log_(log) {}
+  int result = 1;
+  int run_login() override { return run("login"); }
+  int run_first_run() override { return run("first_run"); }
+
+private:
+  int run(const char* what) {
+    log_.calls.push_back(what);
+    if (result == 1) {
+      std::uint8_t derived[login_state::key_len_bytes];
+      for (int i = 0; i < login_state::key_len_bytes; ++i) derived[i] = std::uint8_t(0xa0 + i);
+      ctx_.login.login_key.set_bytes(derived, login_state::key_len_bytes);
+      ctx_.login.logged_in = 1;
+    }
+    return result;
+  }
+  program_context& ctx_;
+  call_log& log_;
+};
+
+// The curve layer and the MAC engine, answering as told and noting calls.
+class fake_domains : public program_domain_services {
+public:
+  fake_domains(program_context& ctx, call_log& log)
+      : program_domain_services(ctx), log_(log) {}
+  bool mac_ok = false;
+  bool signature_ok = false;
+  bool check_mac_file(longnumber&, const wxString& file, const wxString& mac) override {
+    log_.calls.push_back("check_mac " + utf8(file) + " " + utf8(mac));
+    return mac_ok;
+  }
+  bool check_list_signature(const wxString& file) override {
+    log_.calls.push_back("check_signature " + utf8(file));
+    return signature_ok;
+  }
+  int write_mac_file(longnumber&, const wxString& file, const wxString& hash,
+                     const wxString& cipher) override {
+    log_.calls.push_back("write_mac " + utf8(file) + " " + utf8(hash) + " " + utf8(cipher));
+    return 1;
+  }
+  int read_list(const wxString& file) override {
+    log_.calls.push_back("read_list " + utf8(file));
+    return 1;
+  }
+  void add_maintainer_key() override {
+    log_.calls.push_back("maintainer_key");
+    program_domain_services::add_maintainer_key();
+  }
+
+private:
+  call_log& log_;
+};
+
+}  // namespace app_test

@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <wx/image.h>
+#include <wx/menu.h>
+#include <wx/statbmp.h>
+#include <wx/textctrl.h>
+#include <wx/weakref.h>
+
+#include "../../common/tests/gui_test_util.h"
+#include "app/app_wiring.h"
+#include "app/paxhold_frame.h"
+#include "app_test_util.h"
+
+using namespace app_test;
+using namespace gui_test;
+
+namespace {
+
+class scripted_prompts : public pool_prompts {
+public:
+  wxString file;
+  wxString select_file(const wxString&) override { return file; }
+  int ask_input(const wxString&, wxString& answer) override {
+    answer.clear();
+    return 0;
+  }
+};
+
+int pattern_hash(longnumber& out, const wxString&, int length, const wxString&, std::uint8_t,
+                 std::uint32_t) {
+  std::vector<std::uint8_t> b(static_cast<std::size_t>(length));
+  for (std::size_t i = 0; i < b.size(); ++i) b[i] = std::uint8_t(i * 13 + 5);
+  out.set_bytes(b.data(), length);
+  return 1;
+}
+
+// A prepared working folder in local mode with a passphrase check file (so
+// the login path runs), a scripted login and the real pool, Settings,
+// remix dialog, view and About.
+class MainWindow : public temp_folder {
+protected:
+  void SetUp() override {
+    temp_folder::SetUp();
+    put(path("x_secrets/local.flg"), "");
+    put(path("x_secrets/paphr_hash.gruv"), "check");
+    put(path("seed.bin"), std::string(300, 'q'));
+    fs::current_path(dir_);
+    prompts.file = wxString::FromUTF8(path("seed.bin").c_str());
+    ctx.the_pool.set_file_hash(pattern_hash);
+    ctx.the_pool.set_prompts(&prompts);
+  }
+  void TearDown() override {
+    pending_timers().clear();
+    msg_dialog_on = true;
+    temp_folder::TearDown();
+  }
+  void copy_pictures() {
+    for (const char* f : {"quilmk_icon.png", "quilmk_icon.xpm", "elliptic_m5_p4_360e_a.png",
+                          "unterschrift.png"}) {
+      fs::copy_file(fs::path(QK_APP_RESOURCES) / f, dir_ / f);
+    }
+  }
+  frame_services services() {
+    return frame_services{ctx,    files,
+                          env,    pool,
+                          login,  domains,
+                          [] { return true; },
+                          nullptr,
+                          [](paxholdFrame& f) { return program_tools(f, [] { return true; }); }};
+  }
+  // Lets the toolkit destroy what was closed.
+  static void settle(const wxWeakRef<wxFrame>& w) {
+    for (int i = 0; i < 200 && w; ++i) {
+      wxTheApp->Yield(true);
+      wxTheApp->ProcessIdle();
+    }
+  }
+
+  program_context ctx;
+  scripted_prompts prompts;
+  call_log log;
+  fake_environment env;
+  test_file_system files;
+  rand_pool_service pool{ctx.the_pool};
+  fake_login login{ctx, log};
+  program_domain_services domains{ctx};
+};
+
+void expect_menu_bar(wxMenuBar* bar) {
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(bar->GetMenuCount(), menus_in_order().size());
+  std::size_t row = 0;
+  for (std::size_t m = 0; m < menus_in_order().size(); ++m) {
+    EXPECT_EQ(bar->GetMenuLabel(int(m)), menus_in_order()[m].label);
+    wxMenu* menu = bar->GetMenu(int(m));
+    for (wxMenuItem* item : menu->GetMenuItems()) {
+      if (wxMenu* sub = item->GetSubMenu()) {
+        EXPECT_TRUE(item->GetHelp().empty());
+        const menu_item& first = menu_table()[row];
+        EXPECT_EQ(item->GetItemLabel(),
+                  submenus_in_order()[std::size_t(first.submenu) - 1].label);
+        for (wxMenuItem* in : sub->GetMenuItems()) {
+          const menu_item& it = menu_table()[row++];
+          EXPECT_EQ(it.submenu, first.submenu);
+          EXPECT_EQ(in->GetItemLabel(), it.label);
+          EXPECT_EQ(in->GetHelp(), it.help);
+          EXPECT_EQ(in->GetKind(), wxITEM_NORMAL);
+          EXPECT_EQ(in->GetId(), paxholdFrame::entry_id(it.entry));
+        }
+        continue;
+      }
+      const menu_item& it = menu_table()[row++];
+      EXPECT_EQ(std::size_t(it.menu), m);
+      EXPECT_EQ(it.submenu, submenu_id::none);
+      EXPECT_EQ(item->GetItemLabel(), it.label);
+      EXPECT_EQ(item->GetHelp(), it.help);
+      EXPECT_EQ(item->GetKind(), wxITEM_NORMAL);
+      EXPECT_EQ(item->GetId(), paxholdFrame::entry_id(it.entry));
+    }
+  }
+  EXPECT_EQ(row, menu_entry_count);
+}
+
+bool differs_from_background(const wxBitmap& b) {
+  const wxImage img = b.ConvertToImage();
+  for (int y = 0; y < img.GetHeight(); y += 7) {
+    for (int x = 0; x < img.GetWidth(); x += 7) {
+      if (wxColour(img.GetRed(x, y), img.GetGreen(x, y), img.GetBlue(x, y)) !=
+          paxholdFrame::background) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+TEST_F(MainWindow, StartsShowsItsMenuAndQuitsWritingSettingsAndPool) {
+  copy_pictures();
+  frame_services s = services();
+  wxWeakRef<wxFrame> weak;
+  {
+    auto* frame = new paxholdFrame(nullptr, wxID_ANY, s);
+    weak = frame;
+    ASSERT_FALSE(frame->startup_result().close);
+    frame->Show();
+    EXPECT_EQ(frame->GetTitle(), "Crypto_gruvs_Full");
+    EXPECT_EQ(frame->GetName(), "id");
+    EXPECT_EQ(frame->GetClientSize(), wxSize(532, 323));
+    EXPECT_EQ(frame->GetBackgroundColour(), wxColour(209, 187, 245));
+    EXPECT_EQ(frame->GetFont().GetPointSize(), 9);
+    EXPECT_TRUE(frame->GetIcon().IsOk());
+    expect_menu_bar(frame->GetMenuBar());
+
+    auto* picture = dynamic_cast<wxStaticBitmap*>(named(frame, "ID_STATICBITMAP2"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->GetPosition(), wxPoint(0, 0));
+    EXPECT_EQ(picture->GetBitmap().GetSize(), wxSize(536, 328));
+    EXPECT_TRUE(differs_from_background(picture->GetBitmap())) << "the curve picture is shown";
+    auto* status = frame->GetStatusBar();
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->GetName(), "ID_STATUSBAR1");
+    EXPECT_EQ(status->GetFieldsCount(), 1);
+
+    // Wired entries are enabled; the tools of layers not yet built and the
+    // six GnuPG operations are not.
+    for (const menu_item& it : menu_table()) {
+      const bool wired = it.entry == menu_entry::quit || it.entry == menu_entry::settings ||
+                         it.entry == menu_entry::seed_rng || it.entry == menu_entry::view_domain ||
+                         it.entry == menu_entry::about;
+      EXPECT_EQ(frame->item(it.entry)->IsEnabled(), wired) << it.label;
+    }
+
+    // The login ran before the pool, which then primed itself and, being
+    // logged in, wrote its file.
+    const std::vector<std::string> order = {"login"};
+    EXPECT_EQ(log.calls, order);
+    EXPECT_EQ(ctx.the_pool.needs_init, 0);
+    EXPECT_TRUE(ctx.login.login_key.is_secure());
+    EXPECT_EQ(utf8(ctx.secrets_dir), "x_secrets");
+
+    EXPECT_TRUE(save_screenshot(frame, (old_cwd_ / "quilmk_main.png").string(), wxPoint(40, 40)));
+
+    ctx.docpath = wxString::FromUTF8("/home/ann/Signed Docs");
+    ctx.def_cip = 1;
+    wxCommandEvent quit(wxEVT_MENU, paxholdFrame::entry_id(menu_entry::quit));
+    frame->GetEventHandler()->ProcessEvent(quit);
+  }
+  const std::string before = get(path("x_secrets/randpool.rnpl"));
+  settle(weak);
+  EXPECT_FALSE(weak) << "the window was destroyed";
+  EXPECT_EQ(get(path("x_secrets/settings.txt")),
+            " docpath: /home/ann/Signed Docs \n\n cryptpath: empty \n\n pubkey: empty \n\n"
+            " privkey: empty \n\n def_cip: threefish \n\n def_hash: Gruvs_b \n");
+  const std::string after = get(path("x_secrets/randpool.rnpl"));
+  EXPECT_EQ(after.size(), 2016u);
+  EXPECT_NE(after, before) << "the pool was stored again at exit";
+}
+
+TEST_F(MainWindow, MissingPicturesAndAFailedLoginCloseQuietly) {
+  login.result = 0;
+  frame_services s = services();
+  wxWeakRef<wxFrame> weak;
+  {
+    auto* frame = new paxholdFrame(nullptr, wxID_ANY, s);
+    weak = frame;
+    EXPECT_TRUE(frame->startup_result().close);
+    EXPECT_EQ(frame->startup_result().failed_step, 5);
+    auto* picture = dynamic_cast<wxStaticBitmap*>(named(frame, "ID_STATICBITMAP2"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_FALSE(differs_from_background(picture->GetBitmap()));
+    EXPECT_EQ(modal_dialog(), nullptr) << "no error box for the missing pictures";
+    frame->Show();
+  }
+  settle(weak);
+  EXPECT_FALSE(weak);
+  EXPECT_EQ(ctx.the_pool.needs_init, 1);
+  EXPECT_FALSE(fs::exists(path("x_secrets/randpool.rnpl")));
+  EXPECT_FALSE(fs::exists(path("x_secrets/settings.txt")));
+}
+
+TEST_F(MainWindow, SettingsEntryOpensTheDialogAndClosingTheWindowSkipsTheFile) {
+  frame_services s = services();
+  wxWeakRef<wxFrame> weak;
+  auto* frame = new paxholdFrame(nullptr, wxID_ANY, s);
+  weak = frame;
+  ASSERT_FALSE(frame->startup_result().close);
+  frame->Show();
+  bool seen = false;
+  when_modal([&](wxDialog* d) {
+    seen = named(d, "ID_BUTTON1") != nullptr;
+    auto* field = dynamic_cast<wxTextCtrl*>(named(d, "ID_TEXTCTRL2"));
+    ASSERT_NE(field, nullptr);
+    field->ChangeValue("/typed/ciphers");
+    click(d, "ID_BUTTON1");
+  });
+  wxCommandEvent open(wxEVT_MENU, paxholdFrame::entry_id(menu_entry::settings));
+  frame->GetEventHandler()->ProcessEvent(open);
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(ctx.cryptpath, "/typed/ciphers");
+  frame->Close();
+  settle(weak);
+  EXPECT_FALSE(weak);
+  EXPECT_FALSE(fs::exists(path("x_secrets/settings.txt")));
+}

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include "app/keystore_blank.h"
+#include "app_test_util.h"
+
+using namespace app_test;
+
+namespace {
+
+class Blanking : public temp_folder {
+protected:
+  void SetUp() override {
+    temp_folder::SetUp();
+    ctx.secrets_dir = wxString::FromUTF8(dir_.string().c_str());
+    ctx.login.login_key.from_hex("0102030405");
+    // Stands in for the login layer's lock: the plain file moves to "_c3".
+    lock = [this](const wxString& p, longnumber& key, const wxString& cipher, int progress) {
+      locks.push_back(utf8(p).substr(dir_.string().size()) + " " + utf8(cipher) + " " +
+                      std::to_string(progress));
+      EXPECT_EQ(&key, &ctx.login.login_key);
+      if (fail_lock) return 0;
+      const std::string plain = utf8(p);
+      put(plain + "_c3", "locked:" + get(plain));
+      fs::remove(plain);
+      return 1;
+    };
+  }
+  void make(std::initializer_list<const char*> names) {
+    for (const char* n : names) put(path(n), std::string("old ") + n);
+  }
+
+  program_context ctx;
+  test_file_system files;
+  lock_file_fn lock;
+  std::vector<std::string> locks;
+  bool fail_lock = false;
+};
+
+}  // namespace
+
+TEST_F(Blanking, CompleteStoresAreUntouchedAndSilent) {
+  make({"ell_knamfile.knf_c3", "ell_Keyfile.kyf_c3", "e_ell_knamfile.knf_c3",
+        "e_ell_Keyfile.kyf_cph"});
+  recording_reporter rec;
+  const keystore_blank_result r = reset_keystore_a(ctx, files, lock);
+  EXPECT_FALSE(r.private_blanked);
+  EXPECT_FALSE(r.public_blanked);
+  EXPECT_TRUE(rec.log.empty());
+  EXPECT_TRUE(locks.empty());
+  EXPECT_EQ(get(path("e_ell_Keyfile.kyf_cph")), "old e_ell_Keyfile.kyf_cph");
+}
+
+TEST_F(Blanking, MissingKeyFileBlanksThatPairOnly) {
+  make({"ell_knamfile.knf_c3", "e_ell_knamfile.knf_c3", "e_ell_Keyfile.kyf_c3"});
+  recording_reporter rec;
+  const keystore_blank_result r = reset_keystore_a(ctx, files, lock);
+  EXPECT_TRUE(r.private_blanked);
+  EXPECT_FALSE(r.public_blanked);
+  EXPECT_EQ(get(path("ell_knamfile.knf_c3")), "locked:  ");
+  EXPECT_EQ(get(path("ell_Keyfile.kyf_c3")), "locked:  ");
+  EXPECT_FALSE(fs::exists(path("ell_knamfile.knf")));
+  EXPECT_FALSE(fs::exists(path("ell_Keyfile.kyf")));
+  EXPECT_EQ(get(path("e_ell_knamfile.knf_c3")), "old e_ell_knamfile.knf_c3");
+  const std::vector<std::string> expected_locks = {"/ell_knamfile.knf Yeffg_7_1 0",
+                                                   "/ell_Keyfile.kyf Yeffg_7_1 0"};
+  EXPECT_EQ(locks, expected_locks);
+  const std::vector<shown> expected = {{"throw", "resetted and blanked private keys", 3}};
+  EXPECT_EQ(rec.log, expected);
+}
+
+TEST_F(Blanking, PublicKeyFileOnlyInItsAuthenticatedFormIsNeverBlanked) {
+  make({"ell_knamfile.knf_c3", "ell_Keyfile.kyf_c3", "e_ell_knamfile.knf_c3",
+        "e_ell_Keyfile.kyf_cph"});
+  recording_reporter rec;
+  EXPECT_FALSE(reset_keystore_a(ctx, files, lock).public_blanked);
+  EXPECT_FALSE(fs::exists(path("e_ell_Keyfile.kyf_c3")));
+}
+
+TEST_F(Blanking, EmptyStoreGetsBothPairsAndEveryFailedLockIsReported) {
+  fail_lock = true;
+  recording_reporter rec;
+  const keystore_blank_result r = reset_keystore_a(ctx, files, lock);
+  EXPECT_TRUE(r.private_blanked);
+  EXPECT_TRUE(r.public_blanked);
+  EXPECT_EQ(locks.size(), 4u);
+  const std::vector<shown> expected = {{"news", "error locking ell_knamfile", 0},
+                                       {"news", "error locking ell_Keyfile", 0},
+                                       {"throw", "resetted and blanked private keys", 3},
+                                       {"news", "error locking e_ell_knamfile", 0},
+                                       {"news", "error locking e_ell_Keyfile", 0},
+                                       {"throw", "resetted and blanked public keys", 3}};
+  EXPECT_EQ(rec.log, expected);
+}
+
+TEST_F(Blanking, UnlockedStoreLooksAtThePlainFiles) {
+  ctx.login.keystore_locked = 0;
+  make({"ell_knamfile.knf", "ell_Keyfile.kyf", "e_ell_knamfile.knf_c3", "e_ell_Keyfile.kyf_c3"});
+  recording_reporter rec;
+  const keystore_blank_result r = reset_keystore_a(ctx, files, lock);
+  EXPECT_FALSE(r.private_blanked);
+  EXPECT_TRUE(r.public_blanked);
+  EXPECT_EQ(get(path("e_ell_knamfile.knf")), "  ");
+  EXPECT_EQ(get(path("e_ell_Keyfile.kyf")), "  ");
+  EXPECT_TRUE(locks.empty());
+  EXPECT_EQ(get(path("ell_Keyfile.kyf")), "old ell_Keyfile.kyf");
+}
+
+TEST_F(Blanking, MenuFormRunsTheGuardFirst) {
+  int closes = 0;
+  recording_reporter rec;
+  const keystore_blank_result r = reset_keystore_b(
+      ctx, files, lock, [] { return false; }, [&] { ++closes; });
+  EXPECT_EQ(closes, 1);
+  EXPECT_FALSE(r.private_blanked || r.public_blanked);
+  EXPECT_TRUE(fs::is_empty(dir_));
+  const keystore_blank_result r2 = reset_keystore_b(
+      ctx, files, lock, [] { return true; }, [&] { ++closes; });
+  EXPECT_TRUE(r2.private_blanked && r2.public_blanked);
+  EXPECT_EQ(closes, 1);
+}
