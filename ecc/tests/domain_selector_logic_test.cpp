@@ -440,9 +440,12 @@ TEST_F(DomainSelectorLogic, DiscardWithAWrongMacAsksDomMac) {
     EXPECT_EQ(cur.name, kDomP256r1Name);
     EXPECT_EQ(get(list_file()), file);
     EXPECT_EQ(fs::exists(list_file() + ".mac"), k.renewed) << k.answer;
-    if (k.renewed)
+    if (k.renewed) {
       EXPECT_TRUE(check_mac_file(key, w(list_file()), w(list_file() + ".mac"), true));
-    if (k.answer == dom_mac_check_all) EXPECT_EQ(r->count("not implemented yet"), 1);
+    }
+    if (k.answer == dom_mac_check_all) {
+      EXPECT_EQ(r->count("not implemented yet"), 1);
+    }
   }
 }
 
