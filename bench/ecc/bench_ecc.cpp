@@ -98,10 +98,15 @@ public:
   std::map<std::string, double> ns;
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const auto& r : runs)
-      if (r.run_type == Run::RT_Iteration)
-        ns[r.run_name.function_name] = r.GetAdjustedRealTime() * 1e9 /
-                                 benchmark::GetTimeUnitMultiplier(r.time_unit);
+    // One figure per benchmark: the run itself, or the median of repetitions.
+    for (const auto& r : runs) {
+      const bool take = r.run_type == Run::RT_Iteration
+                            ? ns.count(r.run_name.function_name) == 0
+                            : r.aggregate_name == "median";
+      if (take)
+        ns[r.run_name.function_name] =
+            r.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit);
+    }
   }
 };
 
@@ -153,12 +158,15 @@ int main(int argc, char** argv) {
       std::printf("%-40s %12.1f %12.1f %10.2f  (vs k*G)\n", n.c_str(), v / 1e3, ossl_g / 1e3,
                   v / ossl_g);
   }
-  std::printf("\nthreads on / off per domain:\n");
+  std::printf("\nper domain (us)        %12s %12s %12s %10s\n", "threads off", "threads on",
+              "per step", "on/off");
   for (const char* d : kNames) {
     const double off = get(std::string("ell_mult/") + d + "/threads_off");
     const double on = get(std::string("ell_mult/") + d + "/threads_on");
+    const double step = get(std::string("ell_mult/") + d + "/thread_per_step");
     if (off > 0 && on > 0)
-      std::printf("  %-18s off %9.1f us   on %9.1f us   on/off %.2f\n", d, off / 1e3, on / 1e3, on / off);
+      std::printf("  %-20s %12.1f %12.1f %12s %10.2f\n", d, off / 1e3, on / 1e3,
+                  step > 0 ? std::to_string(int(step / 1e3)).c_str() : "-", on / off);
   }
   return 0;
 }

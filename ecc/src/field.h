@@ -11,7 +11,9 @@
 
 #include <vector>
 
+#if defined(__x86_64__)
 #include <x86intrin.h>
+#endif
 
 #include "ecc/ellpoint.h"
 #include "limbs.h"
@@ -58,9 +60,11 @@ public:
   u32 width() const { return N ? N : n_; }
   const field& fld() const { return f_; }
 
-  // r := a·b/R. Product scanning: every column of a·b and of the
-  // reduction multiples m·p is summed in a three-word accumulator, so the
-  // partial products are never stored (Montgomery in column form).
+  // r := a·b/R. Narrow dense p: the product row by row, then the reduction
+  // row by row, all in locals. Wide or lean p: column form (every column of
+  // a·b and of the reduction multiples m·p summed in a three-word
+  // accumulator; a lean p adds only its non-zero limbs). Each was the faster
+  // where it is used.
   void mul(u64* r, const u64* a, const u64* b) const {
     if constexpr (N > 0) {
       u64 x[N], y[N], p[N], m[N], res[N + 1];
@@ -294,12 +298,21 @@ private:
   // c2:c1:c0 += x·y.
   static QK_INLINE void mac(u64& c0, u64& c1, u64& c2, u64 x, u64 y) {
     const u128 z = u128(x) * y;
+#if defined(__x86_64__)
+    // The carry intrinsics give one add/adc chain where u128 sums give more.
     unsigned long long r0, r1;
     unsigned char cf = _addcarry_u64(0, c0, u64(z), &r0);
     cf = _addcarry_u64(cf, c1, u64(z >> 64), &r1);
     c0 = r0;
     c1 = r1;
     c2 += cf;
+#else
+    const u128 s = u128(c0) + u64(z);
+    c0 = u64(s);
+    const u128 s2 = u128(c1) + u64(z >> 64) + u64(s >> 64);
+    c1 = u64(s2);
+    c2 += u64(s2 >> 64);
+#endif
   }
 
   // res[0..n] := a·b/R (res[n] is 0 or 1; the value is below 2p). Column k

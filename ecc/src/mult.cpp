@@ -45,6 +45,7 @@ constexpr std::chrono::microseconds kSpinBeforeSleep{200};
 constexpr std::chrono::microseconds kSleepSlice{100};
 constexpr int kThreadFailSeconds = 3;
 constexpr u32 kCacheLimbs = 8;          // 64 bytes
+constexpr std::size_t kBurnBytes = 4096;  // more than the deepest product's frames
 
 inline u32 round_up(u32 v, u32 m) { return (v + m - 1) / m * m; }
 
@@ -108,6 +109,14 @@ private:
   std::vector<u64> raw_;
   u64* base_;
 };
+
+// Overwrites the stack below the calling frame, where the field products
+// left their temporaries (values derived from the scalar).
+__attribute__((noinline)) void burn_stack() {
+  unsigned char scratch[kBurnBytes];
+  secure_wipe(scratch, sizeof scratch);
+  __asm__ __volatile__("" : : "r"(scratch) : "memory");
+}
 
 class dopp_job {
 public:
@@ -281,6 +290,7 @@ private:
         ready.notify();
         ++doublings;
       }
+      burn_stack();
     }
     alignas(64) std::atomic<u32> produced{0};  // ring(i) is ready for i < produced
     alignas(64) std::atomic<u32> needed{0};    // the caller may still read ring(i), i >= needed
@@ -296,7 +306,10 @@ private:
   class step_double final : public dopp_job {
   public:
     explicit step_double(engine& e) : e_(e) {}
-    void run() override { e_.work_.dbl(e_.D_); }
+    void run() override {
+      e_.work_.dbl(e_.D_);
+      burn_stack();
+    }
 
   private:
     engine& e_;
@@ -459,6 +472,7 @@ void run_width(const field& f, ellpoint& P, const u64* k, u32 kn, bool threads,
   e.run(k, threads);
   const bool finite = e.result();
   e.join();
+  burn_stack();
   if (!finite) {
     ellpt_set_inf(P);
     return;

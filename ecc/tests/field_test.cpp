@@ -5,6 +5,7 @@
 
 #include "ecc/builtin_domains.h"
 #include "field.h"
+#include "jacobian.h"
 #include "limbs.h"
 #include "test_util.h"
 
@@ -205,6 +206,78 @@ TEST(Field, RefusesEvenOrTinyModulus) {
     set_hex(d.p, p);
     EXPECT_FALSE(f.init(d)) << p;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Jacobian operations on their own: P + P is the doubling, P + (-P) is O,
+// both addition formulas agree, and a non-trivial Z converts back.
+template <int N>
+void check_jacobian(ell_domain& d) {
+  field f;
+  ASSERT_TRUE(f.init(d));
+  std::vector<u64> scratch(jops<N>::scratch_limbs(f));
+  jops<N> J(f, scratch.data());
+  const u32 n = f.n;
+  const u32 L = jpoint_limbs(n);
+  std::vector<u64> a(L), b(L), c(L), x(n), y(n), x2(n), y2(n);
+  jpoint P{a.data()}, Q{b.data()}, R{c.data()};
+  load_mod(x.data(), d.G.x, f.p, n);
+  load_mod(y.data(), d.G.y, f.p, n);
+  J.F().to_mont(x.data(), x.data());
+  J.F().to_mont(y.data(), y.data());
+  J.from_affine(P, x.data(), y.data(), false);
+  J.dbl(P);  // Z != 1 from here on
+  J.copy(Q, P);
+  J.copy(R, P);
+  EXPECT_EQ(J.add(Q, R), 1);  // through the doubling
+  J.dbl(R);
+  ASSERT_TRUE(J.to_affine(Q, x.data(), y.data()));
+  ASSERT_TRUE(J.to_affine(R, x2.data(), y2.data()));
+  EXPECT_EQ(x, x2);
+  EXPECT_EQ(y, y2);
+  // P - P = O
+  J.copy(Q, P);
+  J.sub(Q, P);
+  EXPECT_TRUE(J.inf(Q));
+  EXPECT_FALSE(J.to_affine(Q, x.data(), y.data()));
+  // O + P = P, P + O = P
+  J.set_inf(Q);
+  EXPECT_EQ(J.add(Q, P), 0);
+  ASSERT_TRUE(J.to_affine(Q, x.data(), y.data()));
+  ASSERT_TRUE(J.to_affine(P, x2.data(), y2.data()));
+  EXPECT_EQ(x, x2);
+  J.set_inf(R);
+  EXPECT_EQ(J.add(Q, R), 0);
+  // 2P + P by the other addition formula gives the same affine point
+  J.copy(Q, P);
+  J.dbl(Q);
+  J.copy(R, Q);
+  J.add(Q, P);
+  ASSERT_TRUE(J.to_affine(Q, x.data(), y.data()));
+  ASSERT_TRUE(J.to_affine(R, x2.data(), y2.data()));  // 2P, for the other formula
+  field g;
+  d.a_m3 = d.a_m3 ? 0 : 1;
+  ASSERT_TRUE(g.init(d));
+  d.a_m3 = d.a_m3 ? 0 : 1;
+  jops<N> K(g, scratch.data());
+  K.add(R, P);
+  ASSERT_TRUE(K.to_affine(R, x2.data(), y2.data()));
+  EXPECT_EQ(x, x2);
+  EXPECT_EQ(y, y2);
+}
+
+TEST(Jacobian, DoublingAdditionAndBothFormulas) {
+  ell_domain d;
+  check_jacobian<4>(d);
+  check_jacobian<0>(d);
+  dom_brenic768(d);
+  check_jacobian<12>(d);
+  check_jacobian<0>(d);
+  dom_stretch1024(d);
+  check_jacobian<16>(d);
 }
 
 }  // namespace

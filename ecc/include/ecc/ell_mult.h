@@ -11,8 +11,9 @@
 // `threads` set and a reduced scalar of 1024 or more, every digit step's
 // doubling runs on a worker thread (DoppThread) while the calling thread adds:
 // one worker per multiplication, started when the digit steps begin and
-// joined before ell_mult returns, running ahead of the additions by a few
-// steps. The result does not depend on `threads`. When the worker cannot be
+// joined before ell_mult returns, running ahead of the additions and handing
+// each step's point over without a lock. The result does not depend on
+// `threads`. When the worker cannot be
 // created or started, the calling thread does the doublings itself (same
 // result); on the main thread it first shows "Can't create the thread!" for
 // 3 seconds, elsewhere it shows nothing.
