@@ -1,0 +1,346 @@
+#include "login/keystore.h"
+
+#include <wx/intl.h>
+
+#include "bignum/longnumber.h"
+#include "common/report.h"
+#include "login/locked_cph.h"
+#include "login/locked_file.h"
+#include "primitives/lonu_code.h"
+#include "record_scan.h"
+#include "store_io.h"
+
+const char* const priv_name_file = "/ell_knamfile.knf";
+const char* const priv_key_file = "/ell_Keyfile.kyf";
+const char* const pub_name_file = "/e_ell_knamfile.knf";
+const char* const pub_key_file = "/e_ell_Keyfile.kyf";
+const char* const store_cipher = "Yeffg_7_1";
+const char* const pub_key_cipher = "W_ryo_9h";
+const char* const d_mixer = "Yeffg_7_1";
+const char* const blank_store_text = "  ";
+
+namespace {
+
+constexpr int in_use_seconds = 2;
+
+std::string to_utf8(const wxString& s) {
+  const wxScopedCharBuffer b = s.utf8_str();
+  return std::string(b.data(), b.length());
+}
+
+wxString from_utf8(const std::string& s) { return wxString::FromUTF8(s.data(), s.size()); }
+
+const char* name_of(store_file f) {
+  switch (f) {
+    case store_file::priv_names: return priv_name_file;
+    case store_file::priv_keys: return priv_key_file;
+    case store_file::pub_names: return pub_name_file;
+    case store_file::pub_keys: return pub_key_file;
+  }
+  return priv_name_file;
+}
+
+}  // namespace
+
+wxString store_path(const wxString& secrets_dir, store_file f) {
+  return secrets_dir + name_of(f);
+}
+
+wxString store_locked_path(const wxString& secrets_dir, store_file f) {
+  if (f == store_file::pub_keys) return store_path(secrets_dir, f) + cph_suffix;
+  return store_path(secrets_dir, f) + locked_marker(wxString::FromAscii(store_cipher));
+}
+
+// ---- Access discipline -----------------------------------------------------------
+
+store_access::store_access(store_env& env, store_file f, mode m, bool refuse_unverified)
+    : env_(env), file_(f), mode_(m), path_(store_path(env.secrets_dir, f)) {
+  if (!env_.login.keystore_locked) {
+    unlocked_ = true;
+    return;
+  }
+  const bool keep = mode_ == mode::read_only;
+  if (file_ == store_file::pub_keys) {
+    unlocked_ = keep ? unlock_read_cph(path_, env_.login.login_key, false, refuse_unverified)
+                     : unlock_file_cph(path_, env_.login.login_key, false, refuse_unverified, true);
+  } else {
+    const wxString cipher = wxString::FromAscii(store_cipher);
+    unlocked_ = keep ? unlock_read(path_, env_.login.login_key, cipher, false)
+                     : unlock_file(path_, env_.login.login_key, cipher, false, true);
+  }
+}
+
+store_access::~store_access() {
+  if (!done_) relock();
+}
+
+bool store_access::relock() {
+  if (done_) return false;
+  done_ = true;
+  if (!unlocked_) return false;
+  if (!env_.login.keystore_locked) return true;
+  const bool keep = mode_ == mode::read_only;
+  if (file_ == store_file::pub_keys) {
+    const wxString cipher = wxString::FromAscii(pub_key_cipher);
+    return keep ? relock_file_cph(env_.pool, env_.secrets_dir, path_, env_.login.login_key, cipher, false)
+                : lock_file_cph(env_.pool, env_.secrets_dir, path_, env_.login.login_key, cipher, false);
+  }
+  const wxString cipher = wxString::FromAscii(store_cipher);
+  return keep ? relock_file(env_.pool, path_, env_.login.login_key, cipher, false)
+              : lock_file(env_.pool, path_, env_.login.login_key, cipher, false);
+}
+
+// ---- Writing records -----------------------------------------------------------------
+
+wxString store_token(const wxString& text) {
+  wxString out(text);
+  for (wxString::iterator it = out.begin(); it != out.end(); ++it)
+    if (wxIsspace(*it)) *it = '_';
+  return out;
+}
+
+std::string priv_name_record(record_form form, const wxString& id, const wxString& name) {
+  const std::string i = to_utf8(store_token(id)), n = to_utf8(store_token(name));
+  if (form == record_form::appended) return "\n id: " + i + "  Name: " + n + "  ";
+  return "id: " + i + "  Name: " + n + "  \n";
+}
+
+std::string priv_key_record(record_form form, const wxString& id, const wxString& name,
+                            const wxString& domain, const wxString& d_hex) {
+  const std::string i = to_utf8(store_token(id)), n = to_utf8(store_token(name));
+  const std::string dom = to_utf8(domain), d = to_utf8(d_hex);
+  switch (form) {
+    case record_form::appended:
+      return "\n id: " + i + "  Name: " + n + " DomainName: " + dom + "\n d: " + d + " " + " \n";
+    case record_form::rewritten:
+      return "id: " + i + "  Name: " + n + " DomainName: " + dom + "\n" + "d: " + d + "  \n \n";
+    case record_form::recoded:
+      return " id: " + i + " Name: " + n + " DomainName: " + dom + " d: " + d + " \n";
+  }
+  return std::string();
+}
+
+std::string pub_name_record(const wxString& id, const wxString& name) {
+  return "id: " + to_utf8(store_token(id)) + "  Name: " + to_utf8(store_token(name)) + "  \n";
+}
+
+std::string pub_key_record(const wxString& id, const wxString& name, const wxString& domain,
+                           const wxString& x_hex, const wxString& y_hex) {
+  return "id: " + to_utf8(store_token(id)) + "  Name: " + to_utf8(store_token(name)) +
+         " DomName: " + to_utf8(domain) + "\n" + "Ax: " + to_utf8(x_hex) + " \n Ay: " +
+         to_utf8(y_hex) + " \n \n";
+}
+
+// ---- The stored d -------------------------------------------------------------------
+
+bool encode_stored_d(longnumber& d, longnumber& login_key, wxString& hex) {
+  longnumber c(8, true);
+  if (!c.copy(d, false) || !c.grow(d_grow_bytes) ||
+      !c.lonu_encode(login_key, wxString::FromAscii(d_mixer)))
+    return false;
+  hex = lonu_coded_hex(c);
+  return true;
+}
+
+bool decode_stored_d(const wxString& hex, longnumber& login_key, longnumber& d) {
+  if (!d.from_hex(hex) ||
+      !d.lonu_decode(login_key, wxString::FromAscii(d_mixer), lonu_coded_length(hex)))
+    return false;
+  d.setsize(true);
+  return true;
+}
+
+bool recode_stored_d(const wxString& hex, longnumber& old_key, longnumber& new_key,
+                     wxString& out_hex) {
+  longnumber d(8, true);
+  return decode_stored_d(hex, old_key, d) && encode_stored_d(d, new_key, out_hex);
+}
+
+// ---- Reading records ------------------------------------------------------------------
+
+bool list_name_records(const wxString& plain_path, int width, std::vector<name_entry>& out) {
+  record_scan::reader r(plain_path);
+  if (!r.is_open()) return false;
+  std::string id, name;
+  while (r.field("id:", width, &id) == 1 && r.field("Name:", width, &name) == 1)
+    out.push_back({from_utf8(id), from_utf8(name)});
+  return true;
+}
+
+namespace {
+
+// The finder of the key loaders over the labels of one key file; widths[0]
+// is the id's, widths[1..] the found record's fields.
+find_result find_record(const wxString& plain_path, const wxString& id, const char* const* labels,
+                        const int* widths, int count, int skip, std::vector<std::string>& fields) {
+  record_scan::reader r(plain_path);
+  if (!r.is_open()) return find_result::no_file;
+  const std::string wanted = to_utf8(id);
+  std::string token;
+  for (;;) {
+    const int got = r.field(labels[0], widths[0], &token);
+    if (got < 0) return find_result::not_found;
+    if (got == 0) {
+      if (!r.skip_char()) return find_result::not_found;
+      continue;
+    }
+    if (token == wanted) break;
+    for (int i = 1; i < count; ++i)
+      if (r.field(labels[i], skip, nullptr) != 1) break;
+  }
+  fields.assign(1, token);
+  for (int i = 1; i < count; ++i) {
+    if (r.field(labels[i], widths[i], &token) != 1) return find_result::field_missing;
+    fields.push_back(token);
+  }
+  return find_result::found;
+}
+
+const char* const priv_labels[] = {"id:", "Name:", "DomainName:", "d:"};
+const char* const pub_labels[] = {"id:", "Name:", "DomName:", "Ax:", "Ay:"};
+
+list_end read_list(const wxString& plain_path, const char* const* labels, const int* widths,
+                   int count, std::vector<std::vector<std::string>>& records) {
+  record_scan::reader r(plain_path);
+  if (!r.is_open()) return list_end::no_file;
+  for (;;) {
+    if (r.only_space_left()) return list_end::clean;
+    std::vector<std::string> fields(static_cast<std::size_t>(count));
+    int read = 0;
+    while (read < count && r.field(labels[read], widths[read], &fields[std::size_t(read)]) == 1)
+      ++read;
+    if (read == 0) return list_end::stray;
+    if (read < count) return list_end::partial;
+    records.push_back(std::move(fields));
+  }
+}
+
+}  // namespace
+
+find_result find_priv_record(const wxString& plain_path, const wxString& id,
+                             const priv_find_widths& w, priv_record& out) {
+  const int widths[] = {w.id, w.name, w.domain, w.d};
+  std::vector<std::string> f;
+  const find_result r = find_record(plain_path, id, priv_labels, widths, 4, w.skip, f);
+  if (r == find_result::found)
+    out = {from_utf8(f[0]), from_utf8(f[1]), from_utf8(f[2]), from_utf8(f[3])};
+  return r;
+}
+
+find_result find_pub_record(const wxString& plain_path, const wxString& id,
+                            const pub_find_widths& w, pub_record& out) {
+  const int widths[] = {w.id, w.name, w.domain, w.x, w.y};
+  std::vector<std::string> f;
+  const find_result r = find_record(plain_path, id, pub_labels, widths, 5, w.skip, f);
+  if (r == find_result::found)
+    out = {from_utf8(f[0]), from_utf8(f[1]), from_utf8(f[2]), from_utf8(f[3]), from_utf8(f[4])};
+  return r;
+}
+
+list_end read_priv_records(const wxString& plain_path, const priv_list_widths& w,
+                           std::vector<priv_record>& out) {
+  const int widths[] = {w.id, w.name, w.domain, w.d};
+  std::vector<std::vector<std::string>> recs;
+  const list_end e = read_list(plain_path, priv_labels, widths, 4, recs);
+  for (const auto& f : recs)
+    out.push_back({from_utf8(f[0]), from_utf8(f[1]), from_utf8(f[2]), from_utf8(f[3])});
+  return e;
+}
+
+list_end read_pub_records(const wxString& plain_path, const pub_list_widths& w,
+                          std::vector<pub_record>& out) {
+  const int widths[] = {w.id, w.name, w.domain, w.x, w.y};
+  std::vector<std::vector<std::string>> recs;
+  const list_end e = read_list(plain_path, pub_labels, widths, 5, recs);
+  for (const auto& f : recs)
+    out.push_back(
+        {from_utf8(f[0]), from_utf8(f[1]), from_utf8(f[2]), from_utf8(f[3]), from_utf8(f[4])});
+  return e;
+}
+
+// ---- Key-id checks ----------------------------------------------------------------------
+
+namespace {
+
+enum class id_scan : std::uint8_t { free, used, no_file };
+
+// Unlocks the name file, scans it for the id and locks it again.
+id_scan scan_name_file(store_env& env, store_file f, const std::string& wanted) {
+  store_access access(env, f, store_access::mode::rewrite);
+  if (!access.unlocked()) return id_scan::no_file;
+  record_scan::reader r(access.path());
+  if (!r.is_open()) return id_scan::no_file;
+  std::string id, name;
+  for (;;) {
+    if (r.field("id:", id_check_width, &id) != 1) return id_scan::free;
+    if (id == wanted) return id_scan::used;
+    if (r.field("Name:", id_check_width, &name) != 1) return id_scan::free;
+  }
+}
+
+void cut_id(wxString& id) {
+  if (id.length() <= key_id_max_chars) return;
+  news_message(_("Alert! suggested Key-ID excessively long\n truncating!"));
+  id.Truncate(key_id_max_chars);
+}
+
+std::string wanted_token(const wxString& id) {
+  const wxScopedCharBuffer b = id.utf8_str();
+  return b.data() == nullptr ? std::string() : std::string(b.data(), b.length());
+}
+
+}  // namespace
+
+int check_key_id(store_env& env, wxString& id, bool show) {
+  cut_id(id);
+  const std::string wanted = wanted_token(id);
+  int result = 0;
+  const id_scan p = scan_name_file(env, store_file::priv_names, wanted);
+  if (p == id_scan::no_file) {
+    news_message(_("Could not find private key name file\naborting!"));
+    return -1;
+  }
+  if (p == id_scan::used) {
+    result = 1;
+    if (show) throw_msg(id + _("\nname already in use for private key id!"), in_use_seconds);
+  }
+  const id_scan q = scan_name_file(env, store_file::pub_names, wanted);
+  if (q == id_scan::no_file) {
+    news_message(_("Could not find public key name file\naborting!"));
+    return -1;
+  }
+  if (q == id_scan::used) {
+    result += 2;
+    if (show)
+      throw_msg(id + _("\nname already in use for public key id!\navoid conflict and try other "
+                       "name!"),
+                in_use_seconds);
+  }
+  return result;
+}
+
+bool check_pub_key_id(store_env& env, wxString& id, bool show) {
+  cut_id(id);
+  const id_scan q = scan_name_file(env, store_file::pub_names, wanted_token(id));
+  if (q == id_scan::no_file) {
+    news_message(_("Could not find public key name file\naborting!"));
+    return false;
+  }
+  if (q == id_scan::used && show)
+    throw_msg(id + _("\nname already in use for public key id!\navoid conflict and try other "
+                     "name!"),
+              in_use_seconds);
+  return q == id_scan::free;
+}
+
+bool check_priv_key_id(store_env& env, wxString& id, bool show) {
+  cut_id(id);
+  const id_scan p = scan_name_file(env, store_file::priv_names, wanted_token(id));
+  if (p == id_scan::no_file) {
+    news_message(_("Could not find private key name file\naborting!"));
+    return false;
+  }
+  if (p == id_scan::used && show)
+    throw_msg(id + _("\nname already in use for private key id!"), in_use_seconds);
+  return p == id_scan::free;
+}

@@ -1,0 +1,274 @@
+#include "login/recode.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <wx/intl.h>
+
+#include "bignum/longnumber.h"
+#include "common/report.h"
+#include "engine/mac_file.h"
+#include "login/locked_cph.h"
+#include "login/locked_file.h"
+#include "store_io.h"
+
+namespace {
+
+using store_io::work_file;
+
+constexpr int converted_seconds = 2;
+constexpr int list_missing_seconds = 3;
+constexpr int not_implemented_seconds = 2;
+constexpr int conversion_seconds = 3;
+
+const wxString& cipher() {
+  static const wxString c = wxString::FromAscii(store_cipher);
+  return c;
+}
+
+void reject() { news_message(_("recoding rejected\nthe key store stays under the old key")); }
+
+// One new locked copy waiting to replace its target.
+struct replacement {
+  wxString fresh;
+  wxString target;
+};
+
+// Deciphers the file's locked copy (left as it is) into a new work file.
+bool unlock_copy(const wxString& dir, store_file f, longnumber& key, work_file& plain,
+                 const char* stem) {
+  return plain.create(dir, wxString::FromAscii(stem)) &&
+         unlock_to(store_locked_path(dir, f), plain.path(), key, cipher(), false);
+}
+
+// Enciphers a plain work file under the key into its name + "_c3" (reserved
+// first, removed with the work file); the plain work file is removed.
+bool lock_copy(pool_tap& pool, work_file& plain, longnumber& key, wxString& locked) {
+  locked = plain.path() + locked_marker(cipher());
+  if (!store_io::reserve(locked)) return false;
+  plain.also_remove(locked);
+  return lock_file(pool, plain.path(), key, cipher(), false);
+}
+
+// The private key file: every record read, its d moved to the new key, the
+// file written as recoded records into `out`.
+bool recode_records(const wxString& plain, longnumber& old_key, longnumber& new_key,
+                    const wxString& out) {
+  std::vector<priv_record> records;
+  const list_end end = read_priv_records(plain, priv_recode_list, records);
+  if (end == list_end::no_file) return false;
+  std::string text;
+  int converted = 0;
+  for (const priv_record& r : records) {
+    wxString hex;
+    if (!recode_stored_d(r.d_hex, old_key, new_key, hex)) {
+      news_message(_("error reading d in recode Keyfile"));
+      return false;
+    }
+    text += priv_key_record(record_form::recoded, r.id, r.name, r.domain, hex);
+    ++converted;
+  }
+  if (end != list_end::clean) {
+    news_message(_("Error in private key conversion\nunreadable key record, nothing "
+                   "converted!"));
+    return false;
+  }
+  if (converted == 0) news_message(_("could not convert any private Key"));
+  throw_msg(wxString::Format(_("Converted %d private keys"), converted), converted_seconds);
+  return store_io::write_bytes(out, text.data(), text.size(), false);
+}
+
+// Replaces every target by its fresh copy, or none of them.
+bool commit(const wxString& dir, const std::vector<replacement>& items) {
+  std::vector<work_file> backups(items.size());
+  std::vector<bool> had(items.size(), false);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (!store_io::sync(items[i].fresh)) return false;
+    had[i] = store_io::exists(items[i].target);
+    if (had[i] && !(backups[i].create(dir, wxS("recode_backup")) &&
+                    store_io::copy(items[i].target, backups[i].path())))
+      return false;
+  }
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (store_io::rename(items[i].fresh, items[i].target)) continue;
+    bool restored = true;
+    for (std::size_t k = 0; k < i; ++k) {
+      const bool back = had[k] ? store_io::rename(backups[k].path(), items[k].target)
+                               : store_io::remove(items[k].target);
+      restored = restored && back;
+    }
+    if (!restored)
+      news_message(_("ALERT!!! the old key store could not be put back completely!\n"
+                     "copies of the old files are kept in the data folder"));
+    if (!restored)
+      for (work_file& b : backups) b.release();  // the copies are all that is left
+    return false;
+  }
+  store_io::sync_folder_of(items.front().target);
+  return true;
+}
+
+}  // namespace
+
+program_domain_list::program_domain_list(dom_list& portfolio, ell_domain& cur_domain,
+                                         ell_domain& stretch_dom, ell_pubkey& maint_pubkey,
+                                         dom_mac_asker ask)
+    : portfolio_(portfolio),
+      cur_domain_(cur_domain),
+      stretch_dom_(stretch_dom),
+      maint_pubkey_(maint_pubkey),
+      ask_(std::move(ask)) {}
+
+bool program_domain_list::signature_ok(const wxString& list_path) {
+  return check_list_signature(list_path, stretch_dom_, maint_pubkey_) == 1;
+}
+
+int program_domain_list::ask_accept() { return ask_ ? ask_() : dom_mac_minilist; }
+
+void program_domain_list::use_minimal_list() {
+  domlist_clear(portfolio_);
+  add_minimal_domains(portfolio_, cur_domain_, stretch_dom_, false);
+}
+
+bool recode_keystore(store_env& env, longnumber& new_key, longnumber& old_key,
+                     recode_domain_list& domains) {
+  if (!env.login.keystore_locked) return true;
+  const wxString& dir = env.secrets_dir;
+  std::vector<replacement> items;
+
+  // Private name file.
+  work_file names_plain;
+  if (!unlock_copy(dir, store_file::priv_names, old_key, names_plain, "ell_knamfile.knf_w")) {
+    news_message(_("error unlocking ell_knamfile,knf_c3\nsecret files must all be present\n"
+                   "recoding rejected"));
+    return false;
+  }
+  wxString names_locked;
+  if (!lock_copy(env.pool, names_plain, new_key, names_locked)) {
+    news_message(_("error locking ell_knamfile"));
+    reject();
+    return false;
+  }
+  items.push_back({names_locked, store_locked_path(dir, store_file::priv_names)});
+
+  // Private key file.
+  work_file keys_plain, keys_out;
+  if (!unlock_copy(dir, store_file::priv_keys, old_key, keys_plain, "ell_Keyfile.kyf_w")) {
+    news_message(_("error unlocking ell_Keyfile"));
+    reject();
+    return false;
+  }
+  if (!keys_out.create(dir, wxS("ell_Keyfile.kyf_o")) ||
+      !recode_records(keys_plain.path(), old_key, new_key, keys_out.path())) {
+    reject();
+    return false;
+  }
+  keys_plain.discard();
+  wxString keys_locked;
+  if (!lock_copy(env.pool, keys_out, new_key, keys_locked)) {
+    news_message(_("error locking ell_Keyfile"));
+    reject();
+    return false;
+  }
+  items.push_back({keys_locked, store_locked_path(dir, store_file::priv_keys)});
+
+  // Public name file.
+  work_file pub_names_plain;
+  if (!unlock_copy(dir, store_file::pub_names, old_key, pub_names_plain, "e_ell_knamfile.knf_w")) {
+    news_message(_("error unlocking e_ell_knamfile"));
+    reject();
+    return false;
+  }
+  wxString pub_names_locked;
+  if (!lock_copy(env.pool, pub_names_plain, new_key, pub_names_locked)) {
+    news_message(_("error locking e_ell_knamfile"));
+    reject();
+    return false;
+  }
+  items.push_back({pub_names_locked, store_locked_path(dir, store_file::pub_names)});
+
+  // Public key file, converted from the older plain form when that is all
+  // there is.
+  work_file pub_plain;
+  const wxString pub_cph = store_locked_path(dir, store_file::pub_keys);
+  const wxString pub_legacy = store_path(dir, store_file::pub_keys) + locked_marker(cipher());
+  bool legacy = false;
+  bool unlocked = pub_plain.create(dir, wxS("e_ell_Keyfile.kyf_w"));
+  if (unlocked && store_io::exists(pub_cph)) {
+    old_key.setsize(true);
+    unlocked = decipher_headed(pub_cph, pub_plain.path(), old_key.buf, int(old_key.used), false,
+                               false) == 0;
+    if (!unlocked) news_message(_("Error in unlocking file 8-O"));
+  } else if (unlocked) {
+    legacy = true;
+    news_message(_("This message may only appear upon first call after update from prior "
+                   "quilmk_b40 - else it is an intruder alert!:\nProper authenticated Cipher of "
+                   "public key file does not exist.\nwill search for legacy cipher and try "
+                   "conversion."));
+    unlocked = unlock_to(pub_legacy, pub_plain.path(), old_key, cipher(), false);
+    if (unlocked)
+      throw_msg(_("Conversion successful :-)"), conversion_seconds);
+    else
+      news_message(_("cannot unlock, fatal error."));
+  }
+  if (!unlocked) {
+    news_message(_("error unlocking e_ell_Keyfile"));
+    reject();
+    return false;
+  }
+  const wxString pub_locked = pub_plain.path() + cph_suffix;
+  const bool reserved = store_io::reserve(pub_locked);
+  if (reserved) pub_plain.also_remove(pub_locked);
+  if (!reserved || !lock_file_cph(env.pool, dir, pub_plain.path(), new_key,
+                                  wxString::FromAscii(pub_key_cipher), false)) {
+    news_message(_("error locking e_ell_Keyfile"));
+    reject();
+    return false;
+  }
+  items.push_back({pub_locked, pub_cph});
+
+  // Domain list: its MAC is renewed on a copy, which is MAC'd under the new
+  // key; the ".mac" file so made joins the replacement.
+  const wxString list = dir + domlist_file_name;
+  const wxString list_mac = list + domlist_mac_suffix;
+  work_file list_copy;
+  bool minimal = false;
+  if (!store_io::exists(list)) {
+    throw_msg(_("Ellipse list not found."), list_missing_seconds);
+  } else {
+    bool renew = check_mac_file(old_key, list, list_mac, true) || domains.signature_ok(list);
+    if (!renew) {
+      const int answer = domains.ask_accept();
+      if (answer == dom_mac_accept)
+        renew = true;
+      else if (answer == dom_mac_check_all)
+        throw_msg(_("not implemented yet"), not_implemented_seconds);
+      else
+        minimal = true;
+    }
+    if (renew) {
+      bool made = list_copy.create(dir, wxS("ellipse_list.els_w")) &&
+                  store_io::copy(list, list_copy.path());
+      const wxString fresh_mac = list_copy.path() + domlist_mac_suffix;
+      made = made && store_io::reserve(fresh_mac);
+      if (made) list_copy.also_remove(fresh_mac);
+      if (!made || !write_mac_file(new_key, list_copy.path(), wxString::FromAscii(domlist_mac_hash),
+                                   wxString::FromAscii(domlist_mac_cipher))) {
+        reject();
+        return false;
+      }
+      items.push_back({fresh_mac, list_mac});
+    }
+  }
+
+  if (!commit(dir, items)) {
+    news_message(_("error replacing the key store files"));
+    reject();
+    return false;
+  }
+  if (legacy && !store_io::remove_existing(pub_legacy))
+    news_message(_("Alert! \n old cipher possibly not deleted!\n clean manually!"));
+  if (minimal) domains.use_minimal_list();
+  return true;
+}

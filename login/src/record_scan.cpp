@@ -1,0 +1,59 @@
+#include "record_scan.h"
+
+#include <vector>
+
+#include "store_io.h"
+
+namespace record_scan {
+
+namespace {
+constexpr std::size_t format_bytes = 64;
+}
+
+reader::reader(const wxString& path) {
+  const std::string local = store_io::local(path);
+  if (!local.empty()) f_ = std::fopen(local.c_str(), "r");
+}
+
+reader::~reader() {
+  if (f_ != nullptr) std::fclose(f_);
+}
+
+int reader::field(const char* label, int width, std::string* out) {
+  if (f_ == nullptr) return -1;
+  char format[format_bytes];
+  int end = -1;
+  int rc;
+  if (width > 0) {
+    std::snprintf(format, sizeof format, " %s %%%ds%%n", label, width);
+    std::vector<char> token(std::size_t(width) + 1, '\0');
+    rc = std::fscanf(f_, format, token.data(), &end);
+    if (end >= 0) {
+      if (out != nullptr) out->assign(token.data());
+      return 1;
+    }
+  } else {
+    std::snprintf(format, sizeof format, " %s %%*s%%n", label);
+    rc = std::fscanf(f_, format, &end);
+    if (end >= 0) {
+      if (out != nullptr) out->clear();
+      return 1;
+    }
+  }
+  return rc == EOF ? -1 : 0;
+}
+
+bool reader::only_space_left() {
+  if (f_ == nullptr) return true;
+  int c;
+  do {
+    c = std::fgetc(f_);
+  } while (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f');
+  if (c == EOF) return true;
+  std::ungetc(c, f_);
+  return false;
+}
+
+bool reader::skip_char() { return f_ != nullptr && std::fgetc(f_) != EOF; }
+
+}  // namespace record_scan

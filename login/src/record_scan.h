@@ -1,0 +1,35 @@
+// The formatted-input steps of the key-store readers, on real fscanf: each
+// step is " label %Ws" (a blank skips any white space, the label matches
+// exactly, the token has at most W bytes). Buffers are sized from the width.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include <wx/string.h>
+
+namespace record_scan {
+
+// A file opened for reading as text, closed on destruction.
+class reader {
+public:
+  explicit reader(const wxString& path);
+  ~reader();
+  reader(const reader&) = delete;
+  reader& operator=(const reader&) = delete;
+
+  bool is_open() const { return f_ != nullptr; }
+  // One step. 1: token read into *out; 0: the label (or the token) did not
+  // match; -1: the input ended first. width 0 steps over a token of any
+  // length without keeping it (out may be null).
+  int field(const char* label, int width, std::string* out);
+  // Skips white space; true when the file ends there.
+  bool only_space_left();
+  // Skips one character; false at the end of the file.
+  bool skip_char();
+
+private:
+  std::FILE* f_ = nullptr;
+};
+
+}  // namespace record_scan
