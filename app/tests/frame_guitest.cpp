@@ -168,7 +168,8 @@ TEST_F(MainWindow, StartsShowsItsMenuAndQuitsWritingSettingsAndPool) {
     for (const menu_item& it : menu_table()) {
       const bool wired = it.entry == menu_entry::quit || it.entry == menu_entry::settings ||
                          it.entry == menu_entry::seed_rng || it.entry == menu_entry::view_domain ||
-                         it.entry == menu_entry::about;
+                         it.entry == menu_entry::domain_dialog ||
+                         it.entry == menu_entry::make_prime || it.entry == menu_entry::about;
       EXPECT_EQ(frame->item(it.entry)->IsEnabled(), wired) << it.label;
     }
 

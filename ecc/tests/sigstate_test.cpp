@@ -22,6 +22,13 @@ bool all_bytes(const longnumber& x, std::uint8_t v) {
   return true;
 }
 
+// Every byte of the block behind the number, beyond its capacity too.
+bool block_zero(const longnumber& x) {
+  for (std::uint32_t i = 0; i < x.allocated(); ++i)
+    if (x.buf[i] != 0) return false;
+  return true;
+}
+
 class Sigstate : public ecdsa_case {
 protected:
   // What the signing dialog does: busy 1 and ready 0, the worker runs
@@ -119,8 +126,8 @@ TEST_F(Sigstate, PrecomputedKeyIsUsedOnce) {
     EXPECT_EQ(hex_of(sp), hex_of(s));
 
     // Spent: k and kinv wiped, r kept.
-    EXPECT_TRUE(all_bytes(st.k, 0));
-    EXPECT_TRUE(all_bytes(st.kinv, 0));
+    EXPECT_TRUE(block_zero(st.k));
+    EXPECT_TRUE(block_zero(st.kinv));
     EXPECT_EQ(st.k.used, 0u);
     EXPECT_EQ(st.ready, 0);
     EXPECT_EQ(st.used, 1);

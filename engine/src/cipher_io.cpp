@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include <wx/file.h>
 #include <wx/intl.h>
@@ -142,3 +143,25 @@ void cipher_progress::step(std::int64_t i) {
 
 void report_read_failure() { news_message(_("Error reading the input file!\nAborting.")); }
 void report_write_failure() { news_message(_("Error writing the output file!\nAborting.")); }
+
+bool plain_path_by_marker(const std::string& in_path, const std::string* out_path,
+                          const char* marker, std::string& plain) {
+  if (out_path != nullptr) {
+    plain = *out_path;
+    return !plain.empty();
+  }
+  const std::size_t len = in_path.size();
+  auto ends = [&](const char* e) {
+    const std::size_t el = std::strlen(e);
+    return len > el && in_path.compare(len - el, el, e) == 0;
+  };
+  if (ends(marker)) {
+    plain = in_path.substr(0, len - std::strlen(marker));
+  } else if (ends(".ciph") || ends("_ciph")) {
+    plain = in_path.substr(0, len - 5);
+  } else {
+    news_message(_("unknown filename marker! \n aborting (2)"));
+    return false;
+  }
+  return !plain.empty();
+}

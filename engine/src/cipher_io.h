@@ -18,6 +18,13 @@
 // regular file of that name exists.
 bool cipher_file_exists(const std::string& path);
 
+// Where a stream decipherment writes: the caller's path when given, else the
+// cipher path without its marker (or without ".ciph" / "_ciph"). Any other
+// ending shows "unknown filename marker! \n aborting (2)"; false then, and
+// for an empty result.
+bool plain_path_by_marker(const std::string& in_path, const std::string* out_path,
+                          const char* marker, std::string& plain);
+
 // A file opened for binary reading, closed on destruction.
 class cipher_input {
 public:

@@ -95,22 +95,7 @@ int threefish_decipher_file(std::uint64_t offset, const char* path, const std::s
   cipher_input in;
   if (!in.open(in_path)) return 0;
   std::string plain;
-  if (out_path != nullptr) {
-    plain = *out_path;
-  } else {
-    const std::size_t len = in_path.size();
-    auto ends = [&](const char* e) {
-      const std::size_t el = std::strlen(e);
-      return len > el && in_path.compare(len - el, el, e) == 0;
-    };
-    if (ends("_tf")) plain = in_path.substr(0, len - 3);
-    else if (ends(".ciph") || ends("_ciph")) plain = in_path.substr(0, len - 5);
-    else {
-      news_message(_("unknown filename marker! \n aborting (2)"));
-      return 0;
-    }
-  }
-  if (plain.empty()) return 0;
+  if (!plain_path_by_marker(in_path, out_path, "_tf", plain)) return 0;
   staged_output out;
   if (!out.open(plain)) return 0;
   keyed_threefish k;

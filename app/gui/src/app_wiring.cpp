@@ -6,7 +6,42 @@
 #include "app/info_actions.h"
 #include "app/settings_dialog.h"
 #include "common/report.h"
+#include "ecc/dom_mac.h"
+#include "ecc/domain_list.h"
+#include "ecc/domain_selector.h"
+#include "ecc/get_prime.h"
 #include "primitives/seedial.h"
+
+namespace {
+// The context still keeps its domains in the stand-in list, the domain list
+// dialog works on the curve layer's dom_list: while the dialog is open the
+// records move over to a dom_list (nothing is copied) and move back after.
+class portfolio_lease {
+public:
+  explicit portfolio_lease(stand_in::domain_list& owner) : owner_(owner) {
+    list_.items = std::move(owner_.items);
+    list_.count = std::uint32_t(list_.items.size());
+  }
+  ~portfolio_lease() { owner_.items = std::move(list_.items); }
+  portfolio_lease(const portfolio_lease&) = delete;
+  portfolio_lease& operator=(const portfolio_lease&) = delete;
+  dom_list& list() { return list_; }
+
+private:
+  stand_in::domain_list& owner_;
+  dom_list list_;
+};
+
+int run_domain_selector(wxWindow* parent, program_context& ctx) {
+  portfolio_lease lease(ctx.dom_portfolio);
+  DomainSelector dialog(parent,
+                        domain_selector_env{lease.list(), ctx.cur_domain, ctx.stretch_dom,
+                                            ctx.login.login_key, ctx.secrets_dir,
+                                            ctx.key_tray_dir, ctx.the_pool},
+                        show_dom_mac);
+  return dialog.ShowModal();
+}
+}  // namespace
 
 menu_tools program_tools(paxholdFrame& frame, std::function<bool()> check_armed) {
   program_context& ctx = frame.context();
@@ -19,6 +54,14 @@ menu_tools program_tools(paxholdFrame& frame, std::function<bool()> check_armed)
   };
   tools[std::size_t(menu_entry::seed_rng)] = [parent, &ctx] {
     Seedial dialog(parent, ctx.the_pool, wxID_ANY);
+    dialog.ShowModal();
+    return 0;
+  };
+  tools[std::size_t(menu_entry::domain_dialog)] = [parent, &ctx] {
+    return run_domain_selector(parent, ctx);
+  };
+  tools[std::size_t(menu_entry::make_prime)] = [parent, &ctx] {
+    get_prime dialog(parent, ctx.the_pool, -1);
     dialog.ShowModal();
     return 0;
   };
@@ -37,7 +80,7 @@ menu_tools program_tools(paxholdFrame& frame, std::function<bool()> check_armed)
 app_wiring::app_wiring(program_context& ctx)
     : pool_(ctx.the_pool),
       domains_(ctx),
-      login_(ctx, domains_, dom_mac_),
+      login_(ctx, domains_, [] { return show_dom_mac(nullptr); }),
       services_{ctx,
                 fs_,
                 env_,
@@ -45,7 +88,7 @@ app_wiring::app_wiring(program_context& ctx)
                 login_.service(),
                 domains_,
                 [this] { return login_.check_armed(); },
-                dom_mac_,
+                nullptr,
                 [this](paxholdFrame& frame) {
                   // The tools are made before the start-up runs: its login
                   // dialogs take the window as parent from here on.

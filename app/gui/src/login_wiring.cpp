@@ -14,13 +14,12 @@ namespace {
 // application's records.
 class app_domain_list : public recode_domain_list {
 public:
-  app_domain_list(program_context& ctx, domain_services& domains,
-                  const std::function<int(wxWindow*)>& dom_mac)
-      : ctx_(ctx), domains_(domains), dom_mac_(dom_mac) {}
+  app_domain_list(program_context& ctx, domain_services& domains, std::function<int()> ask)
+      : ctx_(ctx), domains_(domains), ask_(std::move(ask)) {}
   bool signature_ok(const wxString& list_path) override {
     return domains_.check_list_signature(list_path);
   }
-  int ask_accept() override { return dom_mac_ ? dom_mac_(nullptr) : -1; }
+  int ask_accept() override { return ask_ ? ask_() : -1; }
   void use_minimal_list() override {
     ctx_.dom_portfolio.items.clear();
     domains_.add_domain(ctx_.cur_domain);
@@ -30,7 +29,7 @@ public:
 private:
   program_context& ctx_;
   domain_services& domains_;
-  const std::function<int(wxWindow*)>& dom_mac_;
+  std::function<int()> ask_;
 };
 
 class dialog_login_service : public login_service {
@@ -57,9 +56,9 @@ void wipe_program_keys(program_context& ctx) {
 }  // namespace
 
 struct program_login::parts {
-  parts(program_context& c, domain_services& domains, const std::function<int(wxWindow*)>& dom_mac)
+  parts(program_context& c, domain_services& domains, std::function<int()> ask_dom_mac)
       : ctx(c),
-        list(c, domains, dom_mac),
+        list(c, domains, std::move(ask_dom_mac)),
         store(c.secrets_dir, c.login, c.the_pool, list),
         env{c.login, c.secrets_dir, c.stretch_dom, c.the_pool, store, wall_clock_seconds},
         service(env),
@@ -76,8 +75,8 @@ struct program_login::parts {
 };
 
 program_login::program_login(program_context& ctx, domain_services& domains,
-                             const std::function<int(wxWindow*)>& dom_mac)
-    : p_(std::make_unique<parts>(ctx, domains, dom_mac)) {}
+                             std::function<int()> ask_dom_mac)
+    : p_(std::make_unique<parts>(ctx, domains, std::move(ask_dom_mac))) {}
 
 program_login::~program_login() = default;
 

@@ -4,10 +4,10 @@
 // selector and input), the domain list's MAC (engine), the login, first-run
 // and passphrase-change dialogs and the inactivity guard (login layer,
 // login_wiring.h), the Settings dialog, the pool's remix dialog, the
-// default-domain view and About. Not yet: the stretching domain, the
-// maintainer key, the list's signature and reader, dom_mac and the domain
-// check (curve layer); the key, signing, cipher, hash, prime and GnuPG
-// tools.
+// default-domain view, About, the domain list dialog (on the context's list,
+// with dom_mac) and the prime generator. Not yet: the stretching domain,
+// the maintainer key, the list's signature and reader, and the domain check
+// (curve layer); the key, signing, cipher, hash and GnuPG tools.
 #pragma once
 
 #include "app/login_wiring.h"
@@ -30,7 +30,6 @@ private:
   gui_pool_prompts prompts_;
   rand_pool_service pool_;
   program_domain_services domains_;
-  std::function<int(wxWindow*)> dom_mac_;
   program_login login_;
   frame_services services_;
 };

@@ -8,9 +8,9 @@
 // login (wipe_keys) and makes cur_privkey the wiped placeholder.
 //
 // While the key store is recoded, the domain list is judged by the
-// application's domain services (the maintainer signature) and the dom_mac
-// question the frame is given (none: the list is rejected); a rejected list
-// leaves dom_portfolio holding cur_domain and stretch_dom.
+// application's domain services (the maintainer signature) and by
+// `ask_dom_mac` (the dom_mac question without parent: 2 accepts the list);
+// a rejected list leaves dom_portfolio holding cur_domain and stretch_dom.
 //
 // set_main_window(frame) before the start-up runs (the frame's make_tools
 // is the moment). Main thread only.
@@ -28,7 +28,7 @@
 class program_login {
 public:
   program_login(program_context& ctx, domain_services& domains,
-                const std::function<int(wxWindow*)>& dom_mac);
+                std::function<int()> ask_dom_mac);
   ~program_login();
   program_login(const program_login&) = delete;
   program_login& operator=(const program_login&) = delete;
