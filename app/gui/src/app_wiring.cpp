@@ -7,6 +7,7 @@
 #include "app/settings_dialog.h"
 #include "common/report.h"
 #include "ecc/dom_mac.h"
+#include "ecc/domain_check.h"
 #include "ecc/domain_list.h"
 #include "ecc/domain_selector.h"
 #include "ecc/get_prime.h"
@@ -24,29 +25,9 @@ int show_unbuilt_login() {
   return 0;
 }
 
-// The context still keeps its domains in the stand-in list, the domain list
-// dialog works on the curve layer's dom_list: while the dialog is open the
-// records move over to a dom_list (nothing is copied) and move back after.
-class portfolio_lease {
-public:
-  explicit portfolio_lease(stand_in::domain_list& owner) : owner_(owner) {
-    list_.items = std::move(owner_.items);
-    list_.count = std::uint32_t(list_.items.size());
-  }
-  ~portfolio_lease() { owner_.items = std::move(list_.items); }
-  portfolio_lease(const portfolio_lease&) = delete;
-  portfolio_lease& operator=(const portfolio_lease&) = delete;
-  dom_list& list() { return list_; }
-
-private:
-  stand_in::domain_list& owner_;
-  dom_list list_;
-};
-
 int run_domain_selector(wxWindow* parent, program_context& ctx) {
-  portfolio_lease lease(ctx.dom_portfolio);
   DomainSelector dialog(parent,
-                        domain_selector_env{lease.list(), ctx.cur_domain, ctx.stretch_dom,
+                        domain_selector_env{ctx.dom_portfolio, ctx.cur_domain, ctx.stretch_dom,
                                             ctx.login.login_key, ctx.secrets_dir,
                                             ctx.key_tray_dir, ctx.the_pool},
                         show_dom_mac);
@@ -79,6 +60,11 @@ menu_tools program_tools(paxholdFrame& frame, std::function<bool()> check_armed)
     dialog.ShowModal();
     return 0;
   };
+  tools[std::size_t(menu_entry::check_domain)] = [&ctx] {
+    check_domain_verdict([&ctx] { return check_domain(ctx.cur_domain, ctx.the_pool) == 1; },
+                         [&ctx] { return mov_test(ctx.cur_domain) == 1; });
+    return 0;
+  };
   tools[std::size_t(menu_entry::view_domain)] = [&ctx] {
     wxMessageBox(domain_view_text(ctx.cur_domain), wxGetTranslation(view_domain_caption),
                  wxOK | wxCENTRE, nullptr);
@@ -101,7 +87,7 @@ app_wiring::app_wiring(program_context& ctx)
                 login_,
                 domains_,
                 unbuilt_guard,
-                nullptr,
+                show_dom_mac,
                 [](paxholdFrame& frame) { return program_tools(frame, unbuilt_guard); }} {
   ctx.the_pool.set_prompts(&prompts_);
   ctx.the_pool.set_file_hash(engine_pool_hash());

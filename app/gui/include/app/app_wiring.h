@@ -1,13 +1,12 @@
 // The real layers behind the main window, as far as they are built, in one
 // place. What is wired: the file system and the environment, the random
 // pool (primed through the engine's file hash, with the toolkit's file
-// selector and input), the domain list's MAC (engine), the Settings dialog,
-// the pool's remix dialog, the default-domain view, About, the domain list
-// dialog (on the context's list, with dom_mac) and the prime generator. Not
-// yet: the login and first-run dialogs and the inactivity guard (login
-// layer); the stretching domain, the maintainer key, the list's signature
-// and reader, and the domain check (curve layer); the key, signing, cipher,
-// hash and GnuPG tools. Until the login layer is built the start-up says so
+// selector and input), the domain list's start-up load (with the dom_mac
+// question), the Settings dialog, the pool's remix dialog, the default-domain
+// view and its safety check, About, the domain list dialog (on the context's
+// list, with dom_mac) and the prime generator. Not yet: the login and
+// first-run dialogs and the inactivity guard (login layer); the key, signing,
+// cipher, hash and GnuPG tools. Until the login layer is built the start-up says so
 // and ends, and the guard refuses.
 #pragma once
 
