@@ -15,9 +15,10 @@ program_context::program_context()
   gnupg.gpg_prefix = wxGetTranslation(gpg_prefix_initial);
   dom_p256r1(cur_domain);
   dom_p256r1(stretch_dom);
-  stand_in::make_startup_placeholder(cur_privkey, cur_domain);
-  stand_in::make_trivial_pubkey(cur_pubkey, cur_domain);
-  stand_in::make_trivial_pubkey(maint_pubkey, cur_domain);
+  make_startup_placeholder(cur_privkey, cur_domain);
+  pubky_init_trivial(cur_pubkey, cur_domain);
+  pubky_init_trivial(maint_pubkey, cur_domain);
+  maint_key = default_maintainer_key();
 }
 
 program_context::~program_context() = default;

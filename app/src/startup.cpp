@@ -9,8 +9,6 @@ namespace {
 constexpr const char* config_base = "/.config/quilmk/";
 constexpr const char* old_base = "/.quilmk/";
 constexpr const char* data_dir_name = "x_secrets";
-constexpr const char* mac_hash_name = "sha4";
-constexpr const char* mac_cipher_name = "Gruvs_l3";
 }  // namespace
 
 startup_outcome startup_sequence::run() {
@@ -114,48 +112,8 @@ int startup_sequence::login_and_pool() {
   return 0;
 }
 
-void startup_sequence::load_domain_list() {
-  const wxString list = ctx_.secrets_dir + wxGetTranslation(data_files::domain_list);
-  if (!s_.fs.file_exists(list)) {
-    throw_msg(_("Ellipse list not found."), no_list_seconds);
-    return;
-  }
-  longnumber& key = ctx_.login.login_key;
-  if (s_.domains.check_mac_file(key, list, list + data_files::mac_suffix)) {
-    s_.domains.read_list(list);
-    return;
-  }
-  auto renew_and_read = [&] {
-    s_.domains.write_mac_file(key, list, mac_hash_name, mac_cipher_name);
-    s_.domains.read_list(list);
-  };
-  if (s_.domains.check_list_signature(list)) {
-    renew_and_read();
-    return;
-  }
-  switch (s_.dialogs.dom_mac()) {
-    case 2:
-      renew_and_read();
-      break;
-    case 1:
-      news_message(
-          _("not implemented yet,\nwould take excessively long.\nwill accept, please check "
-            "manually!"));
-      renew_and_read();
-      break;
-    case 0: {
-      s_.domains.add_domain(ctx_.cur_domain);
-      s_.domains.add_domain(ctx_.stretch_dom);
-      ell_domain big;
-      s_.domains.make_stretch1024(big);
-      s_.domains.add_domain(big);
-      break;
-    }
-    default:
-      s_.domains.add_domain(ctx_.cur_domain);
-      s_.domains.add_domain(ctx_.stretch_dom);
-      break;
-  }
+domlist_load_result startup_sequence::load_domain_list() {
+  return s_.domains.load_list([this] { return s_.dialogs.dom_mac(); });
 }
 
 bool store_pool_at_exit(program_context& ctx, pool_service& pool) {

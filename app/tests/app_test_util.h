@@ -206,29 +206,15 @@ private:
   call_log& log_;
 };
 
-// The curve layer and the MAC engine, answering as told and noting calls.
+// The real curve-layer services, noting calls.
 class fake_domains : public program_domain_services {
 public:
   fake_domains(program_context& ctx, call_log& log)
       : program_domain_services(ctx), log_(log) {}
-  bool mac_ok = false;
-  bool signature_ok = false;
-  bool check_mac_file(longnumber&, const wxString& file, const wxString& mac) override {
-    log_.calls.push_back("check_mac " + utf8(file) + " " + utf8(mac));
-    return mac_ok;
-  }
-  bool check_list_signature(const wxString& file) override {
-    log_.calls.push_back("check_signature " + utf8(file));
-    return signature_ok;
-  }
-  int write_mac_file(longnumber&, const wxString& file, const wxString& hash,
-                     const wxString& cipher) override {
-    log_.calls.push_back("write_mac " + utf8(file) + " " + utf8(hash) + " " + utf8(cipher));
-    return 1;
-  }
-  int read_list(const wxString& file) override {
-    log_.calls.push_back("read_list " + utf8(file));
-    return 1;
+  // The real load, noted in the log.
+  domlist_load_result load_list(const dom_mac_asker& ask) override {
+    log_.calls.push_back("load_list");
+    return program_domain_services::load_list(ask);
   }
   void add_maintainer_key() override {
     log_.calls.push_back("maintainer_key");

@@ -169,6 +169,7 @@ TEST_F(MainWindow, StartsShowsItsMenuAndQuitsWritingSettingsAndPool) {
       const bool wired = it.entry == menu_entry::quit || it.entry == menu_entry::settings ||
                          it.entry == menu_entry::seed_rng || it.entry == menu_entry::view_domain ||
                          it.entry == menu_entry::domain_dialog ||
+                         it.entry == menu_entry::check_domain ||
                          it.entry == menu_entry::make_prime || it.entry == menu_entry::about;
       EXPECT_EQ(frame->item(it.entry)->IsEnabled(), wired) << it.label;
     }

@@ -27,21 +27,16 @@ TEST_F(ProgramServices, PoolHashIsTheEngineFileHash) {
   EXPECT_EQ(engine_pool_hash()(none, file, 0, rand_pool::prime_hash, 0, 0), 0);
 }
 
-TEST_F(ProgramServices, DomainListMacIsCheckedQuietlyAndRenewed) {
+TEST_F(ProgramServices, MaintainerKeyComesFromTheSetting) {
   program_context ctx;
   program_domain_services domains(ctx);
-  put(path("ellipse_list.els"), "a domain list");
-  const wxString list = wxString::FromUTF8(path("ellipse_list.els").c_str());
-  longnumber key;
-  key.from_hex("0123456789abcdef0123456789abcdef");
-  recording_reporter rec;
-  EXPECT_FALSE(domains.check_mac_file(key, list, list + ".mac")) << "no MAC file yet";
-  EXPECT_TRUE(rec.log.empty()) << "the check is quiet";
-  ASSERT_EQ(domains.write_mac_file(key, list, "sha4", "Gruvs_l3"), 1);
-  EXPECT_NE(get(path("ellipse_list.els.mac")).find("h_algo: sha4"), std::string::npos);
-  EXPECT_TRUE(domains.check_mac_file(key, list, list + ".mac"));
-  put(path("ellipse_list.els"), "a domain list, altered");
-  rec.log.clear();
-  EXPECT_FALSE(domains.check_mac_file(key, list, list + ".mac"));
-  EXPECT_TRUE(rec.log.empty());
+  domains.set_stretch_domain();
+  // Another point of stretchdom_253: its base point.
+  ASSERT_EQ(ctx.stretch_dom.G.x.to_hex(ctx.maint_key.x_hex, false), 1);
+  ASSERT_EQ(ctx.stretch_dom.G.y.to_hex(ctx.maint_key.y_hex, false), 1);
+  domains.add_maintainer_key();
+  EXPECT_EQ(ctx.maint_pubkey.Q.x.compare(ctx.stretch_dom.G.x), 0);
+  EXPECT_EQ(ctx.maint_pubkey.Q.y.compare(ctx.stretch_dom.G.y), 0);
+  EXPECT_EQ(ctx.maint_pubkey.id, "master_01");
+  EXPECT_EQ(ctx.maint_pubkey.dom_name, "stretchdom_253");
 }

@@ -4,6 +4,8 @@
 
 #include "app/settings_file.h"
 #include "ecc/builtin_domains.h"
+#include "ecc/domain_list.h"
+#include "engine/mac_file.h"
 #include "app/startup.h"
 #include "app_test_util.h"
 
@@ -179,7 +181,7 @@ TEST_F(Startup, CreatedDataFolderIsPrivateAndLeadsToTheFirstRun) {
   EXPECT_EQ(mode_of(home + "/.config/quilmk"), 0700);
   EXPECT_EQ(secrets(), made);
   const std::vector<std::string> order = {"maintainer_key", "pool_init", "first_run",
-                                          "maintainer_key"};
+                                          "maintainer_key", "load_list"};
   EXPECT_EQ(log.calls, order);
 }
 
@@ -211,6 +213,10 @@ TEST_F(Startup, PlaceholdersBeforeTheLogin) {
   EXPECT_EQ(ctx.maint_pubkey.id, "master_01");
   EXPECT_EQ(ctx.maint_pubkey.holder, "Program_Maintainer(T.Brenic)");
   EXPECT_EQ(ctx.maint_pubkey.dom_name, "stretchdom_253");
+  const maintainer_key_setting key = default_maintainer_key();
+  longnumber x;
+  x.from_hex(key.x_hex);
+  EXPECT_EQ(ctx.maint_pubkey.Q.x.compare(x), 0) << "the key of the setting";
 }
 
 namespace {
@@ -229,9 +235,10 @@ struct login_case {
 
 TEST_F(Startup, LoginDispatchAndPoolTiming) {
   const std::vector<login_case> cases = {
-      {"login", true, 1, 1, false, 0, {"login", "pool_init", "maintainer_key"}, true, true},
-      {"first run", false, 1, 1, false, 0, {"pool_init", "first_run", "maintainer_key"}, true,
+      {"login", true, 1, 1, false, 0, {"login", "pool_init", "maintainer_key", "load_list"}, true,
        true},
+      {"first run", false, 1, 1, false, 0,
+       {"pool_init", "first_run", "maintainer_key", "load_list"}, true, true},
       {"login refused", true, 0, 1, true, 5, {"login"}, false, false},
       {"login closed", true, 5101, 1, true, 5, {"login"}, false, false},
       {"first run failed", false, 0, 1, true, 5, {"pool_init", "first_run"}, false, false},
@@ -301,38 +308,37 @@ TEST_F(Startup, PoolIsNotStoredAfterTheKeysWereWiped) {
   EXPECT_TRUE(pool.stores.empty());
 }
 
+// Step 8 on real list files: the MAC under the login key, the dom_mac answers.
+// (The maintainer's signature is checked by the curve layer's own tests; no
+// list here carries one.)
 TEST_F(Startup, DomainListTable) {
+  enum class list_file { none, mac_good, mac_stale, no_mac };
   struct row {
     const char* name;
-    bool file;
-    bool mac_ok;
-    bool signature_ok;
+    list_file file;
     int dom_mac;
     std::vector<std::string> calls;
-    std::vector<shown> messages;
+    domlist_load how;
     std::vector<std::string> portfolio;
+    bool mac_holds_after;
   };
-  const std::string L = "x_secrets/ellipse_list.els";
-  const std::string mac = "check_mac " + L + " " + L + ".mac";
-  const std::string sig = "check_signature " + L;
-  const std::string renew = "write_mac " + L + " sha4 Gruvs_l3";
-  const std::string read = "read_list " + L;
   const std::vector<row> rows = {
-      {"missing file", false, true, true, 2, {}, {{"throw", "Ellipse list not found.", 3}}, {}},
-      {"MAC good", true, true, true, 2, {mac, read}, {}, {}},
-      {"signature good", true, false, true, 2, {mac, sig, renew, read}, {}, {}},
-      {"dom_mac accept", true, false, false, 2, {mac, sig, "dom_mac", renew, read}, {}, {}},
-      {"dom_mac check all", true, false, false, 1, {mac, sig, "dom_mac", renew, read},
-       {{"news", "not implemented yet,\nwould take excessively long.\nwill accept, please check "
-                 "manually!", 0}},
-       {}},
-      {"dom_mac minimal list", true, false, false, 0, {mac, sig, "dom_mac"}, {},
-       {"p256r1", "stretchdom_253", "stretchdom_1024"}},
-      {"dom_mac closed", true, false, false, 5101, {mac, sig, "dom_mac"}, {},
-       {"p256r1", "stretchdom_253"}},
-      {"dom_mac other", true, false, false, -1, {mac, sig, "dom_mac"}, {},
-       {"p256r1", "stretchdom_253"}},
+      {"missing file", list_file::none, 2, {"load_list"}, domlist_load::missing, {}, false},
+      {"MAC good", list_file::mac_good, 2, {"load_list"}, domlist_load::by_mac, {"listed_a"},
+       true},
+      {"MAC of another list", list_file::mac_stale, 2, {"load_list", "dom_mac"},
+       domlist_load::accepted, {"listed_a"}, true},
+      {"dom_mac accept", list_file::no_mac, 2, {"load_list", "dom_mac"}, domlist_load::accepted,
+       {"listed_a"}, true},
+      {"dom_mac minimal list", list_file::no_mac, 0, {"load_list", "dom_mac"},
+       domlist_load::minilist, {"p256r1", "stretchdom_253", "stretchdom_1024"}, false},
+      {"dom_mac closed", list_file::no_mac, 5101, {"load_list", "dom_mac"}, domlist_load::closed,
+       {"p256r1", "stretchdom_253"}, false},
+      {"dom_mac other", list_file::no_mac, -1, {"load_list", "dom_mac"}, domlist_load::closed,
+       {"p256r1", "stretchdom_253"}, false},
   };
+  const std::string L = work + "/x_secrets/ellipse_list.els";
+  const wxString list = wxString::FromUTF8(L.c_str());
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     program_context c;
@@ -340,29 +346,46 @@ TEST_F(Startup, DomainListTable) {
     fake_pool p(c, l);
     fake_login lg(c, l);
     fake_domains dm(c, l);
-    dm.mac_ok = r.mac_ok;
-    dm.signature_ok = r.signature_ok;
     fake_dialogs d;
     d.dom_mac_answer = r.dom_mac;
     d.calls = &l.calls;
     fs::remove_all(work + "/x_secrets");
-    if (r.file) put(work + "/" + L, "list");
+    fs::create_directories(work + "/x_secrets");
     startup_sequence s(c, {files, env, d, p, lg, dm});
     s.set_placeholders();
+    if (r.file != list_file::none) {
+      dom_list written;
+      ell_domain a;
+      dom_p256r1(a);
+      a.name = "listed_a";
+      domlist_add(written, &a, 0);
+      ASSERT_EQ(domlist_write(written, list), 1);
+      if (r.file == list_file::mac_good || r.file == list_file::mac_stale) {
+        ASSERT_TRUE(renew_domlist_mac(c.login.login_key, list));
+      }
+      if (r.file == list_file::mac_stale) put(L, get(L) + " ");
+    }
+    const std::string before = r.file == list_file::none ? "" : get(L);
     l.calls.clear();
     recording_reporter rec;
-    s.load_domain_list();
+    const domlist_load_result got = s.load_domain_list();
     EXPECT_EQ(l.calls, r.calls);
-    EXPECT_EQ(rec.log, r.messages);
+    EXPECT_EQ(int(got.how), int(r.how));
+    if (r.file == list_file::none) {
+      const std::vector<shown> expected = {{"throw", "Ellipse list not found.", 3}};
+      EXPECT_EQ(rec.log, expected);
+    }
     std::vector<std::string> names;
     for (const auto& dom : c.dom_portfolio.items) names.push_back(utf8(dom->name));
     EXPECT_EQ(names, r.portfolio);
+    EXPECT_EQ(c.dom_portfolio.count, std::uint32_t(names.size()));
     if (names.size() == 3) {
       EXPECT_EQ(c.dom_portfolio.items[2]->p.bitlength() + 1, 1024) << "the built-in record";
       EXPECT_EQ(c.dom_portfolio.items[1]->p.compare(c.stretch_dom.p), 0);
     }
-    if (r.file) {
-      EXPECT_EQ(get(work + "/" + L), "list") << "the list file is left untouched";
+    if (r.file != list_file::none) {
+      EXPECT_EQ(get(L), before) << "the list file is left untouched";
+      EXPECT_EQ(check_mac_file(c.login.login_key, list, list + ".mac", true), r.mac_holds_after);
     }
   }
 }
@@ -381,7 +404,7 @@ TEST_F(Startup, AFullRunReadsSettingsAndSetsTheMaintainerKeyTwice) {
   EXPECT_EQ(ctx.def_cip, 8);
   EXPECT_EQ(ctx.def_hash, 2);
   const std::vector<std::string> order = {"maintainer_key", "login", "pool_init",
-                                          "maintainer_key"};
+                                          "maintainer_key", "load_list"};
   EXPECT_EQ(log.calls, order);
   const std::vector<shown> expected = {{"throw", "Local secrets subfolder found in: x_secrets", 2},
                                        {"throw", "Ellipse list not found.", 3}};

@@ -7,35 +7,17 @@
 #include "app/settings_dialog.h"
 #include "common/report.h"
 #include "ecc/dom_mac.h"
+#include "ecc/domain_check.h"
 #include "ecc/domain_list.h"
 #include "ecc/domain_selector.h"
 #include "ecc/get_prime.h"
 #include "primitives/seedial.h"
 
 namespace {
-// The context still keeps its domains in the stand-in list, the domain list
-// dialog works on the curve layer's dom_list: while the dialog is open the
-// records move over to a dom_list (nothing is copied) and move back after.
-class portfolio_lease {
-public:
-  explicit portfolio_lease(stand_in::domain_list& owner) : owner_(owner) {
-    list_.items = std::move(owner_.items);
-    list_.count = std::uint32_t(list_.items.size());
-  }
-  ~portfolio_lease() { owner_.items = std::move(list_.items); }
-  portfolio_lease(const portfolio_lease&) = delete;
-  portfolio_lease& operator=(const portfolio_lease&) = delete;
-  dom_list& list() { return list_; }
-
-private:
-  stand_in::domain_list& owner_;
-  dom_list list_;
-};
 
 int run_domain_selector(wxWindow* parent, program_context& ctx) {
-  portfolio_lease lease(ctx.dom_portfolio);
   DomainSelector dialog(parent,
-                        domain_selector_env{lease.list(), ctx.cur_domain, ctx.stretch_dom,
+                        domain_selector_env{ctx.dom_portfolio, ctx.cur_domain, ctx.stretch_dom,
                                             ctx.login.login_key, ctx.secrets_dir,
                                             ctx.key_tray_dir, ctx.the_pool},
                         show_dom_mac);
@@ -65,6 +47,11 @@ menu_tools program_tools(paxholdFrame& frame, std::function<bool()> check_armed)
     dialog.ShowModal();
     return 0;
   };
+  tools[std::size_t(menu_entry::check_domain)] = [&ctx] {
+    check_domain_verdict([&ctx] { return check_domain(ctx.cur_domain, ctx.the_pool) == 1; },
+                         [&ctx] { return mov_test(ctx.cur_domain) == 1; });
+    return 0;
+  };
   tools[std::size_t(menu_entry::view_domain)] = [&ctx] {
     wxMessageBox(domain_view_text(ctx.cur_domain), wxGetTranslation(view_domain_caption),
                  wxOK | wxCENTRE, nullptr);
@@ -88,7 +75,7 @@ app_wiring::app_wiring(program_context& ctx)
                 login_.service(),
                 domains_,
                 [this] { return login_.check_armed(); },
-                nullptr,
+                show_dom_mac,
                 [this](paxholdFrame& frame) {
                   // The tools are made before the start-up runs: its login
                   // dialogs take the window as parent from here on.

@@ -10,28 +10,6 @@
 
 namespace {
 
-// The recoding's questions about the domain list, answered on the
-// application's records.
-class app_domain_list : public recode_domain_list {
-public:
-  app_domain_list(program_context& ctx, domain_services& domains, std::function<int()> ask)
-      : ctx_(ctx), domains_(domains), ask_(std::move(ask)) {}
-  bool signature_ok(const wxString& list_path) override {
-    return domains_.check_list_signature(list_path);
-  }
-  int ask_accept() override { return ask_ ? ask_() : -1; }
-  void use_minimal_list() override {
-    ctx_.dom_portfolio.items.clear();
-    domains_.add_domain(ctx_.cur_domain);
-    domains_.add_domain(ctx_.stretch_dom);
-  }
-
-private:
-  program_context& ctx_;
-  domain_services& domains_;
-  std::function<int()> ask_;
-};
-
 class dialog_login_service : public login_service {
 public:
   explicit dialog_login_service(login_env& env) : env_(env) {}
@@ -44,13 +22,9 @@ private:
 };
 
 void wipe_program_keys(program_context& ctx) {
-  // The login layer's wipe for the login state; the context's own private
-  // record is the application's, wiped to its placeholder alike.
-  ell_privkey scratch;
-  wipe_keys(ctx.login, scratch, ctx.cur_domain);
-  privky_free(scratch);
-  ctx.cur_privkey.d.setzero();
-  stand_in::make_wiped_placeholder(ctx.cur_privkey, ctx.cur_domain);
+  // The context's own private record is wiped with the login state: its d
+  // is cleared and it becomes the wiped placeholder.
+  wipe_keys(ctx.login, ctx.cur_privkey, ctx.cur_domain);
 }
 
 }  // namespace
@@ -58,7 +32,7 @@ void wipe_program_keys(program_context& ctx) {
 struct program_login::parts {
   parts(program_context& c, domain_services& domains, std::function<int()> ask_dom_mac)
       : ctx(c),
-        list(c, domains, std::move(ask_dom_mac)),
+        list(c.dom_portfolio, c.cur_domain, c.stretch_dom, c.maint_pubkey, std::move(ask_dom_mac)),
         store(c.secrets_dir, c.login, c.the_pool, list),
         env{c.login, c.secrets_dir, c.stretch_dom, c.the_pool, store, wall_clock_seconds},
         service(env),
@@ -67,7 +41,8 @@ struct program_login::parts {
             [this] { return show_mylogin(nullptr, env); }) {}
 
   program_context& ctx;
-  app_domain_list list;
+  // The recoding's questions about the domain list, on the context's list.
+  program_domain_list list;
   file_login_store store;
   login_env env;
   dialog_login_service service;

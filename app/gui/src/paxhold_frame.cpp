@@ -52,8 +52,8 @@ public:
   wxString choose_folder(const wxString& prompt) override {
     return wxDirSelector(prompt, wxEmptyString, wxDD_DEFAULT_STYLE, wxDefaultPosition, nullptr);
   }
-  // Without the curve layer's dialog the answer is "no choice": the list is
-  // not read and the two program domains are used.
+  // Without a dom_mac dialog the answer is "no choice": the list is not read
+  // and the two program domains are used.
   int dom_mac() override { return dom_mac_ ? dom_mac_(frame_) : -1; }
 
 private:

@@ -15,6 +15,7 @@
 //   working folders, default key ids: empty
 //   cur_domain, stretch_dom: p256r1 cur_privkey: the start-up placeholder
 //   cur_pubkey, maint_pubkey: the public placeholder
+//   maint_key: the built-in maintainer key
 //   the_pool: needs initialisation dom_portfolio: empty
 //   def_cip, def_hash: -1 (unset)  local_mode: set (the start-up decides)
 #pragma once
@@ -25,9 +26,12 @@
 
 #include "app/gnupg_state.h"
 #include "app/login_state.h"
-#include "app/stand_ins.h"
+#include "app/key_placeholders.h"
 #include "bignum/longnumber.h"
+#include "ecc/domain_list.h"
+#include "ecc/domlist_integrity.h"
 #include "ecc/ellpoint.h"
+#include "ecc/key_records.h"
 #include "primitives/rand_pool.h"
 
 // Default cipher: -1 unset, 0..8 in the order of settings_file.h.
@@ -56,13 +60,14 @@ struct program_context {
 
   ell_domain cur_domain;
   ell_domain stretch_dom;
-  stand_in::privkey cur_privkey;
-  stand_in::pubkey cur_pubkey;
-  stand_in::pubkey maint_pubkey;
+  ell_privkey cur_privkey;
+  ell_pubkey cur_pubkey;
+  ell_pubkey maint_pubkey;
+  maintainer_key_setting maint_key;  // the domain list maintainer's public key
 
   pool_env pool_refs;     // what the pool reads of the objects above
   rand_pool the_pool;
-  stand_in::domain_list dom_portfolio;
+  dom_list dom_portfolio;
 
   cip_code def_cip = -1;
   hash_code def_hash = -1;

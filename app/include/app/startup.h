@@ -18,9 +18,11 @@
 //     dialog the login key's buffer is locked in memory, whatever its result.
 //   6 "/settings.txt" is read
 //   7 the maintainer key is set up again
-//   8 the domain list: missing file -> "Ellipse list not found." and an empty
-//     list; MAC good -> read; else maintainer signature good -> MAC renewed
-//     ("sha4", "Gruvs_l3") and read; else the dom_mac question decides.
+//   8 the domain list (domain_services::load_list, with the dialogs' dom_mac
+//     question as the asker): missing file -> "Ellipse list not found." and
+//     an empty list; MAC good -> read; else maintainer signature good -> MAC
+//     renewed ("sha4", "Gruvs_l3") and read; else the dom_mac question
+//     decides.
 //
 // Messages go through common/report.h; questions through startup_dialogs.
 #pragma once
@@ -74,20 +76,16 @@ public:
   virtual int run_first_run() = 0;  // the first-run set-up
 };
 
-// What the start-up needs of the curve layer and the MAC engine.
+// What the start-up needs of the curve layer.
 class domain_services {
 public:
   virtual ~domain_services() = default;
   virtual void set_stretch_domain() = 0;  // stretch_dom := stretchdom_253
-  virtual void add_maintainer_key() = 0;  // maint_pubkey := the built-in maintainer key
-  // Quiet check of the MAC file: true when it confirms the list.
-  virtual bool check_mac_file(longnumber& key, const wxString& file, const wxString& mac_file) = 0;
-  virtual bool check_list_signature(const wxString& file) = 0;
-  virtual int write_mac_file(longnumber& key, const wxString& file, const wxString& hash_name,
-                             const wxString& cipher_name) = 0;
-  virtual int read_list(const wxString& file) = 0;    // into dom_portfolio
-  virtual int add_domain(ell_domain& d) = 0;          // a copy into dom_portfolio
-  virtual void make_stretch1024(ell_domain& d) = 0;   // d := stretchdom_1024
+  virtual void add_maintainer_key() = 0;  // maint_pubkey := the key of the maint_key setting
+  // Step 8: the domain list's start-up load into dom_portfolio; the list
+  // file's guards decide, else ask_dom_mac's answer (2 accept, 1 check all
+  // domains, 0 the minimal built-in list, else the two program domains).
+  virtual domlist_load_result load_list(const dom_mac_asker& ask_dom_mac) = 0;
 };
 
 struct startup_services {
@@ -113,7 +111,6 @@ public:
   static constexpr int give_up_seconds = 3;
   static constexpr int old_location_seconds = 3;
   static constexpr int aborting_seconds = 1;
-  static constexpr int no_list_seconds = 3;
   static constexpr int data_dir_mode = 0700;
 
   startup_sequence(program_context& ctx, startup_services services)
@@ -127,7 +124,7 @@ public:
   void set_placeholders();
   // Steps 4 and 5; 0 success, else the number of the failed step.
   int login_and_pool();
-  void load_domain_list();
+  domlist_load_result load_domain_list();
 
 private:
   program_context& ctx_;

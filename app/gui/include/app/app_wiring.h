@@ -1,13 +1,12 @@
 // The real layers behind the main window, as far as they are built, in one
 // place. What is wired: the file system and the environment, the random
 // pool (primed through the engine's file hash, with the toolkit's file
-// selector and input), the domain list's MAC (engine), the login, first-run
-// and passphrase-change dialogs and the inactivity guard (login layer,
-// login_wiring.h), the Settings dialog, the pool's remix dialog, the
-// default-domain view, About, the domain list dialog (on the context's list,
-// with dom_mac) and the prime generator. Not yet: the stretching domain,
-// the maintainer key, the list's signature and reader, and the domain check
-// (curve layer); the key, signing, cipher, hash and GnuPG tools.
+// selector and input), the domain list's start-up load (with the dom_mac
+// question), the login, first-run and passphrase-change dialogs and the
+// inactivity guard (login layer, login_wiring.h), the Settings dialog, the
+// pool's remix dialog, the default-domain view and its safety check, About,
+// the domain list dialog (on the context's list, with dom_mac) and the prime
+// generator. Not yet: the key, signing, cipher, hash and GnuPG tools.
 #pragma once
 
 #include "app/login_wiring.h"
