@@ -16,11 +16,8 @@
 #include <cstdint>
 #include <wx/thread.h>
 
-class oneway_thr : public wxThread {
-public:
-  oneway_thr() : wxThread(wxTHREAD_JOINABLE) {}
-  ~oneway_thr() override = default;
-
+// The arguments of one byte-mixer run (bytadd / bytmult) and its result slot.
+struct mixer_job {
   std::uint32_t len = 0;
   std::uint8_t* src = nullptr;
   std::uint8_t* dst = nullptr;
@@ -28,41 +25,32 @@ public:
   std::uint32_t parameter = 0;
   std::int8_t factor = 0;
   std::uint8_t* result = nullptr;
+};
+
+class oneway_thr : public wxThread, public mixer_job {
+public:
+  oneway_thr() : wxThread(wxTHREAD_JOINABLE) {}
+  ~oneway_thr() override = default;
+
   std::uint8_t use_add = 0;
 
 protected:
   ExitCode Entry() override;
 };
 
-class badd_thr : public wxThread {
+class badd_thr : public wxThread, public mixer_job {
 public:
   badd_thr() : wxThread(wxTHREAD_JOINABLE) {}
   ~badd_thr() override = default;
-
-  std::uint32_t len = 0;
-  std::uint8_t* src = nullptr;
-  std::uint8_t* dst = nullptr;
-  std::uint32_t rounds = 0;
-  std::uint32_t parameter = 0;
-  std::int8_t factor = 0;
-  std::uint8_t* result = nullptr;
 
 protected:
   ExitCode Entry() override;
 };
 
-class bmul_thr : public wxThread {
+class bmul_thr : public wxThread, public mixer_job {
 public:
   bmul_thr() : wxThread(wxTHREAD_JOINABLE) {}
   ~bmul_thr() override = default;
-
-  std::uint32_t len = 0;
-  std::uint8_t* src = nullptr;
-  std::uint8_t* dst = nullptr;
-  std::uint32_t rounds = 0;
-  std::uint32_t parameter = 0;
-  std::int8_t factor = 0;
-  std::uint8_t* result = nullptr;
 
 protected:
   ExitCode Entry() override;
