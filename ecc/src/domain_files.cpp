@@ -6,7 +6,7 @@
 #include "common/report.h"
 #include "common/text_utils.h"
 #include "ecc/domain_check.h"
-#include "scan_io.h"
+#include "ecc/scan_io.h"
 
 using namespace ecc_io;
 

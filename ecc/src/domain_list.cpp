@@ -12,7 +12,7 @@
 #include <wx/intl.h>
 
 #include "common/report.h"
-#include "scan_io.h"
+#include "ecc/scan_io.h"
 
 using namespace ecc_io;
 

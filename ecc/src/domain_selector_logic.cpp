@@ -14,8 +14,8 @@
 #include "ecc/builtin_domains.h"
 #include "ecc/domain_check.h"
 #include "ecc/domlist_integrity.h"
+#include "ecc/scan_io.h"
 #include "engine/mac_file.h"
-#include "scan_io.h"
 
 using namespace ecc_io;
 

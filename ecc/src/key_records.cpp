@@ -6,7 +6,7 @@
 
 #include "common/report.h"
 #include "ecc/ell_mult.h"
-#include "scan_io.h"
+#include "ecc/scan_io.h"
 
 using namespace ecc_io;
 

@@ -4,11 +4,11 @@
 
 #include "bignum/longnumber.h"
 #include "common/report.h"
+#include "common/store_io.h"
 #include "login/locked_cph.h"
 #include "login/locked_file.h"
+#include "login/record_scan.h"
 #include "primitives/lonu_code.h"
-#include "record_scan.h"
-#include "store_io.h"
 
 const char* const priv_name_file = "/ell_knamfile.knf";
 const char* const priv_key_file = "/ell_Keyfile.kyf";

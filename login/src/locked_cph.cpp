@@ -12,6 +12,7 @@
 #include "bignum/longnumber.h"
 #include "common/report.h"
 #include "common/secure_mem.h"
+#include "common/store_io.h"
 #include "engine/cipher_dispatch.h"
 #include "engine/cipher_table.h"
 #include "engine/file_join.h"
@@ -20,7 +21,6 @@
 #include "login/locked_file.h"
 #include "login/login_state.h"
 #include "primitives/gruvs_develop.h"
-#include "store_io.h"
 
 const char* const cph_suffix = "_cph";
 const char* const cph_end_mark = "end_header_info::";

@@ -6,9 +6,9 @@
 
 #include "bignum/longnumber.h"
 #include "common/report.h"
+#include "common/store_io.h"
 #include "engine/cipher_dispatch.h"
 #include "engine/cipher_table.h"
-#include "store_io.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 
 #include "bignum/longnumber.h"
 #include "common/report.h"
+#include "common/store_io.h"
 #include "engine/mac_file.h"
 #include "login/locked_cph.h"
 #include "login/locked_file.h"
-#include "store_io.h"
 
 namespace {
 

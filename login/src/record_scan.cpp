@@ -1,8 +1,8 @@
-#include "record_scan.h"
+#include "login/record_scan.h"
 
 #include <vector>
 
-#include "store_io.h"
+#include "common/store_io.h"
 
 namespace record_scan {
 

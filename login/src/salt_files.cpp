@@ -7,7 +7,7 @@
 
 #include "bignum/longnumber.h"
 #include "common/report.h"
-#include "store_io.h"
+#include "common/store_io.h"
 
 const char* const salt_file_name = "/salt.txt";
 const char* const old_salts_file_name = "/old_salts.txt";

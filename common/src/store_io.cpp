@@ -1,12 +1,15 @@
-#include "store_io.h"
+#include "common/store_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace store_io {
@@ -15,6 +18,8 @@ namespace {
 
 constexpr std::size_t copy_block_bytes = 1 << 16;
 constexpr const char* random_tail = ".XXXXXX";
+// Short, so that sockets of outside programs fit below their path limit.
+constexpr const char* work_folder_name = "/.qkXXXXXX";
 
 // mkstemp on folder/name + ".XXXXXX"; the created path, or empty.
 std::string make_unique(const std::string& base) {
@@ -45,6 +50,38 @@ std::string folder_of(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+// Removes every entry below the open folder (the descriptor is taken over);
+// symbolic links are removed, never followed. False when something stays.
+bool empty_folder(int fd) {
+  DIR* d = ::fdopendir(fd);
+  if (d == nullptr) {
+    ::close(fd);
+    return false;
+  }
+  bool ok = true;
+  const int at = ::dirfd(d);
+  while (const dirent* e = ::readdir(d)) {
+    const char* name = e->d_name;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    if (::unlinkat(at, name, 0) == 0 || errno == ENOENT) continue;
+    if (errno != EISDIR && errno != EPERM) {
+      ok = false;
+      continue;
+    }
+    const int sub = ::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (sub < 0 || !empty_folder(sub) || ::unlinkat(at, name, AT_REMOVEDIR) != 0) ok = false;
+  }
+  ::closedir(d);
+  return ok;
+}
+
+bool remove_tree(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;
+  const bool emptied = empty_folder(fd);
+  return (::rmdir(path.c_str()) == 0 || errno == ENOENT) && emptied;
 }
 
 }  // namespace
@@ -150,6 +187,26 @@ bool rename(const wxString& from, const wxString& to) {
   return !a.empty() && !b.empty() && std::rename(a.c_str(), b.c_str()) == 0;
 }
 
+int rename_no_replace(const std::string& from, const std::string& to) {
+  if (from.empty() || to.empty()) return ENOENT;
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    if (::unlink(from.c_str()) == 0) return 0;
+    const int e = errno;
+    ::unlink(to.c_str());
+    return e;
+  }
+  if (errno == EEXIST) return EEXIST;
+  struct stat st;
+  if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+  return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int rename_no_replace(const wxString& from, const wxString& to) {
+  return rename_no_replace(local(from), local(to));
+}
+
 // ---- work_file --------------------------------------------------------------------
 
 work_file::~work_file() { discard(); }
@@ -225,6 +282,45 @@ bool staged_set::commit() {
     sync_folder_of(i.target);
   }
   return true;
+}
+
+// ---- work_folder ------------------------------------------------------------------
+
+work_folder::~work_folder() { discard(); }
+
+work_folder::work_folder(work_folder&& o) noexcept : path_(std::move(o.path_)) { o.path_.clear(); }
+
+work_folder& work_folder::operator=(work_folder&& o) noexcept {
+  if (this != &o) {
+    discard();
+    path_ = std::move(o.path_);
+    o.path_.clear();
+  }
+  return *this;
+}
+
+bool work_folder::create_beside(const wxString& target) {
+  discard();
+  const std::string t = local(target);
+  if (t.empty()) return false;
+  const std::string base = folder_of(t) + work_folder_name;
+  std::vector<char> tpl(base.begin(), base.end());
+  tpl.push_back('\0');
+  if (::mkdtemp(tpl.data()) == nullptr) return false;
+  path_ = wxString(tpl.data(), *wxConvFileName);
+  if (local(path_) != tpl.data()) {
+    ::rmdir(tpl.data());
+    path_.clear();
+    return false;
+  }
+  return true;
+}
+
+bool work_folder::discard() {
+  if (path_.empty()) return true;
+  const bool gone = remove_tree(local(path_));
+  path_.clear();
+  return gone;
 }
 
 }  // namespace store_io

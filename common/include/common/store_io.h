@@ -1,11 +1,19 @@
-// File plumbing of the protected storage: paths in the local encoding,
-// existence and removal, exclusive work files that remove themselves, block
-// copies, and staged replacement (write under a temporary name, flush to
-// disk, rename onto the target).
+// Staged files for every layer: paths in the local encoding, existence and
+// removal, exclusive work files that remove themselves, block copies, staged
+// replacement (write under a temporary name, flush to disk, rename onto the
+// target), a rename that never replaces, and private work folders.
+//
+// Which to use for a new file: work files of the program's own stores are
+// exclusive work_files in the data folder; outputs the program names itself
+// go through a staged_set beside their target; outputs whose names an
+// outside program or an engine routine derives go into a work_folder beside
+// their target and are moved out from there. Nothing is ever written under a
+// fixed name beside the user's files.
 //
 // Paths are wide texts; every routine converts them with the file-name
 // converter (fn_str) and treats a path that cannot be converted as missing.
-// Nothing here reports: callers know which message belongs to a failure.
+// Results are true/false (or 0/errno where the caller must tell why);
+// nothing here reports: callers know which message belongs to a failure.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +55,15 @@ void sync_folder_of(const wxString& path);
 
 // rename(2): `from` replaces `to` in one step.
 bool rename(const wxString& from, const wxString& to);
+
+// Moves `from` to `to` only when no entry of that name exists: atomically
+// where the file system knows RENAME_NOREPLACE, else by a hard link (which
+// refuses an existing name too) and unlinking `from`, and on file systems
+// without links by a check and a plain rename. 0, or the errno of the
+// failure (EEXIST for an existing name). The std::string form takes paths
+// already in the local encoding.
+int rename_no_replace(const std::string& from, const std::string& to);
+int rename_no_replace(const wxString& from, const wxString& to);
 
 // A work file in a folder: created exclusively as folder + "/" + stem, or,
 // when that name is taken, as folder + "/" + stem + "." + six random
@@ -108,6 +125,36 @@ private:
     bool done = false;
   };
   std::vector<item> items_;
+};
+
+// A private folder beside a target: made with mkdtemp in the target's folder
+// under a short hidden name (".qk" + six random characters, so that outside
+// programs with path limits can work in it), mode 0700. It is removed with
+// everything in it (symbolic links are removed, never followed) when the
+// object dies, unless released; files meant to stay are moved out first.
+class work_folder {
+public:
+  work_folder() = default;
+  ~work_folder();
+  work_folder(const work_folder&) = delete;
+  work_folder& operator=(const work_folder&) = delete;
+  work_folder(work_folder&& o) noexcept;
+  work_folder& operator=(work_folder&& o) noexcept;
+
+  // False when the folder could not be made (target's folder missing,
+  // read-only, full, or the path not convertible).
+  bool create_beside(const wxString& target);
+  bool ok() const { return !path_.empty(); }
+  const wxString& path() const { return path_; }
+  // The path of `name` inside the folder.
+  wxString file(const wxString& name) const { return path_ + "/" + name; }
+  // Removes the folder and its content now; true when it is gone.
+  bool discard();
+  // Forgets the folder: it stays on disk.
+  void release() { path_.clear(); }
+
+private:
+  wxString path_;
 };
 
 }  // namespace store_io

@@ -1,6 +1,14 @@
-// The formatted-input steps of the key-store readers, on real fscanf: each
-// step is " label %Ws" (a blank skips any white space, the label matches
-// exactly, the token has at most W bytes). Buffers are sized from the width.
+// The formatted-input steps of the record readers (key store, and every
+// later reader of the program's labelled text records), on real fscanf:
+// each step is " label %Ws" (a blank skips any white space, the label
+// matches exactly, the token has at most W bytes and the rest of a longer
+// token stays in the input). Buffers are sized from the width.
+//
+// A reader opens its file by wide path (store_io::local; a path that cannot
+// be converted, or a file that cannot be opened, gives a reader that is not
+// open and whose steps all end the input). Results per step: 1 read, 0 no
+// match, -1 end of input; the reader reports nothing, the caller knows the
+// message. Tokens are bytes as read: decoding is the caller's.
 #pragma once
 
 #include <cstdio>
