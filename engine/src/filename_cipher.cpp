@@ -16,6 +16,7 @@
 #include <wx/intl.h>
 
 #include "common/report.h"
+#include "common/store_io.h"
 #include "primitives/lonu_code.h"
 
 namespace {
@@ -25,29 +26,6 @@ std::string native(const wxString& path) {
   return b.data() != nullptr ? std::string(b.data()) : std::string();
 }
 
-bool entry_exists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
-// Renames without ever replacing an existing entry: atomically where the file
-// system knows RENAME_NOREPLACE, else by a hard link (which refuses an
-// existing name too) and, on file systems without links, by a check and a
-// plain rename. 0, or the errno of the failure (EEXIST for an existing name).
-int rename_no_replace(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
-  if (::link(from.c_str(), to.c_str()) == 0) {
-    if (::unlink(from.c_str()) == 0) return 0;
-    const int e = errno;
-    ::unlink(to.c_str());
-    return e;
-  }
-  if (errno == EEXIST) return EEXIST;
-  if (entry_exists(to)) return EEXIST;
-  return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-}
-
 // The checked rename with its reports; true when the file has its new name.
 bool move_file(const wxString& from, const wxString& to) {
   const std::string f = native(from), t = native(to);
@@ -55,7 +33,7 @@ bool move_file(const wxString& from, const wxString& to) {
     news_message(_("Renaming failed:\n") + from);
     return false;
   }
-  const int e = rename_no_replace(f, t);
+  const int e = store_io::rename_no_replace(f, t);
   if (e == 0) return true;
   if (e == EEXIST) {
     news_message(_("A file of that name exists already:\n") + to + _("\nNothing renamed."));

@@ -1,7 +1,5 @@
 #include "engine/hdr_decipher.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -17,6 +15,7 @@
 #include "counter_core.h"
 #include "engine/cipher_table.h"
 #include "engine/hdr_stream.h"
+#include "engine/old_placement.h"
 #include "engine/stream_cnt.h"
 #include "hdr_io.h"
 #include "hdr_keystream.h"
@@ -27,7 +26,6 @@ static_assert(std::char_traits<char>::length(hdr_end_mark) == 2,
               "the split below looks for a two-byte end mark");
 static_assert(hdr_stored_name_max == 400, "the name format below reads %400s");
 constexpr const char* stored_name_format = " fnam: %400s ";
-constexpr const char* old_suffix = "_old";
 
 enum class reader_kind { counter_mt, single };
 
@@ -109,57 +107,7 @@ bool usable_base_name(const std::string& stored, std::string& base) {
   return true;
 }
 
-bool lexists(const std::string& path, bool& is_dir) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) return false;
-  is_dir = S_ISDIR(st.st_mode);
-  return true;
-}
-
 void report_rename_failure() { throw_msg(_("error, could not rename plain file"), 5); }
-void report_old_rename_failure() {
-  throw_msg(_("error, could not rename the file with orig name to *_old"), 5);
-}
-
-// T onto O = folder + base, an existing O first moved to O + "_old" (the
-// user asked before an existing O + "_old" is replaced); false with every
-// existing file as it was, except an O + "_old" the user agreed to replace.
-bool place_under_stored_name(hdr_temp_file& t, const std::string& target) {
-  bool is_dir = false;
-  bool moved_old = false;
-  const std::string old = target + old_suffix;
-  if (lexists(target, is_dir)) {
-    if (is_dir) {
-      report_rename_failure();
-      return false;
-    }
-    news_message(
-        _("Attention, File with orig name already exists\nwill rename to *_old and continue"));
-    bool old_is_dir = false;
-    if (lexists(old, old_is_dir)) {
-      if (old_is_dir) {
-        report_old_rename_failure();
-        return false;
-      }
-      if (ask_yes_no(_("Attention, File with orig name and its *_old file already exist\n"
-                       "replace the *_old file?")) != 1) {
-        news_message(_("Deciphering aborted,\nno file was replaced."));
-        return false;
-      }
-    }
-    if (std::rename(target.c_str(), old.c_str()) != 0) {
-      report_old_rename_failure();
-      return false;
-    }
-    moved_old = true;
-  }
-  if (!t.move_to(target, false)) {
-    if (moved_old) rename_no_replace(old, target);
-    report_rename_failure();
-    return false;
-  }
-  return true;
-}
 
 int read_stream(reader_kind kind, std::uint64_t offset, const wxString& cipher_path,
                 wxString& plain_name, const std::uint8_t* key, int keylen, int depth, int half,
@@ -286,7 +234,8 @@ int read_stream(reader_kind kind, std::uint64_t offset, const wxString& cipher_p
     return 1;
   }
   target = folder + target;
-  if (!place_under_stored_name(t, target)) return 0;
+  if (!place_keeping_old(t.path(), target)) return 0;
+  t.forget();
   plain_name = wxString(target.c_str(), *wxConvFileName);
   return 1;
 }

@@ -13,6 +13,8 @@
 
 #include <wx/strconv.h>
 
+#include "common/store_io.h"
+
 namespace {
 
 constexpr std::size_t copy_block_bytes = std::size_t(1) << 16;
@@ -147,7 +149,7 @@ bool hdr_temp_file::close() {
 bool hdr_temp_file::move_to(const std::string& dest, bool replace) {
   if (f_ != nullptr || failed_ || path_.empty()) return false;
   const bool moved = replace ? std::rename(path_.c_str(), dest.c_str()) == 0
-                             : rename_no_replace(path_, dest);
+                             : store_io::rename_no_replace(path_, dest) == 0;
   if (moved) path_.clear();
   return moved;
 }
@@ -161,17 +163,4 @@ bool hdr_temp_file::remove() {
   if (::unlink(path_.c_str()) != 0 && errno != ENOENT) return false;
   path_.clear();
   return true;
-}
-
-bool rename_no_replace(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-    return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  // A file system without the no-replace flag: test first.
-  struct stat st;
-  if (::lstat(to.c_str(), &st) == 0) {
-    errno = EEXIST;
-    return false;
-  }
-  return std::rename(from.c_str(), to.c_str()) == 0;
 }

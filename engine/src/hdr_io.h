@@ -105,6 +105,8 @@ public:
   bool move_to(const std::string& dest, bool replace);
   // Closes (when open) and removes the file; false when it is still there.
   bool remove();
+  // The closed file was moved away by the caller: no longer a temporary one.
+  void forget() { path_.clear(); }
   const std::string& path() const { return path_; }
 
 private:
@@ -113,7 +115,3 @@ private:
   bool failed_ = false;
 };
 
-// rename() that refuses to replace: false with errno EEXIST when dest is
-// there. Where the file system cannot refuse atomically, an existence test
-// comes first.
-bool rename_no_replace(const std::string& from, const std::string& to);

@@ -21,9 +21,10 @@
 //
 // plain_name: empty: the plain file is named after the stored name (its
 // last path component; "", "." and ".." are refused) in the cipher file's
-// folder, and on success plain_name receives that path. A file of that
-// name is first renamed to name + "_old"; when name + "_old" exists too the
-// user is asked (ask_yes_no) whether to replace it, and "No" fails the run.
+// folder, and on success plain_name receives that path. It is placed by the
+// rule of engine/old_placement.h: a file of that name is first renamed to
+// name + "_old"; when name + "_old" exists too the user is asked
+// (ask_yes_no) whether to replace it, and "No" fails the run.
 // Not empty: the plain file is put exactly there (a file there is
 // replaced), and plain_name is left as it is.
 //
