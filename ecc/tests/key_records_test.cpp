@@ -244,3 +244,32 @@ TEST(PellFile, AMissingFile) {
   EXPECT_EQ(r->texts(), std::vector<wxString>{"File not present!"});
   EXPECT_EQ(key.id, "Trivial");
 }
+TEST(Placeholders, OnePredicateKnowsBothPlaceholders) {
+  ell_domain dom;
+  dom_p256r1(dom);
+  ell_privkey startup;
+  make_startup_placeholder(startup, dom);
+  EXPECT_TRUE(is_placeholder_key(startup));
+  EXPECT_EQ(startup.id, "42");
+  EXPECT_EQ(startup.holder, "42");
+  EXPECT_EQ(startup.dom_name, "p256r1");
+  EXPECT_EQ(startup.Q.inf, 0);
+  EXPECT_EQ(ellpt_on_curve(startup.Q, dom), 1);
+  EXPECT_NE(startup.Q.x.compare(dom.G.x), 0) << "Q = 42 G, not G";
+
+  ell_privkey wiped;
+  privky_init_dummy(wiped, dom);
+  EXPECT_TRUE(is_placeholder_key(wiped));
+  EXPECT_EQ(wiped.id, "BSE");
+  wiped.d.setsize(true);
+  EXPECT_EQ(wiped.d.used, 9u);
+  EXPECT_EQ(wiped.Q.inf, 1);
+
+  ell_privkey real;
+  real.id = "42";
+  real.d.from_hex("1d2c3b4a59687786");
+  EXPECT_FALSE(is_placeholder_key(real)) << "a real key that happens to be named 42";
+  real.id = "ann-3c4d";
+  real.d.set_int(42);
+  EXPECT_FALSE(is_placeholder_key(real));
+}

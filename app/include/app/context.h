@@ -26,7 +26,6 @@
 
 #include "app/gnupg_state.h"
 #include "app/login_state.h"
-#include "app/key_placeholders.h"
 #include "bignum/longnumber.h"
 #include "ecc/domain_list.h"
 #include "ecc/domlist_integrity.h"

@@ -20,6 +20,14 @@
 //   public:  dom_name "empty", id "Trivial", holder
 //            "Do_not_use_this_Trivial_Key", Q = a copy of the domain's G.
 //
+// The start-up placeholder: make_startup_placeholder(record, domain) gives
+// d = startup_placeholder_d (42), id and holder "42" (translated), dom_name
+// the domain's name and Q = d·G on the domain; the program runs on it from
+// start until a key is chosen. is_placeholder_key(record) is the one test
+// for both placeholder private keys, by id and scalar (id "42" with d = 42,
+// id "BSE" with d = the filler value); a real key that merely shares an id
+// or a scalar is not one. No tool may sign, stamp or decipher with either.
+//
 // read_pell(record, path): 1 when the five fields were read. Refuses a
 // missing file ("File not present!"), a path of more than pell_path_max
 // characters ("Filename has excessive length\n will not load key!") and a
@@ -77,6 +85,9 @@ constexpr int pell_path_max = 600;
 constexpr int pell_text_max = 300;
 constexpr int pell_coord_max = 600;
 
+inline constexpr std::uint32_t startup_placeholder_d = 42;
+inline constexpr const char* startup_placeholder_id = "42";
+
 void privky_from_int(ell_privkey& key, std::uint32_t d, const ell_domain& domain,
                      const wxString& id, const wxString& holder);
 void privky_init_dummy(ell_privkey& key, const ell_domain& cur_domain);
@@ -92,3 +103,6 @@ int pubky_copy(ell_pubkey& dst, const ell_pubkey* src);
 void pubky_free(ell_pubkey& key);
 
 int read_pell(ell_pubkey& key, const wxString& path);
+
+void make_startup_placeholder(ell_privkey& k, const ell_domain& dom);
+bool is_placeholder_key(ell_privkey& k);
