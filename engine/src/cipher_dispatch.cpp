@@ -60,21 +60,27 @@ cipher_family stream_family(const wxString& name) {
   return c == nullptr ? cipher_family::feistel : c->family;
 }
 
-}  // namespace
-
-bool encipher_by_algo(pool_tap& pool, const char* path, const std::uint8_t* key, int keylen,
-                      int rounds, int depth, int half, int chaining, const wxString& name,
-                      bool progress) {
+// out_path null: the name the engine derives (an unknown name, which has no
+// marker, is refused on this path before any output is opened).
+bool encipher_file(pool_tap& pool, const char* path, const char* out_path,
+                   const std::uint8_t* key, int keylen, int rounds, int depth, int half,
+                   int chaining, const wxString& name, bool progress) {
   if (path == nullptr || key == nullptr) return false;
   switch (stream_family(name)) {
     case cipher_family::counter_mt:
-      return encipher_cnt_mt(pool, path, key, keylen, depth, half, stream_iv_mode, name,
-                             progress) == 1;
+      return (out_path != nullptr
+                  ? encipher_cnt_mt_to(pool, path, out_path, key, keylen, depth, half,
+                                       stream_iv_mode, name, progress)
+                  : encipher_cnt_mt(pool, path, key, keylen, depth, half, stream_iv_mode, name,
+                                    progress)) == 1;
     case cipher_family::flight:
     case cipher_family::threefish:
     case cipher_family::gruvfish:
-      return encipher_stream(pool, path, key, keylen, depth, half, stream_iv_mode, name,
-                             progress) == 1;
+      return (out_path != nullptr
+                  ? encipher_stream_to(pool, path, out_path, key, keylen, depth, half,
+                                       stream_iv_mode, name, progress)
+                  : encipher_stream(pool, path, key, keylen, depth, half, stream_iv_mode, name,
+                                    progress)) == 1;
     default:
       break;
   }
@@ -94,7 +100,30 @@ bool encipher_by_algo(pool_tap& pool, const char* path, const std::uint8_t* key,
   }
   if (!run_arguments_ok(c, rounds, keylen)) return false;
   const block_run run = make_run(c, key, keylen, rounds, depth, half, chaining, progress);
-  return block_encipher(run, pool, in, in_path + c->marker);
+  return block_encipher(run, pool, in, out_path != nullptr ? std::string(out_path)
+                                                           : in_path + c->marker);
+}
+
+}  // namespace
+
+bool encipher_by_algo_to(pool_tap& pool, const char* path, const char* out_path,
+                         const std::uint8_t* key, int keylen, int rounds, int depth, int half,
+                         int chaining, const wxString& name, bool progress) {
+  if (out_path == nullptr || *out_path == '\0') return false;
+  return encipher_file(pool, path, out_path, key, keylen, rounds, depth, half, chaining, name,
+                       progress);
+}
+
+bool encipher_by_algo(pool_tap& pool, const char* path, const std::uint8_t* key, int keylen,
+                      int rounds, int depth, int half, int chaining, const wxString& name,
+                      bool progress) {
+  const cipher_info* c = find_cipher(name);
+  if (path == nullptr || c == nullptr)
+    return encipher_file(pool, path, nullptr, key, keylen, rounds, depth, half, chaining, name,
+                         progress);
+  const std::string derived = std::string(path) + c->marker;
+  return encipher_by_algo_to(pool, path, derived.c_str(), key, keylen, rounds, depth, half,
+                             chaining, name, progress);
 }
 
 bool decipher_by_algo(const char* path, const std::uint8_t* key, int keylen, int rounds,

@@ -201,7 +201,8 @@ int gruvfish_decipher_file(std::uint64_t offset, const char* path, const std::st
 
 }  // namespace
 
-int encipher_gruvfish(pool_tap& pool, const char* path, const std::uint8_t* key, int keylen,
+// out_path null: the derived name.
+static int gruvfish_encipher_file(pool_tap& pool, const char* path, const char* out_path, const std::uint8_t* key, int keylen,
                       int depth, int half, int iv_mode, const wxString& name, bool progress) {
   if (path == nullptr || key == nullptr || keylen < 1) return 0;
   if (!gruvfish_checks(name, half)) return 0;
@@ -214,7 +215,7 @@ int encipher_gruvfish(pool_tap& pool, const char* path, const std::uint8_t* key,
   cipher_input in;
   if (!in.open(in_path)) return 0;
   staged_output out;
-  if (!out.open(in_path + "_ff")) return 0;
+  if (!out.open(out_path != nullptr ? std::string(out_path) : in_path + "_ff")) return 0;
   gruvfish_keys k;
   if (!make_keys(key, keylen, k, true)) return 0;
   cipher_progress gauge(wxGetTranslation(wxString::FromAscii(enciphering_title)), progress);
@@ -245,6 +246,19 @@ int encipher_gruvfish(pool_tap& pool, const char* path, const std::uint8_t* key,
     return 0;
   }
   return 1;
+}
+
+int encipher_gruvfish(pool_tap& pool, const char* path, const std::uint8_t* key,
+                      int keylen, int depth, int half, int iv_mode, const wxString& name,
+                      bool progress) {
+  return gruvfish_encipher_file(pool, path, nullptr, key, keylen, depth, half, iv_mode, name, progress);
+}
+
+int encipher_gruvfish_to(pool_tap& pool, const char* path, const char* out_path, const std::uint8_t* key,
+                      int keylen, int depth, int half, int iv_mode, const wxString& name,
+                      bool progress) {
+  if (out_path == nullptr || *out_path == '\0') return 0;
+  return gruvfish_encipher_file(pool, path, out_path, key, keylen, depth, half, iv_mode, name, progress);
 }
 
 int decipher_gruvfishfish(std::uint64_t offset, const char* path, const std::uint8_t* key,

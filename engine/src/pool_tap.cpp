@@ -22,3 +22,10 @@ bool encipher_by_algo(rand_pool& pool, const char* path, const std::uint8_t* key
   return encipher_by_algo(tap, path, key, keylen, rounds, depth, half, chaining, name, progress);
 }
 
+bool encipher_by_algo_to(rand_pool& pool, const char* path, const char* out_path,
+                         const std::uint8_t* key, int keylen, int rounds, int depth, int half,
+                         int chaining, const wxString& name, bool progress) {
+  rand_pool_tap tap(pool);
+  return encipher_by_algo_to(tap, path, out_path, key, keylen, rounds, depth, half, chaining,
+                             name, progress);
+}

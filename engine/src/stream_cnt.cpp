@@ -342,7 +342,8 @@ counter_run make_counter_run(const cipher_info* c, const std::uint8_t* key, int 
 
 }  // namespace
 
-int encipher_cnt_mt(pool_tap& pool, const char* path, const std::uint8_t* key, int keylen,
+// out_path null: the derived name.
+static int cnt_encipher_file(pool_tap& pool, const char* path, const char* out_path, const std::uint8_t* key, int keylen,
                     int a, int n, int b, const wxString& name, bool progress,
                     kdev_runner* runner) {
   if (path == nullptr || key == nullptr || keylen < 1 || !counter_block_length_ok(n)) return 0;
@@ -360,7 +361,7 @@ int encipher_cnt_mt(pool_tap& pool, const char* path, const std::uint8_t* key, i
     return 0;
   }
   staged_output out;
-  if (!out.open(in_path + c->marker)) return 0;
+  if (!out.open(out_path != nullptr ? std::string(out_path) : in_path + c->marker)) return 0;
   cipher_progress gauge(wxGetTranslation(wxString::FromAscii(enciphering_title)), progress);
   kdev_pool_runner own;
   counter_run r = make_counter_run(c, key, keylen, a, n, b, runner != nullptr ? runner : &own);
@@ -371,6 +372,19 @@ int encipher_cnt_mt(pool_tap& pool, const char* path, const std::uint8_t* key, i
     return 0;
   }
   return 1;
+}
+
+int encipher_cnt_mt(pool_tap& pool, const char* path, const std::uint8_t* key,
+                    int keylen, int a, int n, int b, const wxString& name, bool progress,
+                    kdev_runner* runner) {
+  return cnt_encipher_file(pool, path, nullptr, key, keylen, a, n, b, name, progress, runner);
+}
+
+int encipher_cnt_mt_to(pool_tap& pool, const char* path, const char* out_path, const std::uint8_t* key,
+                    int keylen, int a, int n, int b, const wxString& name, bool progress,
+                    kdev_runner* runner) {
+  if (out_path == nullptr || *out_path == '\0') return 0;
+  return cnt_encipher_file(pool, path, out_path, key, keylen, a, n, b, name, progress, runner);
 }
 
 int decipher_cnt_mt(std::uint64_t offset, const char* in_path, const char* out_path,

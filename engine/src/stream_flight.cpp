@@ -148,12 +148,17 @@ bool cnt_plain_path(const std::string& cipher, std::string& plain, bool& warned)
   return true;
 }
 
-int encipher_stream(pool_tap& pool, const char* path, const std::uint8_t* key, int keylen,
+// out_path null: the derived name.
+static int flight_encipher_file(pool_tap& pool, const char* path, const char* out_path, const std::uint8_t* key, int keylen,
                     int a, int n, int b, const wxString& name, bool progress) {
   if (is(name, "threefish"))
-    return encipher_threefish(pool, path, key, keylen, a, n, b, name, progress);
+    return out_path != nullptr
+               ? encipher_threefish_to(pool, path, out_path, key, keylen, a, n, b, name, progress)
+               : encipher_threefish(pool, path, key, keylen, a, n, b, name, progress);
   if (is(name, "chimera"))
-    return encipher_gruvfish(pool, path, key, keylen, a, n, b, name, progress);
+    return out_path != nullptr
+               ? encipher_gruvfish_to(pool, path, out_path, key, keylen, a, n, b, name, progress)
+               : encipher_gruvfish(pool, path, key, keylen, a, n, b, name, progress);
   if (path == nullptr || key == nullptr || keylen < 1) return 0;
   if (std::strlen(path) > flight_cipher_path_max) return 0;
   const std::string in_path(path);
@@ -170,7 +175,7 @@ int encipher_stream(pool_tap& pool, const char* path, const std::uint8_t* key, i
   }
   if (!counter_block_length_ok(n)) return 0;
   staged_output out;
-  if (!out.open(in_path + c->marker)) return 0;
+  if (!out.open(out_path != nullptr ? std::string(out_path) : in_path + c->marker)) return 0;
   cipher_progress gauge(wxGetTranslation(wxString::FromAscii(enciphering_title)), progress);
   if (!counter_encipher_body(flight_run(c, key, keylen, a, n, b), pool, in, out, gauge)) return 0;
   if (!out.commit()) {
@@ -178,6 +183,17 @@ int encipher_stream(pool_tap& pool, const char* path, const std::uint8_t* key, i
     return 0;
   }
   return 1;
+}
+
+int encipher_stream(pool_tap& pool, const char* path, const std::uint8_t* key,
+                    int keylen, int a, int n, int b, const wxString& name, bool progress) {
+  return flight_encipher_file(pool, path, nullptr, key, keylen, a, n, b, name, progress);
+}
+
+int encipher_stream_to(pool_tap& pool, const char* path, const char* out_path, const std::uint8_t* key,
+                    int keylen, int a, int n, int b, const wxString& name, bool progress) {
+  if (out_path == nullptr || *out_path == '\0') return 0;
+  return flight_encipher_file(pool, path, out_path, key, keylen, a, n, b, name, progress);
 }
 
 int decipher_stream_by_marker(std::uint64_t offset, const char* path, const std::uint8_t* key,

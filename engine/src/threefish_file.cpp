@@ -170,7 +170,8 @@ bool threefish_decipher_body(const threefish_key& ctx, int iv_mode, cipher_input
                           gauge);
 }
 
-int encipher_threefish(pool_tap& pool, const char* path, const std::uint8_t* key, int keylen,
+// out_path null: the derived name.
+static int threefish_encipher_file(pool_tap& pool, const char* path, const char* out_path, const std::uint8_t* key, int keylen,
                        int depth, int half, int iv_mode, const wxString& name, bool progress) {
   if (path == nullptr || key == nullptr || keylen < 1) return 0;
   if (!threefish_checks(name, half)) return 0;
@@ -183,7 +184,7 @@ int encipher_threefish(pool_tap& pool, const char* path, const std::uint8_t* key
   cipher_input in;
   if (!in.open(in_path)) return 0;
   staged_output out;
-  if (!out.open(in_path + "_tf")) return 0;
+  if (!out.open(out_path != nullptr ? std::string(out_path) : in_path + "_tf")) return 0;
   keyed_threefish k;
   if (!threefish_file_key(key, keylen, k.ctx)) return 0;
   cipher_progress gauge(wxGetTranslation(wxString::FromAscii(enciphering_title)), progress);
@@ -193,6 +194,19 @@ int encipher_threefish(pool_tap& pool, const char* path, const std::uint8_t* key
     return 0;
   }
   return 1;
+}
+
+int encipher_threefish(pool_tap& pool, const char* path, const std::uint8_t* key,
+                       int keylen, int depth, int half, int iv_mode, const wxString& name,
+                       bool progress) {
+  return threefish_encipher_file(pool, path, nullptr, key, keylen, depth, half, iv_mode, name, progress);
+}
+
+int encipher_threefish_to(pool_tap& pool, const char* path, const char* out_path, const std::uint8_t* key,
+                       int keylen, int depth, int half, int iv_mode, const wxString& name,
+                       bool progress) {
+  if (out_path == nullptr || *out_path == '\0') return 0;
+  return threefish_encipher_file(pool, path, out_path, key, keylen, depth, half, iv_mode, name, progress);
 }
 
 int decipher_threefish(std::uint64_t offset, const char* path, const std::uint8_t* key,

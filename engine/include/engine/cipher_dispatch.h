@@ -8,6 +8,10 @@
 // encipher_by_algo(pool, path, key, keylen, rounds, depth, half, chaining,
 //                  name, progress)
 //   writes the cipher file path + marker next to the plain file at `path`.
+// encipher_by_algo_to(pool, path, out_path, key, ...)
+//   the same bytes into `out_path` instead (not empty, not the input; as a
+//   rule a name inside a private work folder, common/store_io.h). The
+//   derived-name form is this one with path + marker.
 // decipher_by_algo(path, key, keylen, rounds, depth, half, chaining, name,
 //                  progress)
 //   deciphers the cipher file at `path` into the plain path beside it: the
@@ -51,6 +55,12 @@ bool encipher_by_algo(rand_pool& pool, const char* path, const std::uint8_t* key
 bool encipher_by_algo(pool_tap& pool, const char* path, const std::uint8_t* key, int keylen,
                       int rounds, int depth, int half, int chaining, const wxString& name,
                       bool progress);
+bool encipher_by_algo_to(rand_pool& pool, const char* path, const char* out_path,
+                         const std::uint8_t* key, int keylen, int rounds, int depth, int half,
+                         int chaining, const wxString& name, bool progress);
+bool encipher_by_algo_to(pool_tap& pool, const char* path, const char* out_path,
+                         const std::uint8_t* key, int keylen, int rounds, int depth, int half,
+                         int chaining, const wxString& name, bool progress);
 bool decipher_by_algo(const char* path, const std::uint8_t* key, int keylen, int rounds,
                       int depth, int half, int chaining, const wxString& name, bool progress);
 bool decipher_by_algo2(std::uint64_t offset, const char* path, const char* out_path,

@@ -16,6 +16,8 @@
 // gruvfish call"); iv_mode is 2 from every caller (also the IV block's
 // Feistel depth); name must be "chimera" ("error 1 in gruvfish call").
 // Paths: at most 398 bytes to encipher, 401 to decipher.
+// encipher_gruvfish writes path + "_ff", encipher_gruvfish_to the caller's
+// out_path (not empty).
 // decipher_gruvfishfish names the plain file after the cipher path: "_ff"
 // cut, or ".ciph" / "_ciph" cut, else "unknown filename marker! \n aborting
 // (2)"; decipher_gruvfish_to writes where its caller asks.
@@ -35,6 +37,9 @@ constexpr std::size_t gruvfish_decipher_path_max = 401;
 
 int encipher_gruvfish(pool_tap& pool, const char* path, const std::uint8_t* key, int keylen,
                       int depth, int half, int iv_mode, const wxString& name, bool progress);
+int encipher_gruvfish_to(pool_tap& pool, const char* path, const char* out_path,
+                         const std::uint8_t* key, int keylen, int depth, int half, int iv_mode,
+                         const wxString& name, bool progress);
 int decipher_gruvfishfish(std::uint64_t offset, const char* path, const std::uint8_t* key,
                           int keylen, int depth, int half, int iv_mode, const wxString& name,
                           bool progress);

@@ -92,6 +92,11 @@ private:
 int encipher_cnt_mt(pool_tap& pool, const char* path, const std::uint8_t* key, int keylen,
                     int a, int n, int b, const wxString& name, bool progress,
                     kdev_runner* runner = nullptr);
+// The same into `out_path` (not empty; the caller's name, never the
+// input's).
+int encipher_cnt_mt_to(pool_tap& pool, const char* path, const char* out_path,
+                       const std::uint8_t* key, int keylen, int a, int n, int b,
+                       const wxString& name, bool progress, kdev_runner* runner = nullptr);
 // The body that begins `offset` bytes into `in_path` into `out_path`.
 int decipher_cnt_mt(std::uint64_t offset, const char* in_path, const char* out_path,
                     const std::uint8_t* key, int keylen, int a, int n, int b,

@@ -5,7 +5,8 @@
 // unchanged; "flight" (algo_code 15, marker "_fl") and "flightx" (16, "_fx")
 // are enciphered here: the counter-mode body of engine/stream_cnt.h with
 // that primary, every block on the calling thread. Any other name: "unknown
-// algorithm! \n aborting (0)".
+// algorithm! \n aborting (0)". encipher_stream writes path + marker,
+// encipher_stream_to the caller's out_path (not empty).
 //
 // decipher_stream_by_marker: a "threefish", "flight" or "flightx" body into
 // the plain path named after the cipher path's ending: "_1c", "_1d", "_1b",
@@ -37,6 +38,9 @@ constexpr std::size_t flight_cipher_path_max = 398;
 
 int encipher_stream(pool_tap& pool, const char* path, const std::uint8_t* key, int keylen,
                     int a, int n, int b, const wxString& name, bool progress);
+int encipher_stream_to(pool_tap& pool, const char* path, const char* out_path,
+                       const std::uint8_t* key, int keylen, int a, int n, int b,
+                       const wxString& name, bool progress);
 int decipher_stream_by_marker(std::uint64_t offset, const char* path, const std::uint8_t* key,
                               int keylen, int a, int n, int b, const wxString& name,
                               bool progress);

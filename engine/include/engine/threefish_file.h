@@ -10,6 +10,8 @@
 // Arguments: depth is ignored; half must be 128 ("blocklength error  in
 // threefish call"); iv_mode is 2 from every caller; name must be
 // "threefish" ("error 1 in threefish call"). Paths at most 398 bytes.
+// encipher_threefish writes path + "_tf", encipher_threefish_to the caller's
+// out_path (not empty).
 // decipher_threefish names the plain file after the cipher path: "_tf" cut,
 // or ".ciph" / "_ciph" cut, else "unknown filename marker! \n aborting (2)";
 // decipher_threefish_to writes where its caller asks.
@@ -28,6 +30,9 @@ constexpr std::size_t threefish_file_path_max = 398;
 
 int encipher_threefish(pool_tap& pool, const char* path, const std::uint8_t* key, int keylen,
                        int depth, int half, int iv_mode, const wxString& name, bool progress);
+int encipher_threefish_to(pool_tap& pool, const char* path, const char* out_path,
+                          const std::uint8_t* key, int keylen, int depth, int half, int iv_mode,
+                          const wxString& name, bool progress);
 int decipher_threefish(std::uint64_t offset, const char* path, const std::uint8_t* key,
                        int keylen, int depth, int half, int iv_mode, const wxString& name,
                        bool progress);
