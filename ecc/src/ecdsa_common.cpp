@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ecc/ell_mult.h"
+#include "ecc/random_range.h"
 #include "ecdsa_internal.h"
 #include "engine/file_hash.h"
 #include "limbs.h"
@@ -19,10 +20,6 @@ constexpr std::uint32_t kLongGruvsBytes = 512;   // the eleven long block hashes
 constexpr int kSha256Bits = 256;
 constexpr int kSha512Bits = 512;
 constexpr int kJhBits = 512;
-
-// A draw that keeps failing the range test this often means a broken pool
-// (each draw passes with probability above 1/2 for every q >= 3).
-constexpr int kMaxDraws = 256;
 
 const char* const kMidNames[] = {"Gruvs_x2", "Gruvs_o2"};
 const char* const kLongNames[] = {"Gruvs_x5", "Gruvs_o5", "Gruvs_l",  "Gruvs_lx",
@@ -58,28 +55,15 @@ digest_status digest_by_name(longnumber& h, const wxString& file, const wxString
 }
 
 bool draw_ephemeral(longnumber& k, longnumber& q, rand_pool& pool) {
-  const std::uint32_t n = q.used;
   k.setzero();
   if (q.topbit < 1 || (q.used == 1 && q.buf[0] < 3)) return false;
-  if (k.capacity != n + 2 && !k.resize(n + 2, false)) return false;
-  // k takes the bit length of q: the top byte keeps only the bits q uses.
-  const int top_bits = int(q.topbit) + 1 - 8 * int(n - 1);
-  const std::uint8_t top_mask = std::uint8_t((1u << top_bits) - 1u);
-  // The range test k + 2 <= q runs on a copy.
-  longnumber t(secret_work_bytes(q), true);
-  for (int i = 0; i < kMaxDraws; ++i) {
-    if (!pool.get_bytes(int(n), k.buf)) break;
-    k.buf[n - 1] &= top_mask;
-    k.counted = 0;
-    k.setsize(true);
-    if (k.used == 0) continue;
-    t.copy(k, false);
-    t.increment();
-    t.increment();
-    if (t.compare(q) <= 0) return true;
-  }
-  k.setzero();
-  return false;
+  longnumber bound(q.used + 8);
+  bound.copy(q, false);
+  bound.decrement();
+  bound.decrement();
+  bound.setsize(true);
+  // At q's width, as every signature has drawn.
+  return draw_in_range(k, bound, pool, std::uint32_t(q.topbit) + 1);
 }
 
 bool sign_with_k(longnumber& r, longnumber& s, longnumber& h, const longnumber& k,

@@ -25,9 +25,10 @@ enum class digest_status : std::uint8_t { ok, failed, unknown };
 digest_status digest_by_name(longnumber& h, const wxString& file, const wxString& name,
                              bool fixed, bool progress);
 
-// k := uniform in [1, q-2] (rejection from the bit length of q); k is left
-// with q's used length + 2 bytes of capacity. q must be counted. False when
-// the pool could not give the bytes or q < 3 (k is then zero).
+// k := uniform in [1, q-2] (draw_in_range, ecc/random_range.h, at the bit
+// length of q); k is left with q's used length + 2 bytes of capacity. q
+// must be counted. False when the pool could not give the bytes or q < 3
+// (k is then zero).
 bool draw_ephemeral(longnumber& k, longnumber& q, rand_pool& pool);
 
 // The signing equation after the ephemeral key is known:

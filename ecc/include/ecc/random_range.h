@@ -1,0 +1,29 @@
+// Uniform random numbers in [1, bound] from the program's random bytes, for
+// every elliptic routine that needs a secret scalar (the signature's
+// ephemeral key, the ephemeral key of the elliptic encipherment).
+//
+// draw_in_range(k, bound, tap, width_bits)
+//   k := uniform in [1, bound], by rejection. Each try takes
+//   ceil(width_bits / 8) bytes in one get_bytes run from the tap (byte 0 the
+//   lowest, as longnumber stores them), keeps the low width_bits bits, and
+//   is kept when 1 <= k <= bound. width_bits 0 means bound's bit length (the
+//   usual choice); a wider draw (the signature draws [1, q-2] at q's width)
+//   keeps a caller's established stream of draws. At most 256 tries.
+//   k is left with the draw's byte count + 2 of capacity; its secure flag is
+//   kept (give a secure number for a secret). bound is recounted, not
+//   changed. False, with k zero, when bound < 1, width_bits is below bound's
+//   bit length, the tap fails (it has reported why) or every try missed.
+// The rand_pool form draws through rand_pool_tap (engine/pool_tap.h), so
+// both forms give the same k from the same bytes.
+#pragma once
+
+#include <cstdint>
+
+#include "bignum/longnumber.h"
+#include "engine/pool_tap.h"
+
+struct rand_pool;
+
+bool draw_in_range(longnumber& k, longnumber& bound, pool_tap& tap, std::uint32_t width_bits = 0);
+bool draw_in_range(longnumber& k, longnumber& bound, rand_pool& pool,
+                   std::uint32_t width_bits = 0);
