@@ -1,6 +1,10 @@
 #include "common/dialog_logic.h"
 
 #include <wx/defs.h>
+#include <wx/intl.h>
+
+#include "common/report.h"
+#include "common/store_io.h"
 
 thrower_logic::thrower_logic(int seconds)
     : timer_ms_(seconds <= 0 ? 0 : (seconds < max_seconds ? seconds : max_seconds) * 1000) {}
@@ -46,4 +50,18 @@ ask_input_logic::tick_action ask_input_logic::on_tick() {
   ended_ = true;
   result_->clear();
   return tick_action::give_up;
+}
+
+bool single_file_drop(const wxArrayString& files, wxString& path) {
+  if (files.empty()) return false;
+  if (files.size() > 1) {
+    throw_msg(_("Can only enter single filename here.\nDrop rejected!"), 3);
+    return false;
+  }
+  if (!store_io::exists(files[0])) {
+    throw_msg(_("File does not exist\nDrop rejected!"), 5);
+    return false;
+  }
+  path = files[0];
+  return true;
 }

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 #include "common/dialog_logic.h"
+#include "common/report.h"
+#include "temp_dir.h"
 
 TEST(ThrowerLogic, TimeLimitIsCutTo31Seconds) {
   const struct {
@@ -92,4 +98,78 @@ TEST(AskInputLogic, OkJustBeforeTheLimitStillCounts) {
   EXPECT_EQ(answer, "at 89 seconds");
   EXPECT_EQ(l.on_tick(), ask_input_logic::tick_action::ignore);
   EXPECT_EQ(answer, "at 89 seconds");
+}
+
+// ---- The busy flag and the single-file drop ------------------------------------------
+
+TEST(BusyScope, SetsTheFlagAndRestoresWhatItFound) {
+  std::uint8_t busy = 0;
+  {
+    busy_scope action(busy);
+    EXPECT_EQ(busy, 1);
+    {
+      busy_scope nested(busy);
+      EXPECT_EQ(busy, 1);
+    }
+    EXPECT_EQ(busy, 1) << "a nested operation leaves the outer action busy";
+  }
+  EXPECT_EQ(busy, 0);
+  // Every way out restores it, an early return and an exception included.
+  const auto leave_early = [&](bool early) {
+    busy_scope action(busy);
+    if (early) return 1;
+    throw 2;
+  };
+  EXPECT_EQ(leave_early(true), 1);
+  EXPECT_EQ(busy, 0);
+  EXPECT_THROW(leave_early(false), int);
+  EXPECT_EQ(busy, 0);
+}
+
+namespace {
+struct drop_recorder : headless_reporter {
+  drop_recorder() { set_reporter(this); }
+  ~drop_recorder() override { set_reporter(nullptr); }
+  int thrown(const wxString& text, int seconds) override {
+    shown.emplace_back(text, seconds);
+    return 1;
+  }
+  std::vector<std::pair<wxString, int>> shown;
+};
+class SingleFileDrop : public temp_dir_test {};
+}  // namespace
+
+TEST_F(SingleFileDrop, TakesExactlyOneExistingFile) {
+  put(path("doc.txt"), "x");
+  fs::create_directory(path("folder"));
+  const wxString file = wxString::FromUTF8(path("doc.txt"));
+  const wxString folder = wxString::FromUTF8(path("folder"));
+  const wxString missing = wxString::FromUTF8(path("absent.txt"));
+  const wxString many = "Can only enter single filename here.\nDrop rejected!";
+  const wxString none = "File does not exist\nDrop rejected!";
+  struct row {
+    std::vector<wxString> names;
+    bool taken;
+    std::vector<std::pair<wxString, int>> shown;
+  };
+  const row rows[] = {
+      {{file}, true, {}},
+      {{}, false, {}},
+      {{file, file}, false, {{many, 3}}},
+      {{missing, file}, false, {{many, 3}}},
+      {{missing}, false, {{none, 5}}},
+      {{folder}, false, {{none, 5}}},
+  };
+  const bool was_on = msg_dialog_on;
+  msg_dialog_on = true;
+  for (const row& r : rows) {
+    drop_recorder rec;
+    wxArrayString files;
+    for (const wxString& n : r.names) files.Add(n);
+    wxString field = "as it was";
+    EXPECT_EQ(single_file_drop(files, field), r.taken) << r.names.size();
+    EXPECT_EQ(field, r.taken ? file : wxString("as it was"));
+    EXPECT_EQ(rec.shown, r.shown);
+  }
+  msg_dialog_on = was_on;
 }

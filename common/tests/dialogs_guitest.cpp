@@ -2,7 +2,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
+#include <wx/dnd.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
@@ -11,12 +17,14 @@
 
 #include "common/ask_dialog.h"
 #include "common/ask_input.h"
+#include "common/file_drop.h"
 #include "common/gui_reporter.h"
 #include "common/report.h"
 #include "common/thrower.h"
 #include "gui_test_util.h"
 
 using namespace gui_test;
+namespace fs = std::filesystem;
 
 class Thrower : public gui_case {};
 class AskDialogWindow : public gui_case {};
@@ -382,4 +390,76 @@ TEST_F(GuiReporter, NewsOnTheMainThreadShowsTheMessageBox) {
   EXPECT_TRUE(box.style & wxCENTRE);
   EXPECT_TRUE(box.style & wxSTAY_ON_TOP);
   EXPECT_EQ(box.parent, nullptr);
+}
+
+// ---- The file-drop adapter ------------------------------------------------------------
+
+namespace {
+struct drop_messages : headless_reporter {
+  drop_messages() : was_on(msg_dialog_on) {
+    msg_dialog_on = true;
+    set_reporter(this);
+  }
+  ~drop_messages() override {
+    set_reporter(nullptr);
+    msg_dialog_on = was_on;
+  }
+  int thrown(const wxString& text, int seconds) override {
+    shown.push_back(text);
+    busy_while_shown.push_back(wxIsBusy());
+    (void)seconds;
+    return 1;
+  }
+  bool was_on;
+  std::vector<wxString> shown;
+  std::vector<bool> busy_while_shown;
+};
+class FileDrop : public gui_case {};
+}  // namespace
+
+TEST_F(FileDrop, OneFileFillsTheFieldUnderTheBusyCursor) {
+  std::string folder = (fs::temp_directory_path() / "qk_drop_XXXXXX").string();
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  const std::string file = folder + "/dropped.txt";
+  { std::ofstream(file) << "dropped"; }
+  wxDialog dlg(nullptr, wxID_ANY, "drop here", wxDefaultPosition, wxSize(420, 120));
+  auto* field = new wxTextCtrl(&dlg, wxID_ANY, "as it was", wxPoint(10, 10), wxSize(390, 30));
+  field->SetName("file_field");
+  bool busy = false, enabled = true, notice = false;
+  field->SetDropTarget(new single_file_drop_target([&](const wxString& path) {
+    busy = wxIsBusy();
+    enabled = dlg.IsEnabled();
+    for (wxWindowList::compatibility_iterator n = wxTopLevelWindows.GetFirst(); n; n = n->GetNext())
+      if (n->GetData() != &dlg && n->GetData()->IsShown()) notice = true;
+    field->SetValue(path);
+  }));
+  dlg.Show();
+  auto* target = dynamic_cast<wxFileDropTarget*>(field->GetDropTarget());
+  ASSERT_NE(target, nullptr);
+
+  drop_messages rec;
+  wxArrayString two;
+  two.Add(wxString::FromUTF8(file));
+  two.Add(wxString::FromUTF8(file));
+  EXPECT_FALSE(target->OnDropFiles(5, 5, two));
+  wxArrayString absent;
+  absent.Add(wxString::FromUTF8(file + ".absent"));
+  EXPECT_FALSE(target->OnDropFiles(5, 5, absent));
+  EXPECT_FALSE(target->OnDropFiles(5, 5, wxArrayString()));
+  EXPECT_EQ(rec.shown, (std::vector<wxString>{"Can only enter single filename here.\nDrop rejected!",
+                                               "File does not exist\nDrop rejected!"}));
+  EXPECT_EQ(rec.busy_while_shown, (std::vector<bool>{true, true}));
+  EXPECT_EQ(field->GetValue(), "as it was");
+
+  wxArrayString one;
+  one.Add(wxString::FromUTF8(file));
+  EXPECT_TRUE(target->OnDropFiles(5, 5, one));
+  EXPECT_TRUE(busy);
+  EXPECT_FALSE(enabled) << "every window is disabled while the file is added";
+  EXPECT_TRUE(notice) << "the busy notice is up";
+  EXPECT_EQ(field->GetValue(), wxString::FromUTF8(file));
+  EXPECT_FALSE(wxIsBusy());
+  EXPECT_TRUE(dlg.IsEnabled());
+  EXPECT_TRUE(save_screenshot(&dlg, "file_drop.png", wxPoint(40, 600)));
+  fs::remove_all(folder);
 }

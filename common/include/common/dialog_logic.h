@@ -5,10 +5,40 @@
 //
 // Every dialog ends exactly once: the first action that ends it returns its
 // end code, every later action returns std::nullopt (nothing to do).
+//
+// Also the two rules every tool dialog shares:
+// - busy_scope: a self-closing dialog's busy flag for the run of one action.
+//   It sets the flag and restores the value it found on every way out, so an
+//   operation nested inside another action leaves the flag set for the outer
+//   one. A timer tick never ends the dialog while the flag is set.
+// - single_file_drop(files, path): the rule of a file field that accepts
+//   dropped files (its window half: common/gui/include/common/file_drop.h).
+//   True with path := the one name when the drop holds exactly one name of
+//   an existing regular file. Otherwise false with path unchanged: more than
+//   one name gives throw_msg("Can only enter single filename here.\nDrop
+//   rejected!", 3), one name that is not an existing file (a folder
+//   included) throw_msg("File does not exist\nDrop rejected!", 5), an empty
+//   drop nothing.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <wx/arrstr.h>
 #include <wx/string.h>
+
+class busy_scope {
+public:
+  explicit busy_scope(std::uint8_t& flag) : flag_(flag), found_(flag) { flag_ = 1; }
+  ~busy_scope() { flag_ = found_; }
+  busy_scope(const busy_scope&) = delete;
+  busy_scope& operator=(const busy_scope&) = delete;
+
+private:
+  std::uint8_t& flag_;
+  std::uint8_t found_;
+};
+
+bool single_file_drop(const wxArrayString& files, wxString& path);
 
 // The message box: "Ok" 1, time limit 0, close box wxID_CANCEL (5101).
 class thrower_logic {

@@ -1,0 +1,18 @@
+#include "common/file_drop.h"
+
+#include <wx/busyinfo.h>
+#include <wx/intl.h>
+#include <wx/utils.h>
+
+#include "common/dialog_logic.h"
+
+bool single_file_drop_target::OnDropFiles(wxCoord, wxCoord, const wxArrayString& files) {
+  if (files.empty()) return false;
+  wxBusyCursor cursor;
+  wxWindowDisabler disabled;
+  wxBusyInfo notice(_("Adding file, wait please..."));
+  wxString path;
+  if (!single_file_drop(files, path)) return false;
+  if (on_file_) on_file_(path);
+  return true;
+}
