@@ -2,11 +2,6 @@
 // and back.
 #include "engine/filename_cipher.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <string>

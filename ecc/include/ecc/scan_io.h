@@ -1,5 +1,12 @@
-// stdio access for the readers of the program's own text files: files opened
-// by wide path, and scan fields whose buffers are sized from their widths.
+// stdio access for the readers of the program's own text files (domain
+// files and lists, key records, and every later reader of keys, signatures,
+// timestamps and cipher headers): files opened by wide path, and scan fields
+// whose buffers are sized from their widths.
+//
+// open_file: null when the path cannot be converted or the file not opened.
+// field_scan(before, width, after).read(f): true when the one conversion was
+// made; value() the bytes as read (undecoded), utf8() their UTF-8 decoding.
+// match_label: see below. Nothing here reports; the reader knows the message.
 //
 // The readers rely on C formatted-input rules exactly (a blank skips any run
 // of white space, literals match byte by byte and stop at the first byte
