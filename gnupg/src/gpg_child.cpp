@@ -262,6 +262,8 @@ void gpg_child::drain_err(wxArrayString& err) {
   }
 }
 
+bool gpg_child::exited() { return pid_ <= 0 || wait_exit(0); }
+
 bool gpg_child::wait_exit(int ms) {
   for (int waited = 0;; waited += reap_step_ms) {
     int status = 0;

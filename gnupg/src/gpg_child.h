@@ -39,6 +39,8 @@ public:
   bool pump(int ms, bool read_err, wxArrayString& out, wxArrayString& err);
   // Reads what standard error holds now, without waiting, then closes it.
   void drain_err(wxArrayString& err);
+  // Whether the child has exited (it is then reaped).
+  bool exited();
 
   // Closes the pipes; waits a moment for the child to exit by itself (not
   // at all with `at_once`), then terminates it, then kills it; reaps it in

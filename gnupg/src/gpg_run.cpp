@@ -1,5 +1,6 @@
 #include "gnupg/gpg_run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <wx/intl.h>
@@ -14,6 +15,8 @@
 namespace {
 
 using steady = std::chrono::steady_clock;
+
+constexpr int exit_check_ms = 100;
 
 bool contains(const wxString& line, const wxString& text) {
   return line.Find(text) != wxNOT_FOUND;
@@ -195,9 +198,13 @@ run_result gpg_run_pw(gpg_env& env, const wxArrayString& argv, wxArrayString& ou
     }
   }
   child.close_input();
+  // Standard error to its end; a descendant that kept it open does not
+  // hold the run once the child itself has exited.
   while (child.err_open()) {
-    if (child.pump(quiet.left(), true, out, err)) {
+    if (child.pump(std::min(quiet.left(), exit_check_ms), true, out, err)) {
       quiet.restart();
+    } else if (child.exited()) {
+      child.drain_err(err);
     } else if (quiet.expired()) {
       timed_out(child, r);
       return r;

@@ -169,11 +169,14 @@ protected:
     wxArrayString input, out, err;
     for (const std::string& p : params) input.Add(wx(p + "\n"));
     input.Add("%commit\n");
-    return gpg_run(env,
-                   args({"gpg", "--batch", "--status-fd", "1", "--pinentry-mode",
-                                 "loopback", "--gen-key"}),
-                   input, out, err, "KEY_CREATED")
-        .found;
+    const bool made = gpg_run(env,
+                              args({"gpg", "--batch", "--status-fd", "1", "--gen-key"}),
+                              input, out, err, "KEY_CREATED")
+                          .found;
+    if (!made)
+      for (const wxArrayString* list : {&out, &err})
+        for (const wxString& line : *list) ADD_FAILURE() << utf8(line);
+    return made;
   }
 
   testsupport::gnupg_home home_;  // declared first: removed last
