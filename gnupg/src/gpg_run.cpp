@@ -96,6 +96,19 @@ void timed_out(gpg_child& child, run_result& r) {
             gpg_timeout_seconds);
 }
 
+// One wait for the child's output, at most `ms`; false once the child has
+// been quiet for the whole time-out, after it was ended and reported.
+bool pump_in_time(gpg_child& child, quiet_timer& quiet, int ms, wxArrayString& out,
+                  wxArrayString& err, run_result& r) {
+  if (child.pump(std::min(quiet.left(), ms), true, out, err)) {
+    quiet.restart();
+  } else if (quiet.expired()) {
+    timed_out(child, r);
+    return false;
+  }
+  return true;
+}
+
 // A question gpg asks on its command channel that is not a passphrase.
 bool is_open_request(const wxString& line) {
   return contains(line, "GET_BOOL") || contains(line, "GET_LINE");
@@ -134,14 +147,8 @@ run_result gpg_run(gpg_env& env, const wxArrayString& argv, const wxArrayString&
   child.close_input_when_written();
 
   quiet_timer quiet(env.timeout_ms);
-  while (child.out_open()) {
-    if (child.pump(quiet.left(), true, out, err)) {
-      quiet.restart();
-    } else if (quiet.expired()) {
-      timed_out(child, r);
-      return r;
-    }
-  }
+  while (child.out_open())
+    if (!pump_in_time(child, quiet, env.timeout_ms, out, err, r)) return r;
   child.drain_err(err);
   child.end();
   r.found = find_any_str(search, out) || find_any_str(search, err) ||
@@ -176,12 +183,7 @@ run_result gpg_run_pw(gpg_env& env, const wxArrayString& argv, wxArrayString& ou
   quiet_timer quiet(env.timeout_ms);
   std::size_t next = 0;
   while (child.out_open()) {
-    if (child.pump(quiet.left(), true, out, err)) {
-      quiet.restart();
-    } else if (quiet.expired()) {
-      timed_out(child, r);
-      return r;
-    }
+    if (!pump_in_time(child, quiet, env.timeout_ms, out, err, r)) return r;
     for (; next < out.size(); ++next) {
       const wxString line = out[next];
       if (is_open_request(line)) child.close_input();
@@ -201,14 +203,8 @@ run_result gpg_run_pw(gpg_env& env, const wxArrayString& argv, wxArrayString& ou
   // Standard error to its end; a descendant that kept it open does not
   // hold the run once the child itself has exited.
   while (child.err_open()) {
-    if (child.pump(std::min(quiet.left(), exit_check_ms), true, out, err)) {
-      quiet.restart();
-    } else if (child.exited()) {
-      child.drain_err(err);
-    } else if (quiet.expired()) {
-      timed_out(child, r);
-      return r;
-    }
+    if (!pump_in_time(child, quiet, exit_check_ms, out, err, r)) return r;
+    if (child.err_open() && child.exited()) child.drain_err(err);
   }
   child.end();
   return r;
