@@ -94,7 +94,11 @@ gpg_child::~gpg_child() { end(); }
 bool gpg_child::start(const wxArrayString& argv) {
   if (argv.empty() || argv[0].empty()) return false;
   std::vector<std::string> args;
-  for (const wxString& a : argv) args.push_back(utf8(a));
+  for (const wxString& a : argv) {
+    args.push_back(utf8(a));
+    // exec would cut the value at the NUL: it would reach gpg as another one.
+    if (args.back().find('\0') != std::string::npos) return false;
+  }
   std::vector<char*> arg_ptrs;
   for (std::string& a : args) arg_ptrs.push_back(a.data());
   arg_ptrs.push_back(nullptr);

@@ -237,6 +237,16 @@ TEST_F(Runner, ARunAskedForDuringARunIsRefused) {
   EXPECT_FALSE(inner.found);
 }
 
+TEST_F(Runner, AValueWithANulCharacterIsNeverCutShort) {
+  script("gpg", "echo ran");
+  wxArrayString argv = args({"gpg", "--recipient"});
+  argv.Add(wxString("ann\0@evil", 10));
+  const run_result r = gpg_run(env, argv, wxArrayString(), out, err, "no error");
+  EXPECT_FALSE(r.started);
+  EXPECT_FALSE(r.found);
+  EXPECT_TRUE(out.empty());
+}
+
 TEST_F(Runner, ProbeCommandLinesAreSplitNotShelled) {
   script("gpg", "echo \"argc=$#\"; for a in \"$@\"; do echo \"[$a]\"; done");
   gpg_run_line(env, "gpg 'a;b' $HOME `x` \\| --version", wxArrayString(), out, err, "");
