@@ -2,6 +2,7 @@
 
 #include <wx/choice.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include "../../common/tests/gui_test_util.h"
 #include "gnupg/gnupg_select.h"
@@ -98,6 +99,42 @@ TEST_F(GnupgSelectDialog, APickOfAMissingProgramIsMovedBack) {
   EXPECT_EQ(after_pick, 1);
   EXPECT_EQ(rec.log, (std::vector<shown>{{"throw", "gpg2 not accressible", 1}}));
   EXPECT_EQ(st.gpg_prefix, "gpg ") << "set by the probe";
+}
+
+// The program's prompt answers a passphrase request of a run: typed into
+// the real pw_request, submitted, and written to the child.
+class GpgPrompt : public fake_path_test {
+protected:
+  void TearDown() override {
+    pending_timers().clear();
+    fake_path_test::TearDown();
+  }
+};
+
+TEST_F(GpgPrompt, TheTypedPassphraseReachesTheChild) {
+  script("gpg",
+         "echo '[GNUPG:] USERID_HINT 0123456789ABCDEF Ann <ann@x.org>'\n"
+         "echo '[GNUPG:] GET_HIDDEN passphrase.enter'; read p\n"
+         "[ \"$p\" = 'typed words' ] && echo '[GNUPG:] SIG_CREATED'");
+  gnupg_state st;
+  st.gpg1_version = "gpg (GnuPG) 1.4.23";
+  gpg_env env{st, show_gpg_prompt, 20000};
+  std::string prompt;
+  when_modal([&](wxDialog* d) {
+    auto* text = dynamic_cast<wxTextCtrl*>(named(d, "ID_TEXTCTRL1"));
+    auto* pass = dynamic_cast<wxTextCtrl*>(named(d, "ID_TEXTCTRL2"));
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(pass, nullptr);
+    prompt = utf8(text->GetValue());
+    pass->ChangeValue("typed words");
+    click(d, "ID_BUTTON1");
+  });
+  wxArrayString out, err;
+  const run_result r = gpg_run_pw(env, args({"gpg", "--status-fd", "1"}), out, err, "SIG_CREATED");
+  EXPECT_TRUE(r.found);
+  EXPECT_EQ(prompt,
+            "Enter password for GnuPG private key access! \n"
+            "[GNUPG:] USERID_HINT 0123456789ABCDEF Ann <ann@x.org>");
 }
 
 }  // namespace
