@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <wx/choice.h>
 #include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/statbmp.h>
@@ -170,7 +171,8 @@ TEST_F(MainWindow, StartsShowsItsMenuAndQuitsWritingSettingsAndPool) {
                          it.entry == menu_entry::seed_rng || it.entry == menu_entry::view_domain ||
                          it.entry == menu_entry::domain_dialog ||
                          it.entry == menu_entry::check_domain ||
-                         it.entry == menu_entry::make_prime || it.entry == menu_entry::about;
+                         it.entry == menu_entry::make_prime || it.entry == menu_entry::about ||
+                         it.entry == menu_entry::gpg_select;
       EXPECT_EQ(frame->item(it.entry)->IsEnabled(), wired) << it.label;
     }
 
@@ -245,4 +247,47 @@ TEST_F(MainWindow, SettingsEntryOpensTheDialogAndClosingTheWindowSkipsTheFile) {
   settle(weak);
   EXPECT_FALSE(weak);
   EXPECT_FALSE(fs::exists(path("x_secrets/settings.txt")));
+}
+
+TEST_F(MainWindow, SelectVersionOpensTheVersionChoiceAndItsResultsSetTheGnupgEntries) {
+  frame_services s = services();
+  wxWeakRef<wxFrame> weak;
+  auto* frame = new paxholdFrame(nullptr, wxID_ANY, s);
+  weak = frame;
+  ASSERT_FALSE(frame->startup_result().close);
+  frame->Show();
+  EXPECT_TRUE(frame->item(menu_entry::gpg_select)->IsEnabled());
+  const menu_entry operations[] = {menu_entry::gpg_manage_pub, menu_entry::gpg_manage_priv,
+                                   menu_entry::gpg_sign,       menu_entry::gpg_verify,
+                                   menu_entry::gpg_encrypt,    menu_entry::gpg_decrypt};
+  struct step {
+    int entry;  // -1: Cancel
+    bool enabled_after;
+  };
+  for (const step& st : {step{1, true}, step{0, false}, step{2, true}, step{-1, true},
+                         step{0, false}, step{-1, false}}) {
+    bool seen = false;
+    when_modal([&](wxDialog* d) {
+      auto* choice = dynamic_cast<wxChoice*>(named(d, "ID_CHOICE1"));
+      ASSERT_NE(choice, nullptr);
+      seen = true;
+      if (st.entry < 0) {
+        click(d, "ID_BUTTON2");
+      } else {
+        choice->SetSelection(st.entry);
+        click(d, "ID_BUTTON1");
+      }
+    });
+    wxCommandEvent open(wxEVT_MENU, paxholdFrame::entry_id(menu_entry::gpg_select));
+    frame->GetEventHandler()->ProcessEvent(open);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(frame->controller().gpg_ops_enabled(), st.enabled_after) << st.entry;
+    // The operations have no tools yet: they stay disabled whatever the choice.
+    for (menu_entry e : operations) EXPECT_FALSE(frame->item(e)->IsEnabled());
+  }
+  EXPECT_EQ(ctx.gnupg.gpg_prefix, "none ");
+  EXPECT_TRUE(ctx.gnupg.gpg_probed);
+  frame->Close();
+  settle(weak);
+  EXPECT_FALSE(weak);
 }

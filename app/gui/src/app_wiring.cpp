@@ -11,6 +11,7 @@
 #include "ecc/domain_list.h"
 #include "ecc/domain_selector.h"
 #include "ecc/get_prime.h"
+#include "gnupg/gnupg_select.h"
 #include "primitives/seedial.h"
 
 namespace {
@@ -56,6 +57,11 @@ menu_tools program_tools(paxholdFrame& frame, std::function<bool()> check_armed)
     wxMessageBox(domain_view_text(ctx.cur_domain), wxGetTranslation(view_domain_caption),
                  wxOK | wxCENTRE, nullptr);
     return 0;
+  };
+  tools[std::size_t(menu_entry::gpg_select)] = [parent, &ctx] {
+    gpg_env env{ctx.gnupg, show_gpg_prompt};
+    gnupg_select dialog(env, parent);
+    return dialog.ShowModal();
   };
   tools[std::size_t(menu_entry::about)] = [] {
     wxMessageBox(about_text(), wxGetTranslation(about_caption), wxOK | wxCENTRE, nullptr);
