@@ -271,7 +271,9 @@ TEST_F(SettingsFile, UndecodableValuesKeepTheDefaultAndTheirLine) {
     wxString* values[] = {&c.docpath, &c.cryptpath, &c.def_pubkey, &c.def_privkey};
     const char* names[] = {"docpath", "cryptpath", "pubkey", "privkey"};
     for (int i = 0; i < 4; ++i)
-      if (std::string(names[i]) == r.setting) EXPECT_EQ(*values[i], "old");
+      if (std::string(names[i]) == r.setting) {
+        EXPECT_EQ(*values[i], "old");
+      }
     ASSERT_EQ(write_settings(c), 1);
     EXPECT_EQ(get(file()), r.content);
     // A value changed after the read is written as it is.
