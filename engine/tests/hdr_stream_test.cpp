@@ -19,6 +19,7 @@
 #include "engine/hdr_decipher.h"
 #include "engine/hdr_stream.h"
 #include "hdr_test_util.h"
+#include "../../common/tests/assert_watch.h"
 #include "primitives/rand_pool.h"
 
 namespace {
@@ -372,6 +373,30 @@ TEST_F(HdrNaming, UnusableStoredNamesAreRefused) {
     EXPECT_NE(rep.all().find("stored plain filename is not usable"), std::string::npos)
         << rep.all();
   }
+}
+
+// A stored name that is not UTF-8 which reads back to its own bytes is
+// refused like any other unusable name, before the toolkit sees it; a
+// non-ASCII name that is text serves.
+TEST_F(HdrNaming, StoredNamesThatAreNotTextAreRefused) {
+  assert_watch w;
+  for (const char* stored : {"\xf4\x9b\x9a\x99", "d/\xe5" "a", "n\xc0\xafme", "x\xff"}) {
+    SCOPED_TRACE(stored);
+    recording_reporter rep;
+    wxString plain_name;
+    EXPECT_FALSE(round(raw_first_level_header(stored), seeded_bytes(50, 0x7a), plain_name));
+    EXPECT_TRUE(plain_name.empty());
+    EXPECT_EQ(out_listing(), std::vector<std::string>{cipher_name_on_disk});
+    EXPECT_NE(rep.all().find("stored plain filename is not usable"), std::string::npos)
+        << rep.all();
+  }
+  EXPECT_EQ(w.count(), 0);
+  wxString plain_name;
+  ASSERT_TRUE(round(raw_first_level_header("d/Gr\xc3\xbc\xc3\x9f" "e.txt"), seeded_bytes(50, 0x7d),
+                    plain_name));
+  EXPECT_EQ(plain_name, wxString::FromUTF8(out("Gr\xc3\xbc\xc3\x9f" "e.txt").c_str()));
+  EXPECT_TRUE(exists(out("Gr\xc3\xbc\xc3\x9f" "e.txt")));
+  EXPECT_EQ(w.count(), 0);
 }
 
 TEST_F(HdrNaming, UnreadableStoredNameFailsWithNothingLeft) {
