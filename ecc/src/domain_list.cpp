@@ -80,10 +80,11 @@ std::string hex_text(longnumber& n) {
   return std::string(h.mb_str());
 }
 
-// The record as written; false when the name has no UTF-8 form.
-bool render_domain(ell_domain& d, std::string& out) {
+}  // namespace
+
+int domlist_record_text(ell_domain& d, std::string& out) {
   std::string name;
-  if (!utf8_bytes(d.name, name)) return false;
+  if (!utf8_bytes(d.name, name)) return 0;
   out += "ID: " + name + " \n";
   out += "MODUL: " + hex_text(d.p) + " \n";
   out += "coeff_A: " + hex_text(d.a) + " \n";
@@ -91,8 +92,10 @@ bool render_domain(ell_domain& d, std::string& out) {
   out += "q_MODUL: " + hex_text(d.q) + " \n";
   out += "X0: " + hex_text(d.G.x) + " \n";
   out += "Y0: " + hex_text(d.G.y) + " \n \n";
-  return true;
+  return 1;
 }
+
+namespace {
 
 bool same_domain(ell_domain& a, ell_domain& b) {
   return a.name == b.name && hex_text(a.p) == hex_text(b.p) && hex_text(a.a) == hex_text(b.a) &&
@@ -259,18 +262,25 @@ std::int32_t domlist_read(dom_list& list, const wxString& path, std::uint8_t war
   return result;
 }
 
+int domlist_text(const dom_list& list, std::string& text) {
+  // The reader must give back every record: a name it would split or could
+  // not decode would cut the list at that record on the next start.
+  text = " \n";
+  bool renders = true;
+  for (std::uint32_t i = 0; renders && i < list.count; ++i) renders = domlist_record_text(*list.items[i], text) == 1;
+  text += " END ";
+  if (renders && reads_back_as(text, list)) return 1;
+  text.clear();
+  return 0;
+}
+
 int domlist_write(const dom_list& list, const wxString& path) {
   // The list goes to a new file beside the old one, which it replaces only
   // once it is complete: a failed write leaves the old list as it was. A
   // path that names something other than a regular file (a device, a pipe)
   // is written in place, never replaced.
-  // The reader must give back every record: a name it would split or could
-  // not decode would cut the list at that record on the next start.
-  std::string text = " \n";
-  bool renders = true;
-  for (std::uint32_t i = 0; renders && i < list.count; ++i) renders = render_domain(*list.items[i], text);
-  text += " END ";
-  if (!renders || !reads_back_as(text, list)) {
+  std::string text;
+  if (!domlist_text(list, text)) {
     news_message(_("a domain of the list would not read back from the list file:\nnot written."));
     return 0;
   }

@@ -13,6 +13,7 @@
 #include "ecc/ell_mult.h"
 #include "ecc_dialog_test_util.h"
 #include "engine/mac_file.h"
+#include "../../common/tests/assert_watch.h"
 
 using namespace dlg_test;
 using dl_test::get;
@@ -598,4 +599,18 @@ TEST_F(DomainSelectorLogic, AnalyseRefusesABaseOfOrderTwo) {
   EXPECT_EQ(r->count("Domain passed all Tests"), 0);
   EXPECT_EQ(params(*list.items[0]), before);
   EXPECT_TRUE(r->progress.empty()) << "no MOV test";
+}
+
+TEST_F(DomainSelectorLogic, ANameWithoutUtf8FormIsNotExportedEmpty) {
+  ell_domain d;
+  d.name = wxString::FromUTF8("k\xf4\x9b\x9a\x99");
+  ASSERT_EQ(d.name.length(), 2u);
+  domlist_add(list, &d, 0);
+  domain_selector_logic logic(env());
+  answering r;
+  assert_watch watch;
+  EXPECT_FALSE(logic.on_export(0, nullptr));
+  EXPECT_EQ(r->texts(), std::vector<wxString>{"could not open domain file for writing"});
+  EXPECT_TRUE(files_below(tmp.dir() / "key_tray").empty());
+  EXPECT_EQ(watch.count(), 0);
 }

@@ -363,24 +363,11 @@ TEST_F(HdrNaming, StoredNameWithFoldersUsesItsLastComponent) {
 }
 
 TEST_F(HdrNaming, UnusableStoredNamesAreRefused) {
-  for (const char* stored : {"sub/", "/", ".", "..", "x/..", "x/."}) {
-    SCOPED_TRACE(stored);
-    recording_reporter rep;
-    wxString plain_name;
-    EXPECT_FALSE(round(raw_first_level_header(stored), seeded_bytes(50, 0x7a), plain_name));
-    EXPECT_TRUE(plain_name.empty());
-    EXPECT_EQ(out_listing(), std::vector<std::string>{cipher_name_on_disk});
-    EXPECT_NE(rep.all().find("stored plain filename is not usable"), std::string::npos)
-        << rep.all();
-  }
-}
-
-// A stored name that is not UTF-8 which reads back to its own bytes is
-// refused like any other unusable name, before the toolkit sees it; a
-// non-ASCII name that is text serves.
-TEST_F(HdrNaming, StoredNamesThatAreNotTextAreRefused) {
+  // The last ones are not UTF-8 that gives back its own bytes: refused
+  // before the toolkit sees them.
   assert_watch w;
-  for (const char* stored : {"\xf4\x9b\x9a\x99", "d/\xe5" "a", "n\xc0\xafme", "x\xff"}) {
+  for (const char* stored : {"sub/", "/", ".", "..", "x/..", "x/.", "\xf4\x9b\x9a\x99", "d/\xe5" "a",
+                             "n\xc0\xafme", "x\xff"}) {
     SCOPED_TRACE(stored);
     recording_reporter rep;
     wxString plain_name;
@@ -391,6 +378,10 @@ TEST_F(HdrNaming, StoredNamesThatAreNotTextAreRefused) {
         << rep.all();
   }
   EXPECT_EQ(w.count(), 0);
+}
+
+TEST_F(HdrNaming, AStoredNameBeyondAsciiServes) {
+  assert_watch w;
   wxString plain_name;
   ASSERT_TRUE(round(raw_first_level_header("d/Gr\xc3\xbc\xc3\x9f" "e.txt"), seeded_bytes(50, 0x7d),
                     plain_name));

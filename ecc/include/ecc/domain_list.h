@@ -33,6 +33,13 @@
 //                                      record whose name is not UTF-8 that
 //                                      reads back to its own bytes is skipped
 //                                      with a message giving its number.
+// domlist_record_text(d, text)         appends d's record as the list file
+//                                      holds it, 1; 0 (text unchanged) when
+//                                      the name has no UTF-8 form.
+// domlist_text(list, text)             text := the file as domlist_write
+//                                      writes it, 1; 0 and an empty text when
+//                                      the reader would not give back the
+//                                      same list.
 // domlist_write(list, path)            1 when the whole file was written; 0
 //                                      with a message otherwise (an existing
 //                                      file is then left as it was). The text
@@ -57,6 +64,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <wx/string.h>
@@ -86,4 +94,6 @@ std::int32_t domlist_remove(dom_list& list, std::int32_t index);
 void domlist_clear(dom_list& list);
 std::int32_t domlist_add(dom_list& list, ell_domain* domain, std::uint8_t warn);
 std::int32_t domlist_read(dom_list& list, const wxString& path, std::uint8_t warn);
+int domlist_record_text(ell_domain& d, std::string& text);
+int domlist_text(const dom_list& list, std::string& text);
 int domlist_write(const dom_list& list, const wxString& path);
