@@ -105,9 +105,10 @@ bool take_value(const std::string& bytes, const char* setting, wxString& target,
   k.kept = true;
   k.bytes = bytes;
   k.stand_in = target;
-  throw_msg(wxString::Format(_("The %s setting is not valid text:\nthe default stays, the line is kept."),
-                             setting),
-            warn_seconds);
+  throw_msg(
+      wxString::Format(_("The %s setting is not valid text:\nthe default stays, the line is kept."),
+                       setting),
+      warn_seconds);
   return false;
 }
 
@@ -225,7 +226,9 @@ int write_settings(const program_context& ctx) {
   const wxString temp = path + ".tmp";
   std::string bytes;
   bool ok = false;
-  const int fd = !build_settings(ctx, bytes) ? -1 : ::open(temp.fn_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int fd = !build_settings(ctx, bytes)
+                     ? -1
+                     : ::open(temp.fn_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd >= 0) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -267,9 +270,12 @@ void read_settings(program_context& ctx) {
     throw_msg(_("docpath still empty"), note_seconds);
   }
 
-  read_text(r, "cryptpath:", "cryptpath", ctx.cryptpath, ctx.kept_cryptpath, _("cryptpath still empty!"));
-  read_text(r, "pubkey:", "pubkey", ctx.def_pubkey, ctx.kept_pubkey, _("default public key still empty!"));
-  read_text(r, "privkey:", "privkey", ctx.def_privkey, ctx.kept_privkey, _("default private key still empty!"));
+  read_text(r, "cryptpath:", "cryptpath", ctx.cryptpath, ctx.kept_cryptpath,
+            _("cryptpath still empty!"));
+  read_text(r, "pubkey:", "pubkey", ctx.def_pubkey, ctx.kept_pubkey,
+            _("default public key still empty!"));
+  read_text(r, "privkey:", "privkey", ctx.def_privkey, ctx.kept_privkey,
+            _("default private key still empty!"));
 
   if (r.next("def_cip:", v) && !v.empty()) {
     if (!code_of(decoded(v), cipher_names, ctx.def_cip)) {

@@ -267,7 +267,8 @@ int domlist_text(const dom_list& list, std::string& text) {
   // not decode would cut the list at that record on the next start.
   text = " \n";
   bool renders = true;
-  for (std::uint32_t i = 0; renders && i < list.count; ++i) renders = domlist_record_text(*list.items[i], text) == 1;
+  for (std::uint32_t i = 0; renders && i < list.count; ++i)
+    renders = domlist_record_text(*list.items[i], text) == 1;
   text += " END ";
   if (renders && reads_back_as(text, list)) return 1;
   text.clear();
