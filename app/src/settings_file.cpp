@@ -9,6 +9,7 @@
 #include <wx/strconv.h>
 
 #include "common/report.h"
+#include "common/text_utils.h"
 
 namespace settings_codes {
 const char* const cipher_names[cipher_count] = {"aes",      "threefish", "flight_x",
@@ -50,21 +51,65 @@ constexpr int warn_seconds = 3;
 constexpr int write_fail_seconds = 5;
 
 std::string utf8_of(const wxString& s) {
-  const wxScopedCharBuffer b = s.utf8_str();
-  return std::string(b.data(), b.length());
+  std::string b;
+  utf8_bytes(s, b);
+  return b;
 }
 
-std::string value_bytes(const wxString& v) {
-  return v.empty() ? std::string(empty_word) : utf8_of(v);
+// False for a non-empty value without a UTF-8 form: written as nothing it
+// would be lost. A value still standing in for a line that did not read
+// gives that line back.
+bool value_bytes(const wxString& v, const kept_setting& k, std::string& out) {
+  if (k.kept && v == k.stand_in) {
+    out = k.bytes;
+    return true;
+  }
+  if (v.empty()) {
+    out = empty_word;
+    return true;
+  }
+  return utf8_bytes(v, out) && !out.empty();
 }
 
 // Values are UTF-8; a file written by an older version in another locale
-// encoding still reads in that encoding.
-wxString decode(const std::string& bytes) {
-  if (bytes.empty()) return wxString();
-  wxString s = wxString::FromUTF8(bytes.data(), bytes.size());
-  if (s.empty()) s = wxString(bytes.data(), wxConvLibc, bytes.size());
+// encoding still reads in that encoding. Either way only a text that gives
+// back the same bytes is taken.
+bool decode(const std::string& bytes, wxString& text) {
+  if (utf8_exact(bytes, text)) return true;
+  const wxString s(bytes.data(), wxConvLibc, bytes.size());
+  const wxCharBuffer back = s.mb_str(wxConvLibc);
+  if (!s.empty() && back.data() != nullptr && back.length() == bytes.size() &&
+      bytes.compare(0, bytes.size(), back.data(), back.length()) == 0) {
+    text = s;
+    return true;
+  }
+  text.clear();
+  return false;
+}
+
+wxString decoded(const std::string& bytes) {
+  wxString s;
+  decode(bytes, s);
   return s;
+}
+
+// A value that does not read as text leaves the target as it was and keeps
+// the line for the next write; false then, after the message.
+bool take_value(const std::string& bytes, const char* setting, wxString& target, kept_setting& k) {
+  k = kept_setting();
+  wxString s;
+  if (decode(bytes, s)) {
+    target = s;
+    return true;
+  }
+  k.kept = true;
+  k.bytes = bytes;
+  k.stand_in = target;
+  throw_msg(
+      wxString::Format(_("The %s setting is not valid text:\nthe default stays, the line is kept."),
+                       setting),
+      warn_seconds);
+  return false;
 }
 
 bool is_white(char c) {
@@ -111,11 +156,12 @@ bool slurp(const wxString& path, std::string& out) {
 
 // A text record other than docpath: "empty" clears it; nothing read keeps
 // the old value and says so.
-void read_text(record_reader& r, const char* label, wxString& target, const wxString& missing) {
+void read_text(record_reader& r, const char* label, const char* setting, wxString& target,
+               kept_setting& k, const wxString& missing) {
   std::string v;
+  k = kept_setting();
   if (r.next(label, v) && !v.empty()) {
-    target = decode(v);
-    if (target == wxGetTranslation(empty_word)) target.clear();
+    if (take_value(v, setting, target, k) && target == wxGetTranslation(empty_word)) target.clear();
   } else {
     throw_msg(missing, note_seconds);
   }
@@ -138,27 +184,51 @@ wxString settings_path(const program_context& ctx) {
   return ctx.secrets_dir + wxGetTranslation(data_files::settings);
 }
 
-std::string settings_bytes(const program_context& ctx) {
+namespace {
+
+bool build_settings(const program_context& ctx, std::string& s) {
   const cip_code c = (unsigned(ctx.def_cip) < unsigned(cipher_count)) ? ctx.def_cip
                                                                       : write_cipher_fallback;
   const hash_code h = (unsigned(ctx.def_hash) < unsigned(hash_count)) ? ctx.def_hash
                                                                       : write_hash_fallback;
-  std::string s;
-  s += docpath_label + value_bytes(ctx.docpath) + record_end;
-  s += cryptpath_label + value_bytes(ctx.cryptpath) + record_end;
-  s += pubkey_label + value_bytes(ctx.def_pubkey) + record_end;
-  s += privkey_label + value_bytes(ctx.def_privkey) + record_end;
+  const struct {
+    const char* label;
+    const wxString& value;
+    const kept_setting& kept;
+  } texts[] = {{docpath_label, ctx.docpath, ctx.kept_docpath},
+               {cryptpath_label, ctx.cryptpath, ctx.kept_cryptpath},
+               {pubkey_label, ctx.def_pubkey, ctx.kept_pubkey},
+               {privkey_label, ctx.def_privkey, ctx.kept_privkey}};
+  s.clear();
+  for (const auto& t : texts) {
+    std::string v;
+    if (!value_bytes(t.value, t.kept, v)) {
+      s.clear();
+      return false;
+    }
+    s += t.label + v + record_end;
+  }
   s += cip_label + utf8_of(wxGetTranslation(cipher_names[c])) + record_end;
   s += hash_label + utf8_of(wxGetTranslation(hash_names[h])) + record_end;
+  return true;
+}
+
+}  // namespace
+
+std::string settings_bytes(const program_context& ctx) {
+  std::string s;
+  build_settings(ctx, s);
   return s;
 }
 
 int write_settings(const program_context& ctx) {
   const wxString path = settings_path(ctx);
   const wxString temp = path + ".tmp";
-  const std::string bytes = settings_bytes(ctx);
+  std::string bytes;
   bool ok = false;
-  const int fd = ::open(temp.fn_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int fd = !build_settings(ctx, bytes)
+                     ? -1
+                     : ::open(temp.fn_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd >= 0) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -184,6 +254,7 @@ void read_settings(program_context& ctx) {
   if (!slurp(settings_path(ctx), text)) return;
   record_reader r(std::move(text));
   std::string v;
+  ctx.kept_docpath = ctx.kept_cryptpath = ctx.kept_pubkey = ctx.kept_privkey = kept_setting();
 
   if (!r.next("docpath:", v)) {
     throw_msg(_("Could not read docpath parameter!"), read_fail_seconds);
@@ -192,19 +263,22 @@ void read_settings(program_context& ctx) {
     ctx.docpath.clear();
     throw_msg(_("docpath info missing"), note_seconds);
   } else {
-    ctx.docpath = decode(v);
+    take_value(v, "docpath", ctx.docpath, ctx.kept_docpath);
   }
   if (ctx.docpath == _(empty_word)) {
     ctx.docpath.clear();
     throw_msg(_("docpath still empty"), note_seconds);
   }
 
-  read_text(r, "cryptpath:", ctx.cryptpath, _("cryptpath still empty!"));
-  read_text(r, "pubkey:", ctx.def_pubkey, _("default public key still empty!"));
-  read_text(r, "privkey:", ctx.def_privkey, _("default private key still empty!"));
+  read_text(r, "cryptpath:", "cryptpath", ctx.cryptpath, ctx.kept_cryptpath,
+            _("cryptpath still empty!"));
+  read_text(r, "pubkey:", "pubkey", ctx.def_pubkey, ctx.kept_pubkey,
+            _("default public key still empty!"));
+  read_text(r, "privkey:", "privkey", ctx.def_privkey, ctx.kept_privkey,
+            _("default private key still empty!"));
 
   if (r.next("def_cip:", v) && !v.empty()) {
-    if (!code_of(decode(v), cipher_names, ctx.def_cip)) {
+    if (!code_of(decoded(v), cipher_names, ctx.def_cip)) {
       throw_msg(_("Warning, could not assign default cipher."), warn_seconds);
       ctx.def_cip = read_cipher_fallback;
     }
@@ -213,7 +287,7 @@ void read_settings(program_context& ctx) {
   }
 
   if (r.next("def_hash:", v) && !v.empty()) {
-    if (!code_of(decode(v), hash_names, ctx.def_hash)) {
+    if (!code_of(decoded(v), hash_names, ctx.def_hash)) {
       throw_msg(_("Warning, could not assign default hash."), warn_seconds);
       ctx.def_hash = read_hash_fallback;
     }

@@ -2,6 +2,7 @@
 
 #include "app/settings_file.h"
 #include "app_test_util.h"
+#include "../../common/tests/assert_watch.h"
 
 using namespace app_test;
 
@@ -222,4 +223,77 @@ TEST_F(SettingsFile, RewriteReplacesTheWholeFile) {
   put(file(), std::string(5000, 'z'));
   ASSERT_EQ(write_settings(ctx), 1);
   EXPECT_EQ(get(file()), data_file("settings_unset.txt"));
+}
+
+// A value that is not UTF-8 the toolkit can give back (F4 9B 9A 99 decodes
+// beyond U+10FFFF, E5 61 not at all) is refused: the value keeps its
+// default, and the next write gives the line back as it was, until the
+// value is changed.
+TEST_F(SettingsFile, UndecodableValuesKeepTheDefaultAndTheirLine) {
+  const struct {
+    const char* name;
+    std::string content;
+    const char* setting;
+  } rows[] = {
+      {"docpath beyond Unicode",
+       " docpath: \xf4\x9b\x9a\x99 \n\n cryptpath: /c \n\n pubkey: pk \n\n privkey: sk \n\n"
+       " def_cip: aes \n\n def_hash: JH \n",
+       "docpath"},
+      {"cryptpath cut sequence",
+       " docpath: /d \n\n cryptpath: /c/\xe5" "a \n\n pubkey: pk \n\n privkey: sk \n\n"
+       " def_cip: aes \n\n def_hash: JH \n",
+       "cryptpath"},
+      {"pubkey beyond Unicode",
+       " docpath: /d \n\n cryptpath: /c \n\n pubkey: \xf4\x9b\x9a\x99 \n\n privkey: sk \n\n"
+       " def_cip: aes \n\n def_hash: JH \n",
+       "pubkey"},
+      {"privkey invalid byte",
+       " docpath: /d \n\n cryptpath: /c \n\n pubkey: pk \n\n privkey: s\xffk \n\n"
+       " def_cip: aes \n\n def_hash: JH \n",
+       "privkey"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    program_context c;
+    c.secrets_dir = ctx.secrets_dir;
+    c.docpath = c.cryptpath = c.def_pubkey = c.def_privkey = "old";
+    put(file(), r.content);
+    assert_watch w;
+    {
+      recording_reporter rec;
+      read_settings(c);
+      const std::vector<shown> expected = {
+          {"throw", std::string("The ") + r.setting +
+                        " setting is not valid text:\nthe default stays, the line is kept.",
+           3}};
+      EXPECT_EQ(rec.log, expected);
+    }
+    wxString* values[] = {&c.docpath, &c.cryptpath, &c.def_pubkey, &c.def_privkey};
+    const char* names[] = {"docpath", "cryptpath", "pubkey", "privkey"};
+    for (int i = 0; i < 4; ++i)
+      if (std::string(names[i]) == r.setting) {
+        EXPECT_EQ(*values[i], "old");
+      }
+    ASSERT_EQ(write_settings(c), 1);
+    EXPECT_EQ(get(file()), r.content);
+    // A value changed after the read is written as it is.
+    for (int i = 0; i < 4; ++i)
+      if (std::string(names[i]) == r.setting) *values[i] = "/new";
+    ASSERT_EQ(write_settings(c), 1);
+    EXPECT_NE(get(file()).find(std::string(r.setting) + ": /new \n"), std::string::npos);
+    EXPECT_EQ(w.count(), 0);
+  }
+}
+
+TEST_F(SettingsFile, AValueWithoutUtf8FormIsNeverWrittenEmpty) {
+  put(file(), "old content");
+  ctx.docpath = wxString::FromUTF8("/d/\xf4\x9b\x9a\x99");
+  assert_watch w;
+  recording_reporter rec;
+  EXPECT_EQ(write_settings(ctx), 0);
+  ASSERT_EQ(rec.log.size(), 1u);
+  EXPECT_NE(rec.log[0].text.find("Could not save the settings"), std::string::npos);
+  EXPECT_EQ(get(file()), "old content");
+  EXPECT_FALSE(fs::exists(file() + ".tmp"));
+  EXPECT_EQ(w.count(), 0);
 }

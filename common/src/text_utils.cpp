@@ -80,3 +80,37 @@ int is_small_prime(std::int32_t a) {
   }
   return 1;
 }
+
+namespace {
+
+// The toolkit's encoder asserts on characters beyond the Unicode range
+// instead of refusing them quietly.
+bool encodable(const wxString& text) {
+  for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
+    if (wxUint32((*it).GetValue()) > 0x10FFFFu) return false;
+  return true;
+}
+
+}  // namespace
+
+bool utf8_bytes(const wxString& text, std::string& bytes) {
+  bytes.clear();
+  if (text.empty()) return true;
+  if (!encodable(text)) return false;
+  const wxScopedCharBuffer b = text.utf8_str();
+  if (b.data() == nullptr || b.length() == 0) return false;
+  bytes.assign(b.data(), b.length());
+  return true;
+}
+
+bool utf8_exact(const char* bytes, std::size_t count, wxString& text) {
+  text.clear();
+  if (count == 0) return true;
+  if (bytes == nullptr) return false;
+  const wxString decoded = wxString::FromUTF8(bytes, count);
+  std::string back;
+  if (decoded.empty() || !utf8_bytes(decoded, back)) return false;
+  if (back.size() != count || back.compare(0, count, bytes, count) != 0) return false;
+  text = decoded;
+  return true;
+}

@@ -145,3 +145,49 @@ TEST(IsSmallPrime, AgreesWithSieve) {
       for (int j = i * i; j <= n; j += i) composite[j] = true;
   for (int a = 2; a <= n; ++a) ASSERT_EQ(is_small_prime(a), composite[a] ? 0 : 1) << a;
 }
+
+#include "assert_watch.h"
+
+TEST(Utf8Exact, OnlyTextsThatEncodeBackToTheSameBytes) {
+  const struct {
+    std::string bytes;
+    bool ok;
+    std::size_t chars;
+  } cases[] = {
+      {"", true, 0},
+      {"plain", true, 5},
+      {"Gr\xc3\xbc\xc3\x9f" "e \xce\xa9", true, 7},
+      {"\xf0\x9f\x94\x91", true, 1},
+      {std::string("a\0b", 3), true, 3},
+      {"\xf4\x9b\x9a\x99", false, 0},  // decodes beyond U+10FFFF
+      {"\xe5" "a", false, 0},          // a lead byte without its followers
+      {"\xc0\xaf", false, 0},          // overlong
+      {"\xf5\x80\x80\x80", false, 0},
+      {"ok\xff", false, 0},
+  };
+  assert_watch w;
+  for (const auto& c : cases) {
+    wxString t = "stale";
+    EXPECT_EQ(utf8_exact(c.bytes, t), c.ok) << c.bytes;
+    EXPECT_EQ(t.length(), c.chars) << c.bytes;
+    if (!c.ok) continue;
+    std::string back = "stale";
+    EXPECT_TRUE(utf8_bytes(t, back));
+    EXPECT_EQ(back, c.bytes);
+  }
+  EXPECT_EQ(w.count(), 0);
+}
+
+TEST(Utf8Bytes, RefusesCharactersBeyondUnicodeWithoutAnAssertion) {
+  const wxString bad = wxString::FromUTF8("x\xf4\x9b\x9a\x99");
+  ASSERT_EQ(bad.length(), 2u) << "the toolkit's decoder accepts it";
+  assert_watch w;
+  std::string bytes = "stale";
+  EXPECT_FALSE(utf8_bytes(bad, bytes));
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_TRUE(utf8_bytes(wxString(), bytes));
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_EQ(w.count(), 0);
+  (void)bad.utf8_str();
+  EXPECT_EQ(w.count(), 1) << "the watch sees the toolkit's own assertion";
+}

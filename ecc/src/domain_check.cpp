@@ -81,7 +81,10 @@ int check_domain(ell_domain& d, rand_pool& pool) {
   if (d.p.has_redtab) throw_msg(_("modulus p is lean!\n(can make calculations somewhat faster)"), 3);
   if (d.a_m3) throw_msg(_("parameter a is -3\n(can make calculations somewhat faster)"), 3);
 
-  // 7: (q - 1)·G + G + G must be G again.
+  // 7: (q - 1)·G + G + G must be G again. O is stored with zero
+  // coordinates, which on a curve with b = 0 are also those of the finite
+  // point (0, 0) of order two: the result counts only as G when it is
+  // finite, as G is.
   ellpoint R;
   ellpt_copy(R, d.G);
   longnumber k(8);
@@ -90,7 +93,7 @@ int check_domain(ell_domain& d, rand_pool& pool) {
   ell_mult(R, k, d, 1);
   ellpt_add(R, d.G, d);
   ellpt_add(R, d.G, d);
-  if (!ellpt_equal(R, d.G, d.p)) {
+  if (R.inf || d.G.inf || !ellpt_equal(R, d.G, d.p)) {
     throw_msg(_("Unsafe: \nunsound arithmetics\nq presumably is not true prime group order."), 5);
     return 0;
   }

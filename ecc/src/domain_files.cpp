@@ -1,6 +1,8 @@
 // The reader of single-domain files.
 #include "ecc/domain_files.h"
 
+#include <cstring>
+
 #include <wx/intl.h>
 
 #include "common/report.h"
@@ -62,11 +64,13 @@ int domfile_read(ell_domain& domain, const wxString& path) {
   if (!elldom_copy(s, domain)) return 0;
 
   field_scan name("ID: ", elps_name_max, "");
-  if (!name.read(f.get())) {
+  // A name that is not text giving back its own bytes could not be written
+  // again as it was read.
+  if (!name.read(f.get()) ||
+      !utf8_exact(name.value(), std::strlen(name.value()), s.name) || s.name.empty()) {
     news_message(_("error, could not read name"));
     return 0;
   }
-  s.name = name.utf8();
 
   std::uint8_t bytes[elps_value_max_bytes];
   for (const elps_step& st : elps_steps) {

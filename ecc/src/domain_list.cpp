@@ -7,11 +7,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <new>
 
 #include <wx/intl.h>
 
 #include "common/report.h"
+#include "common/text_utils.h"
 #include "ecc/scan_io.h"
 
 using namespace ecc_io;
@@ -56,11 +59,12 @@ const els_field els_fields[] = {
 };
 
 // Name and the six values after a token "ID:". False when any part is
-// missing or malformed.
-bool read_record(std::FILE* f, ell_domain& d) {
+// missing or malformed; `named` false when the name is not text that reads
+// back to its own bytes (or reads as nothing), the rest being read as usual.
+bool read_record(std::FILE* f, ell_domain& d, bool& named) {
   field_scan name("", els_token_max, "");
   if (!name.read(f)) return false;
-  d.name = name.utf8();
+  named = utf8_exact(name.value(), std::strlen(name.value()), d.name) && !d.name.empty();
   for (const els_field& fd : els_fields) {
     field_scan value(fd.label, els_token_max, "");
     if (!value.read(f)) return false;
@@ -70,22 +74,95 @@ bool read_record(std::FILE* f, ell_domain& d) {
   return true;
 }
 
-bool write_domain(std::FILE* f, ell_domain& d) {
-  wxString p, a, b, q, x, y;
-  d.p.to_hex(p, false);
-  d.a.to_hex(a, false);
-  d.b.to_hex(b, false);
-  d.q.to_hex(q, false);
-  d.G.x.to_hex(x, false);
-  d.G.y.to_hex(y, false);
-  const wxScopedCharBuffer name = d.name.utf8_str();
-  return std::fprintf(f, "ID: %s \n", name.data()) >= 0 &&
-         std::fprintf(f, "MODUL: %s \n", static_cast<const char*>(p.mb_str())) >= 0 &&
-         std::fprintf(f, "coeff_A: %s \n", static_cast<const char*>(a.mb_str())) >= 0 &&
-         std::fprintf(f, "coeff_B: %s \n", static_cast<const char*>(b.mb_str())) >= 0 &&
-         std::fprintf(f, "q_MODUL: %s \n", static_cast<const char*>(q.mb_str())) >= 0 &&
-         std::fprintf(f, "X0: %s \n", static_cast<const char*>(x.mb_str())) >= 0 &&
-         std::fprintf(f, "Y0: %s \n \n", static_cast<const char*>(y.mb_str())) >= 0;
+std::string hex_text(longnumber& n) {
+  wxString h;
+  n.to_hex(h, false);
+  return std::string(h.mb_str());
+}
+
+}  // namespace
+
+int domlist_record_text(ell_domain& d, std::string& out) {
+  std::string name;
+  if (!utf8_bytes(d.name, name)) return 0;
+  out += "ID: " + name + " \n";
+  out += "MODUL: " + hex_text(d.p) + " \n";
+  out += "coeff_A: " + hex_text(d.a) + " \n";
+  out += "coeff_B: " + hex_text(d.b) + " \n";
+  out += "q_MODUL: " + hex_text(d.q) + " \n";
+  out += "X0: " + hex_text(d.G.x) + " \n";
+  out += "Y0: " + hex_text(d.G.y) + " \n \n";
+  return 1;
+}
+
+namespace {
+
+bool same_domain(ell_domain& a, ell_domain& b) {
+  return a.name == b.name && hex_text(a.p) == hex_text(b.p) && hex_text(a.a) == hex_text(b.a) &&
+         hex_text(a.b) == hex_text(b.b) && hex_text(a.q) == hex_text(b.q) &&
+         hex_text(a.G.x) == hex_text(b.G.x) && hex_text(a.G.y) == hex_text(b.G.y);
+}
+
+enum class read_end { done, malformed };
+
+// The records of an open list file, added to `list`; `report` off for the
+// writer's own check, which shows nothing.
+read_end read_records(std::FILE* f, dom_list& list, std::uint8_t warn, bool report,
+                      std::int32_t& result) {
+  field_scan token("", els_token_max, "");
+  result = 0;
+  bool found = false;
+  while (token.read(f)) {
+    if (token.is("ID:")) {
+      found = true;
+      break;
+    }
+  }
+  if (!found) return read_end::malformed;
+  for (int record = 1;; ++record) {
+    {
+      ell_domain scratch;
+      bool named = false;
+      if (!read_record(f, scratch, named)) return read_end::malformed;
+      if (named) {
+        result = domlist_add(list, &scratch, warn);
+      } else if (report) {
+        throw_msg(wxString::Format(
+                      _("domain record %d of the list file has no usable name:\nskipped."), record),
+                  read_error_seconds);
+      }
+    }
+    for (;;) {
+      if (!token.read(f)) return read_end::malformed;
+      if (token.is("ID:")) break;
+      if (token.is("END")) return read_end::done;
+    }
+  }
+}
+
+// True when the list text reads back, by the reader above, as exactly the
+// list it was made from.
+bool reads_back_as(const std::string& text, const dom_list& list) {
+  c_file f(::fmemopen(const_cast<char*>(text.data()), text.size(), "r"));
+  if (!f) return false;
+  dom_list back;
+  std::int32_t result = 0;
+  const read_end end = read_records(f.get(), back, 0, false, result);
+  if (list.count == 0) return end == read_end::malformed && back.count == 0;
+  if (end != read_end::done || back.count != list.count) return false;
+  for (std::uint32_t i = 0; i < list.count; ++i)
+    if (!same_domain(*list.items[i], *back.items[i])) return false;
+  return true;
+}
+
+bool same_bytes(const std::string& path, const std::string& text) {
+  c_file f(std::fopen(path.c_str(), "rb"));
+  if (!f) return false;
+  std::string got;
+  char block[4096];
+  std::size_t n;
+  while ((n = std::fread(block, 1, sizeof block, f.get())) > 0) got.append(block, n);
+  return std::ferror(f.get()) == 0 && got == text;
 }
 
 }  // namespace
@@ -146,6 +223,11 @@ std::int32_t domlist_remove(dom_list& list, std::int32_t index) {
 
 std::int32_t domlist_add(dom_list& list, ell_domain* domain, std::uint8_t warn) {
   if (domain == nullptr) return -1;
+  // The list file could not give a nameless domain back.
+  if (domain->name.empty()) {
+    throw_msg(_("a domain without a name is not added to the list."), read_error_seconds);
+    return -1;
+  }
   if (domlist_has(list, domain->name)) {
     if (warn)
       throw_msg(_("domain named : ") + "\"" + domain->name + "\"" +
@@ -172,40 +254,25 @@ std::int32_t domlist_read(dom_list& list, const wxString& path, std::uint8_t war
     news_message(_("could not open domain-list file"));
     return 0;
   }
-  field_scan token("", els_token_max, "");
-  bool found = false;
-  while (token.read(f.get())) {
-    if (token.is("ID:")) {
-      found = true;
-      break;
-    }
-  }
-  if (!found) {
-    throw_msg(read_error_text(), read_error_seconds);
-    return 0;
-  }
   std::int32_t result = 0;
-  for (;;) {
-    {
-      ell_domain scratch;
-      if (!read_record(f.get(), scratch)) {
-        throw_msg(read_error_text(), read_error_seconds);
-        return result;
-      }
-      result = domlist_add(list, &scratch, warn);
-    }
-    for (;;) {
-      if (!token.read(f.get())) {
-        throw_msg(read_error_text(), read_error_seconds);
-        return result;
-      }
-      if (token.is("ID:")) break;
-      if (token.is("END")) {
-        throw_msg(_("ellipse list file read properly"), read_done_seconds);
-        return result;
-      }
-    }
-  }
+  if (read_records(f.get(), list, warn, true, result) == read_end::done)
+    throw_msg(_("ellipse list file read properly"), read_done_seconds);
+  else
+    throw_msg(read_error_text(), read_error_seconds);
+  return result;
+}
+
+int domlist_text(const dom_list& list, std::string& text) {
+  // The reader must give back every record: a name it would split or could
+  // not decode would cut the list at that record on the next start.
+  text = " \n";
+  bool renders = true;
+  for (std::uint32_t i = 0; renders && i < list.count; ++i)
+    renders = domlist_record_text(*list.items[i], text) == 1;
+  text += " END ";
+  if (renders && reads_back_as(text, list)) return 1;
+  text.clear();
+  return 0;
 }
 
 int domlist_write(const dom_list& list, const wxString& path) {
@@ -213,6 +280,11 @@ int domlist_write(const dom_list& list, const wxString& path) {
   // once it is complete: a failed write leaves the old list as it was. A
   // path that names something other than a regular file (a device, a pipe)
   // is written in place, never replaced.
+  std::string text;
+  if (!domlist_text(list, text)) {
+    news_message(_("a domain of the list would not read back from the list file:\nnot written."));
+    return 0;
+  }
   const std::string target = local_path(path);
   struct stat st;
   const bool in_place = !target.empty() && ::lstat(target.c_str(), &st) == 0 &&
@@ -236,13 +308,11 @@ int domlist_write(const dom_list& list, const wxString& path) {
     return 0;
   }
   c_file f(raw);
-  bool ok = std::fputs(" \n", f.get()) >= 0;
-  for (std::uint32_t i = 0; ok && i < list.count; ++i) ok = write_domain(f.get(), *list.items[i]);
-  ok = ok && std::fputs(" END ", f.get()) >= 0;
+  bool ok = std::fwrite(text.data(), 1, text.size(), f.get()) == text.size();
   ok = std::fflush(f.get()) == 0 && ok;
   ok = std::fclose(f.release()) == 0 && ok;
   if (!in_place) {
-    ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
+    ok = ok && same_bytes(temp, text) && std::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) std::remove(temp.c_str());
   }
   if (!ok) {

@@ -30,24 +30,13 @@ bool safe_file_char(wxUniChar c) {
          a == '_' || a == '-' || a == '.';
 }
 
-std::string hex_of(longnumber& x) {
-  wxString h;
-  x.to_hex(h, false);
-  return std::string(h.utf8_str().data());
-}
-
-// The one-domain ".els" text, as the list writer lays out a record.
-std::string export_text(ell_domain& d) {
-  std::string t = " \n";
-  t += "ID: " + std::string(d.name.utf8_str().data()) + " \n";
-  t += "MODUL: " + hex_of(d.p) + " \n";
-  t += "coeff_A: " + hex_of(d.a) + " \n";
-  t += "coeff_B: " + hex_of(d.b) + " \n";
-  t += "q_MODUL: " + hex_of(d.q) + " \n";
-  t += "X0: " + hex_of(d.G.x) + " \n";
-  t += "Y0: " + hex_of(d.G.y) + " \n \n";
-  t += " END ";
-  return t;
+// The one-domain ".els" text, as the list writer lays out a record; false
+// when the name has no UTF-8 form (it would be written as nothing).
+bool export_text(ell_domain& d, std::string& text) {
+  text = " \n";
+  if (!domlist_record_text(d, text)) return false;
+  text += " END ";
+  return true;
 }
 
 // Writes `text` into a new file beside `target` and renames it over the
@@ -165,7 +154,8 @@ bool domain_selector_logic::on_export(int sel, const replace_question& confirm) 
   if (!target.empty() && ::lstat(target.c_str(), &st) == 0) {
     if (!confirm || !confirm(file_name)) return false;
   }
-  if (target.empty() || !replace_file(target, export_text(d))) {
+  std::string text;
+  if (target.empty() || !export_text(d, text) || !replace_file(target, text)) {
     news_message(_("could not open domain file for writing"));
     return false;
   }

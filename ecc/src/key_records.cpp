@@ -1,10 +1,13 @@
 // Elliptic key records and the ".pell" reader.
 #include "ecc/key_records.h"
 
+#include <cstring>
+
 #include <wx/filefn.h>
 #include <wx/intl.h>
 
 #include "common/report.h"
+#include "common/text_utils.h"
 #include "ecc/ell_mult.h"
 #include "ecc/scan_io.h"
 
@@ -130,15 +133,20 @@ int read_pell(ell_pubkey& key, const wxString& path) {
     throw_msg(_("malformed key\ncannot load"), malformed_seconds);
     return 0;
   };
+  // A name is taken only as text that gives back its own bytes.
+  const auto take = [&f](field_scan& field, wxString& target) {
+    wxString text;
+    if (!field.read(f.get()) || !utf8_exact(field.value(), std::strlen(field.value()), text))
+      return false;
+    target = text;
+    return true;
+  };
   field_scan id("ID_of_key: ", pell_text_max, " ");
-  if (!id.read(f.get())) return malformed();
-  key.id = id.utf8();
+  if (!take(id, key.id)) return malformed();
   field_scan holder("Name_of_Keyholder: ", pell_text_max, " ");
-  if (!holder.read(f.get())) return malformed();
-  key.holder = holder.utf8();
+  if (!take(holder, key.holder)) return malformed();
   field_scan dom("EllipCurve_Domain_Name: ", pell_text_max, " ");
-  if (!dom.read(f.get())) return malformed();
-  key.dom_name = dom.utf8();
+  if (!take(dom, key.dom_name)) return malformed();
   field_scan ax("Ax: ", pell_coord_max, " ");
   if (!ax.read(f.get())) return malformed();
   key.Q.x.from_hex(ax.utf8());

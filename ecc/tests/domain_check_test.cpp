@@ -105,6 +105,18 @@ TEST(CheckDomain, EachFaultFailsAtItsTest) {
        [](ell_domain& d) { set_hex(d.q, fixture("stretch253_other_q").at("q")); }, 4,
        "Unsafe: \nunsound arithmetics\nq presumably is not true prime group order.",
        message::thrown, 5},
+      {"G of order two",
+       [](ell_domain& d) {
+         // On y^2 = x^3 + x the point (0, 0) is its own negative. O is
+         // stored with the same zero coordinates, so only its flag tells
+         // (q - 1)·G + G + G = O apart from G.
+         d.a.set_int(1);
+         d.b.set_int(0);
+         d.G.x.set_int(0);
+         d.G.y.set_int(0);
+       },
+       4, "Unsafe: \nunsound arithmetics\nq presumably is not true prime group order.",
+       message::thrown, 5},
   };
   test_pool tp;
   for (const fault& f : faults) {
@@ -120,6 +132,42 @@ TEST(CheckDomain, EachFaultFailsAtItsTest) {
     EXPECT_EQ(r->messages.back().how, f.how) << f.what;
     EXPECT_EQ(r->messages.back().seconds, f.seconds) << f.what;
   }
+}
+
+// Published curves (a = -3 and others) and a curve with b = 0 whose base
+// point really has order q.
+TEST(CheckDomain, SoundPublishedAndZeroBCurvesPass) {
+  test_pool tp;
+  std::vector<std::string> names;
+  for (const auto& s : read_sections(data_path("ec_curve_parameters.txt")))
+    names.push_back(s.title.substr(1, s.title.size() - 2));
+  ASSERT_EQ(names.size(), 10u);
+  for (const std::string& n : names) {
+    ell_domain d;
+    ASSERT_TRUE(load_curve(d, n));
+    recording r;
+    EXPECT_EQ(check_domain(d, tp.pool), 1) << n;
+    EXPECT_EQ(r->texts().back(), sound) << n;
+  }
+  const auto f = fixture("b0_order_q");
+  ell_domain d;
+  set_hex(d.p, f.at("p"));
+  set_hex(d.q, f.at("q"));
+  d.a.set_int(1);
+  d.b.set_int(0);
+  set_hex(d.G.x, f.at("x"));
+  set_hex(d.G.y, f.at("y"));
+  d.G.inf = 0;
+  d.a_m3 = 0;
+  recording r;
+  EXPECT_EQ(check_domain(d, tp.pool), 1);
+  std::vector<wxString> want = passed_messages;
+  want.push_back(sound);
+  EXPECT_EQ(r->texts(), want);
+  // The same curve with G replaced by its point of order two fails.
+  d.G.x.set_int(0);
+  d.G.y.set_int(0);
+  EXPECT_EQ(check_domain(d, tp.pool), 0);
 }
 
 TEST(CheckDomain, AnOffCurvePointDrawsNothingFromThePool) {

@@ -9,6 +9,7 @@
 #include "domain_util.h"
 #include "domlist_test_util.h"
 #include "ecc/domain_files.h"
+#include "../../common/tests/assert_watch.h"
 
 using namespace dl_test;
 
@@ -149,4 +150,27 @@ TEST(ElpsFile, AValueFollowedDirectlyByALabelEatsItsFirstTwoCharacters) {
   EXPECT_EQ(r->messages[2].text, low_ab);  // q
   EXPECT_EQ(r->messages[3].text, low_xy);  // x
   EXPECT_EQ(r->messages[4].text, low_xy);  // y
+}
+
+// A name that is not UTF-8 reading back to its own bytes is refused like a
+// missing one, with the record left as it was.
+TEST(ElpsFile, ANameThatIsNotTextIsRefused) {
+  const std::string good = get(elps("p256r1.elps"));
+  const std::string old_name = "brainpool_256";
+  ASSERT_EQ(good.compare(4, old_name.size(), old_name), 0);
+  temp_folder t;
+  assert_watch w;
+  for (const std::string bad : {"\xf4\x9b\x9a\x99", "k\xe5" "a", "\xc0\xaf"}) {
+    const std::string path = t.path("bad.elps");
+    put(path, "ID: " + bad + good.substr(4 + old_name.size()));
+    ell_domain d;
+    dom_brenic768(d);
+    ell_domain before;
+    dom_brenic768(before);
+    recording r;
+    EXPECT_EQ(domfile_read(d, path), 0) << bad;
+    EXPECT_EQ(r->texts(), std::vector<wxString>{"error, could not read name"}) << bad;
+    expect_same(d, before);
+  }
+  EXPECT_EQ(w.count(), 0);
 }

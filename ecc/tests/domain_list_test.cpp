@@ -8,6 +8,7 @@
 #include "domain_util.h"
 #include "domlist_test_util.h"
 #include "ecc/domain_list.h"
+#include "../../common/tests/assert_watch.h"
 
 using namespace dl_test;
 
@@ -15,6 +16,10 @@ namespace {
 
 const wxString read_ok = "ellipse list file read properly";
 const wxString read_error = "error reading ellipse list file.\naborting";
+wxString skipped(int record) {
+  return wxString::Format("domain record %d of the list file has no usable name:\nskipped.", record);
+}
+const wxString not_written = "a domain of the list would not read back from the list file:\nnot written.";
 
 std::vector<wxString> names(const dom_list& l) {
   std::vector<wxString> n;
@@ -286,4 +291,77 @@ TEST(ElsFile, AMissingFileIsReported) {
   recording r;
   EXPECT_EQ(domlist_read(l, els("no_such_file.els"), 0), 0);
   EXPECT_EQ(r->texts(), std::vector<wxString>{"could not open domain-list file"});
+}
+
+// A name that is not text is refused where it is read: that record alone is
+// skipped, the records after it are read, and what was read is written and
+// read back whole.
+TEST(ElsFile, ANameThatIsNotTextSkipsItsRecordOnly) {
+  struct c {
+    const char* file;
+    std::int32_t result;
+    std::vector<wxString> names;
+    std::vector<wxString> messages;
+  };
+  const std::vector<c> cases = {
+      {"name_not_text.els", 0, {}, {skipped(1), read_ok}},
+      {"name_not_text_between.els", 2, {"alpha", "beta"}, {skipped(2), read_ok}},
+  };
+  assert_watch w;
+  for (const c& k : cases) {
+    SCOPED_TRACE(k.file);
+    dom_list l;
+    {
+      recording r;
+      EXPECT_EQ(domlist_read(l, els(k.file), 0), k.result);
+      EXPECT_EQ(names(l), k.names);
+      EXPECT_EQ(r->texts(), k.messages);
+    }
+    temp_folder t;
+    const std::string path = t.path("list.els");
+    ASSERT_EQ(domlist_write(l, path), 1);
+    dom_list back;
+    recording r;
+    EXPECT_EQ(domlist_read(back, path, 0), k.result);
+    EXPECT_EQ(names(back), k.names);
+    EXPECT_EQ(r->texts(), std::vector<wxString>{k.names.empty() ? read_error : read_ok});
+    if (!k.names.empty()) {
+      EXPECT_EQ(hex_of(back.items[1]->p), "2b");
+    }
+  }
+  EXPECT_EQ(w.count(), 0);
+}
+
+TEST(DomainList, AddRefusesAnEmptyName) {
+  dom_list l;
+  ell_domain d;
+  d.name = "";
+  recording r;
+  EXPECT_EQ(domlist_add(l, &d, 0), -1);
+  EXPECT_EQ(l.count, 0u);
+  EXPECT_EQ(r->texts(), std::vector<wxString>{"a domain without a name is not added to the list."});
+}
+
+// Names the reader would take apart (a blank in it, nothing but blanks) or
+// that have no UTF-8 form: the old file stays, and no temporary file either.
+TEST(ElsFile, AListThatWouldNotReadBackIsNotWritten) {
+  const wxString bad[] = {"two words", " ", "x\ny", wxString::FromUTF8("k\xf4\x9b\x9a\x99")};
+  assert_watch w;
+  for (const wxString& name : bad) {
+    temp_folder t;
+    const std::string path = t.path("list.els");
+    put(path, "old list");
+    dom_list l;
+    ell_domain good;
+    domlist_add(l, &good, 0);
+    ell_domain d;
+    d.name = name;
+    ASSERT_EQ(domlist_add(l, &d, 0), 2);
+    recording r;
+    EXPECT_EQ(domlist_write(l, path), 0);
+    EXPECT_EQ(r->texts(), std::vector<wxString>{not_written});
+    EXPECT_EQ(get(path), "old list");
+    EXPECT_EQ(std::distance(fs::directory_iterator(t.dir()), fs::directory_iterator()), 1);
+  }
+  EXPECT_EQ(w.count(), 0);
 }

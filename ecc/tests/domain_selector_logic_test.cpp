@@ -13,6 +13,7 @@
 #include "ecc/ell_mult.h"
 #include "ecc_dialog_test_util.h"
 #include "engine/mac_file.h"
+#include "../../common/tests/assert_watch.h"
 
 using namespace dlg_test;
 using dl_test::get;
@@ -574,4 +575,42 @@ TEST_F(DomainSelectorLogic, AnalyseReportsASoundButWeakDomain) {
   EXPECT_EQ(r->count("Insecure domain found at: 2"), 1);
   EXPECT_EQ(r->texts().back(), "Domain seems sound\nbut failed crypto-strength test");
   EXPECT_EQ(r->count("Domain is not even sound!\nrecommended to delete domain!\ntry temporary fix!"), 0);
+}
+
+TEST_F(DomainSelectorLogic, AnalyseRefusesABaseOfOrderTwo) {
+  // y^2 = x^3 + x with stretchdom_253's p and q: G = (0, 0) lies on the
+  // curve, so the base-point search keeps it and the second check fails too.
+  ell_domain d;
+  dom_stretch253(d);
+  d.name = "order_two";
+  d.a.set_int(1);
+  d.b.set_int(0);
+  d.G.x.set_int(0);
+  d.G.y.set_int(0);
+  domlist_add(list, &d, 0);
+  const wxString before = params(*list.items[0]);
+  domain_selector_logic logic(env());
+  answering r;
+  logic.on_analyze(0);
+  EXPECT_EQ(r->count("Unsafe: \nunsound arithmetics\nq presumably is not true prime group order."), 2);
+  EXPECT_EQ(r->count("Found:\nSound arithmetics!\nq is indeed group order."), 0);
+  EXPECT_EQ(r->count("Domain is not even sound!\nrecommended to delete domain!\ntry temporary fix!"), 1);
+  EXPECT_EQ(r->texts().back(), "Could not fix!");
+  EXPECT_EQ(r->count("Domain passed all Tests"), 0);
+  EXPECT_EQ(params(*list.items[0]), before);
+  EXPECT_TRUE(r->progress.empty()) << "no MOV test";
+}
+
+TEST_F(DomainSelectorLogic, ANameWithoutUtf8FormIsNotExportedEmpty) {
+  ell_domain d;
+  d.name = wxString::FromUTF8("k\xf4\x9b\x9a\x99");
+  ASSERT_EQ(d.name.length(), 2u);
+  domlist_add(list, &d, 0);
+  domain_selector_logic logic(env());
+  answering r;
+  assert_watch watch;
+  EXPECT_FALSE(logic.on_export(0, nullptr));
+  EXPECT_EQ(r->texts(), std::vector<wxString>{"could not open domain file for writing"});
+  EXPECT_TRUE(files_below(tmp.dir() / "key_tray").empty());
+  EXPECT_EQ(watch.count(), 0);
 }

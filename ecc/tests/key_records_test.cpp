@@ -9,6 +9,7 @@
 #include "domlist_test_util.h"
 #include "ecc/ell_mult.h"
 #include "ecc/key_records.h"
+#include "../../common/tests/assert_watch.h"
 
 using namespace dl_test;
 
@@ -272,4 +273,40 @@ TEST(Placeholders, OnePredicateKnowsBothPlaceholders) {
   real.id = "ann-3c4d";
   real.d.set_int(42);
   EXPECT_FALSE(is_placeholder_key(real));
+}
+
+// Id, holder or domain name that is not UTF-8 reading back to its own bytes:
+// the key is malformed, and that field keeps what it held.
+TEST(PellFile, NamesThatAreNotTextAreMalformed) {
+  const std::string good = get(pell("good.pell"));
+  const struct {
+    const char* field;  // the good file's value that is replaced
+    wxString id, holder, dom_name;
+  } cases[] = {
+      {"key_17", "Trivial", "Do_not_use_this_Trivial_Key", "empty"},
+      {"Anna_Maria_Smith", "key_17", "Do_not_use_this_Trivial_Key", "empty"},
+      {"p256r1", "key_17", "Anna_Maria_Smith", "empty"},
+  };
+  temp_folder t;
+  assert_watch w;
+  for (const auto& c : cases) {
+    for (const std::string bad : {"\xf4\x9b\x9a\x99", "x\xe5" "a"}) {
+      SCOPED_TRACE(std::string(c.field) + " " + bad);
+      std::string text = good;
+      const std::size_t at = text.find(c.field);
+      ASSERT_NE(at, std::string::npos);
+      text.replace(at, std::strlen(c.field), bad);
+      const std::string path = t.path("bad.pell");
+      put(path, text);
+      ell_pubkey key;
+      placeholder_pub(key);
+      recording r;
+      EXPECT_EQ(read_pell(key, path), 0);
+      EXPECT_EQ(r->texts(), std::vector<wxString>{"malformed key\ncannot load"});
+      EXPECT_EQ(key.id, c.id);
+      EXPECT_EQ(key.holder, c.holder);
+      EXPECT_EQ(key.dom_name, c.dom_name);
+    }
+  }
+  EXPECT_EQ(w.count(), 0);
 }

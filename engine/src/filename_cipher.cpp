@@ -12,6 +12,7 @@
 
 #include "common/report.h"
 #include "common/store_io.h"
+#include "common/text_utils.h"
 #include "primitives/lonu_code.h"
 
 namespace {
@@ -100,8 +101,11 @@ int deciph_filename(const wxString& path, longnumber& key) {
   std::uint32_t n = 0;
   while (n < x.used && x.buf[n] != 0) ++n;
   const char* bytes = reinterpret_cast<const char*>(x.buf);
-  wxString restored = wxString::FromUTF8(bytes, n);
-  if (restored.empty() && n > 0) {
+  // Bytes that are not UTF-8 reading back to themselves (the toolkit takes
+  // some of them for characters it cannot write again) are shown and used
+  // one character per byte.
+  wxString restored;
+  if (!utf8_exact(bytes, n, restored)) {
     for (std::uint32_t i = 0; i < n; ++i) restored += wxUniChar(unsigned(x.buf[i]));
   }
   news_message(restored);

@@ -12,6 +12,7 @@
 #include "cipher_io.h"
 #include "common/report.h"
 #include "common/secure_mem.h"
+#include "common/text_utils.h"
 #include "counter_core.h"
 #include "engine/cipher_table.h"
 #include "engine/hdr_stream.h"
@@ -95,9 +96,11 @@ bool read_stored_name(hdr_temp_file& h, std::string& name) {
 
 // The last path component of the stored name in the file-name encoding;
 // false after the message for a name that cannot serve: empty, ".", "..",
-// or not convertible.
+// or not UTF-8 that gives back its own bytes (the plain file would get
+// another name than the one stored, or none).
 bool usable_base_name(const std::string& stored, std::string& base) {
-  wxString name(stored.c_str(), *wxConvFileName);
+  wxString name;
+  if (!utf8_exact(stored, name)) name.clear();
   const int slash = name.Find('/', true);
   if (slash != wxNOT_FOUND) name = name.Mid(std::size_t(slash) + 1);
   if (name.empty() || name == "." || name == ".." || !to_fs_path(name, base)) {

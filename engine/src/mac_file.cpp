@@ -1,11 +1,13 @@
 // ".mac" files: make, write, check.
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include <wx/filefn.h>
 #include <wx/intl.h>
 
 #include "bignum/longnumber.h"
+#include "common/text_utils.h"
 #include "engine/file_hash.h"
 #include "engine/mac_file.h"
 #include "engine_report.h"
@@ -110,8 +112,16 @@ bool check_mac_file(longnumber& key, const wxString& path, const wxString& mac_p
     return false;
   }
   f.reset();
-  const wxString hash_name(hash_text, wxConvLibc);
-  const wxString cipher_name(cipher_text, wxConvLibc);
+  // The names are taken only as text that gives back their own bytes.
+  wxString hash_name, cipher_name;
+  if (!utf8_exact(hash_text, std::strlen(hash_text), hash_name)) {
+    report_thrown(talk, _("Could not read hash name!"), 2);
+    return false;
+  }
+  if (!utf8_exact(cipher_text, std::strlen(cipher_text), cipher_name)) {
+    report_thrown(talk, _("Could not read cipher name!"), 2);
+    return false;
+  }
 
   longnumber stored(8);
   stored.from_hex(wxString::FromUTF8(mac_text));

@@ -10,6 +10,7 @@
 #include "engine/filename_cipher.h"
 #include "primitives/lonu_code.h"
 #include "rsa_engine_test_support.h"
+#include "../../common/tests/assert_watch.h"
 
 namespace {
 
@@ -145,6 +146,22 @@ TEST_F(FilenameCipher, UnusableRestoredNamesAreRefused) {
   }
   EXPECT_EQ(listing(), std::vector<std::string>{"inner"});
   EXPECT_TRUE(fs::is_empty(path("inner")));
+}
+
+// A restored name that is not UTF-8 reading back to its own bytes (as a
+// wrong key gives) never reaches the toolkit's encoder: its bytes count one
+// character each, as for any other name that is not UTF-8.
+TEST_F(FilenameCipher, RestoredBytesThatAreNotTextGiveOneCharacterPerByte) {
+  const std::string raw = "ab\xf4\x9b\x9a\x99";
+  longnumber x(8);
+  x.set_bytes(reinterpret_cast<const std::uint8_t*>(raw.data()), std::int32_t(raw.size()));
+  ASSERT_EQ(x.lonu_encode(key_, "Yeffg_7_1"), 1);
+  const std::string hidden = lonu_coded_hex(x).ToStdString();
+  put_file(path(hidden), "data");
+  assert_watch w;
+  EXPECT_EQ(deciph_filename(wpath(hidden), key_), 1);
+  EXPECT_EQ(w.count(), 0);
+  EXPECT_EQ(listing(), std::vector<std::string>{"ab\xc3\xb4\xc2\x9b\xc2\x9a\xc2\x99"});
 }
 
 TEST_F(FilenameCipher, AnotherKeyGivesAnotherName) {

@@ -3,6 +3,7 @@
 #include "engine/file_hash.h"
 #include "engine/mac_file.h"
 #include "hash_test_util.h"
+#include "../../common/tests/assert_watch.h"
 
 namespace {
 
@@ -122,7 +123,12 @@ TEST_F(MacFile, UnreadableMacFilesFailWithTheirMessages) {
       // More than 4000 characters: the tail is read where the label should be.
       {"MAC: " + std::string(4001, 'a') + " \nh_algo: sha4 \nc_algo: Gruvs_l3 \n",
        "Could not read hash name!"},
+      // Names that are not UTF-8 giving back their own bytes.
+      {"MAC: " + hex + " \nh_algo: sha\xf4\x9b\x9a\x99 \nc_algo: Gruvs_l3 \n",
+       "Could not read hash name!"},
+      {"MAC: " + hex + " \nh_algo: sha4 \nc_algo: Gruvs_\xe5" "a \n", "Could not read cipher name!"},
   };
+  assert_watch w;
   for (const auto& c : cases) {
     set_mac_text(c.text);
     recording_reporter rec;
@@ -132,6 +138,7 @@ TEST_F(MacFile, UnreadableMacFilesFailWithTheirMessages) {
     EXPECT_FALSE(check_mac_file(login_key_, list_, mac_path_, true));
     EXPECT_TRUE(rec.texts().empty());
   }
+  EXPECT_EQ(w.count(), 0);
 }
 
 TEST_F(MacFile, MissingFiles) {

@@ -5,6 +5,7 @@
 #include "bignum/longnumber.h"
 #include "common/report.h"
 #include "common/store_io.h"
+#include "common/text_utils.h"
 #include "login/locked_cph.h"
 #include "login/locked_file.h"
 #include "login/record_scan.h"
@@ -28,7 +29,17 @@ std::string to_utf8(const wxString& s) {
   return std::string(b.data(), b.length());
 }
 
-wxString from_utf8(const std::string& s) { return wxString::FromUTF8(s.data(), s.size()); }
+// Fields are taken only as text that gives back their own bytes: a record
+// written again from anything else would lose them.
+bool from_utf8(const std::string& s, wxString& out) { return utf8_exact(s, out); }
+
+template <std::size_t N>
+bool all_text(const std::vector<std::string>& f, wxString* (&out)[N]) {
+  if (f.size() < N) return false;
+  for (std::size_t i = 0; i < N; ++i)
+    if (!from_utf8(f[i], *out[i])) return false;
+  return true;
+}
 
 const char* name_of(store_file f) {
   switch (f) {
@@ -162,8 +173,10 @@ bool list_name_records(const wxString& plain_path, int width, std::vector<name_e
   record_scan::reader r(plain_path);
   if (!r.is_open()) return false;
   std::string id, name;
-  while (r.field("id:", width, &id) == 1 && r.field("Name:", width, &name) == 1)
-    out.push_back({from_utf8(id), from_utf8(name)});
+  while (r.field("id:", width, &id) == 1 && r.field("Name:", width, &name) == 1) {
+    name_entry e;
+    if (from_utf8(id, e.id) && from_utf8(name, e.name)) out.push_back(e);
+  }
   return true;
 }
 
@@ -211,6 +224,10 @@ list_end read_list(const wxString& plain_path, const char* const* labels, const 
       ++read;
     if (read == 0) return list_end::stray;
     if (read < count) return list_end::partial;
+    for (const std::string& field : fields) {
+      wxString text;
+      if (!from_utf8(field, text)) return list_end::partial;
+    }
     records.push_back(std::move(fields));
   }
 }
@@ -222,8 +239,11 @@ find_result find_priv_record(const wxString& plain_path, const wxString& id,
   const int widths[] = {w.id, w.name, w.domain, w.d};
   std::vector<std::string> f;
   const find_result r = find_record(plain_path, id, priv_labels, widths, 4, w.skip, f);
-  if (r == find_result::found)
-    out = {from_utf8(f[0]), from_utf8(f[1]), from_utf8(f[2]), from_utf8(f[3])};
+  if (r != find_result::found) return r;
+  priv_record got;
+  wxString* fields[] = {&got.id, &got.name, &got.domain, &got.d_hex};
+  if (!all_text(f, fields)) return find_result::field_missing;
+  out = got;
   return r;
 }
 
@@ -232,8 +252,11 @@ find_result find_pub_record(const wxString& plain_path, const wxString& id,
   const int widths[] = {w.id, w.name, w.domain, w.x, w.y};
   std::vector<std::string> f;
   const find_result r = find_record(plain_path, id, pub_labels, widths, 5, w.skip, f);
-  if (r == find_result::found)
-    out = {from_utf8(f[0]), from_utf8(f[1]), from_utf8(f[2]), from_utf8(f[3]), from_utf8(f[4])};
+  if (r != find_result::found) return r;
+  pub_record got;
+  wxString* fields[] = {&got.id, &got.name, &got.domain, &got.x_hex, &got.y_hex};
+  if (!all_text(f, fields)) return find_result::field_missing;
+  out = got;
   return r;
 }
 
@@ -242,8 +265,12 @@ list_end read_priv_records(const wxString& plain_path, const priv_list_widths& w
   const int widths[] = {w.id, w.name, w.domain, w.d};
   std::vector<std::vector<std::string>> recs;
   const list_end e = read_list(plain_path, priv_labels, widths, 4, recs);
-  for (const auto& f : recs)
-    out.push_back({from_utf8(f[0]), from_utf8(f[1]), from_utf8(f[2]), from_utf8(f[3])});
+  for (const auto& f : recs) {
+    priv_record got;
+    wxString* fields[] = {&got.id, &got.name, &got.domain, &got.d_hex};
+    all_text(f, fields);
+    out.push_back(got);
+  }
   return e;
 }
 
@@ -252,9 +279,12 @@ list_end read_pub_records(const wxString& plain_path, const pub_list_widths& w,
   const int widths[] = {w.id, w.name, w.domain, w.x, w.y};
   std::vector<std::vector<std::string>> recs;
   const list_end e = read_list(plain_path, pub_labels, widths, 5, recs);
-  for (const auto& f : recs)
-    out.push_back(
-        {from_utf8(f[0]), from_utf8(f[1]), from_utf8(f[2]), from_utf8(f[3]), from_utf8(f[4])});
+  for (const auto& f : recs) {
+    pub_record got;
+    wxString* fields[] = {&got.id, &got.name, &got.domain, &got.x_hex, &got.y_hex};
+    all_text(f, fields);
+    out.push_back(got);
+  }
   return e;
 }
 

@@ -11,6 +11,7 @@
 
 #include "bignum/longnumber.h"
 #include "common/report.h"
+#include "common/text_utils.h"
 #include "common/secure_mem.h"
 #include "common/store_io.h"
 #include "engine/cipher_dispatch.h"
@@ -154,11 +155,12 @@ int read_header(const wxString& path, header_fields& h) {
   std::vector<char> name(cph_name_width + 1, '\0');
   std::vector<char> label(cph_label_width + 1, '\0');
   std::vector<char> value(cph_value_width + 1, '\0');
-  if (std::fscanf(f.get(), "algo: %400s ", name.data()) != 1) {
+  // Names are taken only as text that gives back their own bytes.
+  if (std::fscanf(f.get(), "algo: %400s ", name.data()) != 1 ||
+      !utf8_exact(name.data(), std::strlen(name.data()), h.cipher)) {
     throw_msg(_("error reading algo"), 4);
     return -1;
   }
-  h.cipher = utf8(name.data());
   if (std::fscanf(f.get(), "%10s ", label.data()) != 1) {
     throw_msg(_("Warning, broken header file!\nAborting."), 2);
     return -1;
@@ -167,11 +169,11 @@ int read_header(const wxString& path, header_fields& h) {
     throw_msg(_("Warning, no integrity check possible"), 2);
     return -1;
   }
-  if (std::fscanf(f.get(), "%400s ", name.data()) != 1) {
+  if (std::fscanf(f.get(), "%400s ", name.data()) != 1 ||
+      !utf8_exact(name.data(), std::strlen(name.data()), h.hash)) {
     throw_msg(_("error reading MAC type\n will not decipher."), 4);
     return -1;
   }
-  h.hash = utf8(name.data());
   if (std::fscanf(f.get(), "%2000s ", value.data()) != 1 || !h.mac.from_hex(utf8(value.data()))) {
     throw_msg(_("error reading MAC value\n will not decipher."), 2);
     return -1;

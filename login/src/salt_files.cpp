@@ -1,6 +1,7 @@
 #include "login/salt_files.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include <wx/intl.h>
@@ -8,6 +9,7 @@
 #include "bignum/longnumber.h"
 #include "common/report.h"
 #include "common/store_io.h"
+#include "common/text_utils.h"
 
 const char* const salt_file_name = "/salt.txt";
 const char* const old_salts_file_name = "/old_salts.txt";
@@ -78,10 +80,13 @@ salt_read read_salt_file(const wxString& secrets_dir, longnumber& salt, std::int
     text[0] = '\0';
     r.salt = salt_state::no_salt_line;
   }
-  r.salt_text = wxString::FromUTF8(text);
+  // Only text that gives back its own bytes is a salt text; anything else
+  // would load digits that are not what the file holds.
+  const bool is_text = utf8_exact(text, std::strlen(text), r.salt_text);
   if (r.salt != salt_state::no_salt_line) {
     longnumber loaded;
-    if (!r.salt_text.empty() && loaded.from_hex(r.salt_text) && salt.copy(loaded, false)) {
+    if (is_text && !r.salt_text.empty() && loaded.from_hex(r.salt_text) &&
+        salt.copy(loaded, false)) {
       r.salt = salt_state::ok;
     } else {
       r.salt = salt_state::no_number;

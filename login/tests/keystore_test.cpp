@@ -8,6 +8,7 @@
 #include "login/locked_cph.h"
 #include "login/locked_file.h"
 #include "store_test_util.h"
+#include "../../common/tests/assert_watch.h"
 
 namespace {
 
@@ -192,6 +193,49 @@ TEST_F(keystore, name_listers_take_a_row_while_both_fields_read) {
   ASSERT_TRUE(list_name_records(wpath("names"), pub_chooser_list_width, rows));
   EXPECT_TRUE(rows.empty());
   EXPECT_FALSE(list_name_records(wpath("none"), 400, rows));
+}
+
+// Fields that are not UTF-8 reading back to their own bytes: a record
+// rewritten from them would lose them, so the list readers stop there (as
+// in a damaged record), a finder reports the field as unreadable, and the
+// name lister leaves that row out.
+TEST_F(keystore, fields_that_are_not_text_are_never_taken) {
+  // The writers take texts: the bytes go in for a stand-in afterwards.
+  const auto with = [](std::string text, const std::string& bytes) {
+    const std::size_t at = text.find("STANDIN");
+    if (at != std::string::npos) text.replace(at, 7, bytes);
+    return text;
+  };
+  assert_watch w;
+  for (const std::string bad : {"\xf4\x9b\x9a\x99", "x\xe5" "a"}) {
+    SCOPED_TRACE(bad);
+    put_text(path("pub"), pub_key_record("k1", "A", "p256r1", "0a", "0b") +
+                              with(pub_key_record("k2", "STANDIN", "p256r1", "1a", "1b"), bad) +
+                              pub_key_record("k3", "C", "p256r1", "2a", "2b"));
+    std::vector<pub_record> recs;
+    EXPECT_EQ(read_pub_records(wpath("pub"), pub_editor_list, recs), list_end::partial);
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_EQ(recs[0].id, wxString("k1"));
+    pub_record r;
+    EXPECT_EQ(find_pub_record(wpath("pub"), "k2", pub_default_find, r), find_result::field_missing);
+    EXPECT_EQ(find_pub_record(wpath("pub"), "k3", pub_default_find, r), find_result::found);
+
+    put_text(path("priv"), "id: k1  Name: A DomainName: p256r1 d: 0a \n"
+                           "id: k2  Name: B DomainName: " + bad + " d: 0b \n");
+    std::vector<priv_record> privs;
+    EXPECT_EQ(read_priv_records(wpath("priv"), priv_recode_list, privs), list_end::partial);
+    EXPECT_EQ(privs.size(), 1u);
+
+    put_text(path("names"), priv_name_record(record_form::appended, "a", "A") +
+                                with(priv_name_record(record_form::appended, "STANDIN", "B"), bad) +
+                                priv_name_record(record_form::appended, "c", "C"));
+    std::vector<name_entry> rows;
+    ASSERT_TRUE(list_name_records(wpath("names"), priv_chooser_list_width, rows));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].id, wxString("a"));
+    EXPECT_EQ(rows[1].id, wxString("c"));
+  }
+  EXPECT_EQ(w.count(), 0);
 }
 
 // check_key_id over a locked store: the result table, and every file locked

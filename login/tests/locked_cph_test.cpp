@@ -13,6 +13,7 @@
 #include "login/locked_file.h"
 #include "primitives/gruvs_develop.h"
 #include "store_test_util.h"
+#include "../../common/tests/assert_watch.h"
 
 namespace {
 
@@ -261,7 +262,14 @@ TEST_F(cph_form, broken_headers_are_refused) {
       {file.substr(0, nonce_line) + file.substr(mark), "error reading nonce value\n will not decipher."},
       {"algo: W_ryo_9h \nMAC: Gruvs_b  xyz \n" + file.substr(nonce_line),
        "error reading MAC value\n will not decipher."},
+      // Names that are not UTF-8 giving back their own bytes.
+      {"algo: W_ryo_\xf4\x9b\x9a\x99 \n" + file.substr(mac_line), "error reading algo"},
+      {"algo: W_ryo_9h \nMAC: Gruvs_\xf4\x9b\x9a\x99 " + file.substr(file.find(' ', mac_line + 5)),
+       "error reading MAC type\n will not decipher."},
+      {"algo: W_ryo_9h \nMAC: Gruvs_\xe5" "a " + file.substr(file.find(' ', mac_line + 5)),
+       "error reading MAC type\n will not decipher."},
   };
+  assert_watch w;
   recording_reporter rep;
   for (const broken& c : cases) {
     SCOPED_TRACE(c.message);
@@ -274,6 +282,7 @@ TEST_F(cph_form, broken_headers_are_refused) {
   rep.clear();
   EXPECT_EQ(decipher_headed(wpath("none_cph"), wpath("x"), key.buf, int(key.used), true, true), -1);
   EXPECT_TRUE(rep.saw("cipher does not exist!\n Do nothing."));
+  EXPECT_EQ(w.count(), 0);
 }
 
 TEST_F(cph_form, relock_after_unlock_read_only_removes_the_plain_file) {

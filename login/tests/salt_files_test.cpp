@@ -6,6 +6,7 @@
 #include "bignum/longnumber.h"
 #include "login/salt_files.h"
 #include "store_test_util.h"
+#include "../../common/tests/assert_watch.h"
 
 namespace {
 
@@ -120,6 +121,25 @@ TEST_F(salt_files, salts_that_do_not_read) {
   EXPECT_EQ(r.factor, factor_state::missing);
   EXPECT_EQ(factor, 1);
   EXPECT_TRUE(rep.messages.empty());
+}
+
+// A salt text that is not UTF-8 giving back its own bytes is no salt: its
+// digits are not loaded, and the text (shown by the login dialog) is empty.
+TEST_F(salt_files, a_salt_text_that_is_not_text_does_not_load) {
+  assert_watch w;
+  for (const std::string bad : {"ab\xf4\x9b\x9a\x99", "ab\xe5" "a", "\xc0\xaf" "12"}) {
+    SCOPED_TRACE(bad);
+    longnumber salt;
+    std::int32_t factor = 0;
+    recording_reporter rep;
+    put_text(path("salt.txt"), " salt:" + bad + " \n stretchfactor: 5 \n");
+    const salt_read r = read_salt_file(wdir_, salt, factor, true);
+    EXPECT_EQ(r.salt, salt_state::no_number);
+    EXPECT_TRUE(r.salt_text.empty());
+    EXPECT_EQ(factor, 5);
+    EXPECT_TRUE(rep.saw("Fatal Error!\nLoading Salt failed!!\nNo access without correct salt!"));
+  }
+  EXPECT_EQ(w.count(), 0);
 }
 
 // What would not read back is not written, and nothing is replaced.

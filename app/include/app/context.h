@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include <wx/string.h>
 
@@ -37,6 +38,15 @@
 using cip_code = std::int32_t;
 // Default hash: -1 unset, 0..5 in the order of settings_file.h.
 using hash_code = std::int32_t;
+
+// A "/settings.txt" value that did not read as text: its bytes as they
+// stood in the file and the value used instead. The next write gives the
+// line back as it was while the value is still the one used instead.
+struct kept_setting {
+  bool kept = false;
+  std::string bytes;
+  wxString stand_in;
+};
 
 struct program_context {
   program_context();
@@ -56,6 +66,7 @@ struct program_context {
   wxString key_tray_dir;  // key folder, with a trailing "/"
   wxString def_pubkey;
   wxString def_privkey;
+  kept_setting kept_docpath, kept_cryptpath, kept_pubkey, kept_privkey;
 
   ell_domain cur_domain;
   ell_domain stretch_dom;

@@ -18,7 +18,11 @@
 //                      files written by older versions read the same).
 //                      Problems are reported by self-closing messages and
 //                      never stop the caller; a label that is not where it
-//                      belongs fails that record and every later one.
+//                      belongs fails that record and every later one. A
+//                      text value that does not read back to its own bytes
+//                      keeps the value it had and its line: the next write
+//                      gives that line back unless the value was changed;
+//                      a value without a UTF-8 form fails the write (0).
 //
 // Fallback codes: the dialog preselects 4/4 for an invalid code, the writer
 // writes 4/3, the reader gives 4/1 for an unknown name.

@@ -22,10 +22,25 @@
 //                                     pair is consumed). count <= 0 reads
 //                                     nothing and returns 0.
 // is_small_prime(a)                   1 when a is prime, else 0; for a >= 2.
+//
+// Texts read from files go through these two, so that a text written back is
+// the text read, and no file content reaches a toolkit assertion (the
+// toolkit decodes some invalid UTF-8, such as F4 9B 9A 99, to characters
+// beyond U+10FFFF, which it then cannot encode again):
+// utf8_exact(bytes, count, text)      true and `text` := the `count` bytes
+//                                     decoded as UTF-8 when that text encodes
+//                                     back to exactly these bytes (an empty
+//                                     run gives an empty text); false and an
+//                                     empty `text` otherwise.
+// utf8_bytes(text, bytes)             true and `bytes` := the UTF-8 form of
+//                                     `text`; false and empty `bytes` when a
+//                                     character has no UTF-8 form.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
@@ -35,3 +50,8 @@ void clean_blanks(const wxString& text, wxString& result);
 int hex_value(int digit);
 int read_hex_bytes(std::FILE* file, std::uint8_t* buffer, int count);
 int is_small_prime(std::int32_t a);
+bool utf8_exact(const char* bytes, std::size_t count, wxString& text);
+inline bool utf8_exact(const std::string& bytes, wxString& text) {
+  return utf8_exact(bytes.data(), bytes.size(), text);
+}
+bool utf8_bytes(const wxString& text, std::string& bytes);

@@ -4,7 +4,8 @@
 //   1 G on the curve, 2 p prime, 3 q prime (isprime, 7 rounds, bases from
 //   the pool), 4 the curve is not singular (4a^3 + 27b^2 != 0 mod p),
 //   5 note: p is lean (carries sparse reduction tables), 6 note: a = -3,
-//   7 q is the order of G ((q-1)·G + G + G = G). The first failing test
+//   7 q is the order of G ((q-1)·G + G + G = G, the result finite;
+//   a zero-coordinate O is not the point (0, 0)). The first failing test
 //   ends the check. Each outcome is reported as it comes (throw_msg with
 //   its seconds; the singular curve by news_message). Only G's coordinates
 //   may change (reduced modulo p).

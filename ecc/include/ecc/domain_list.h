@@ -24,14 +24,31 @@
 // domlist_add(list, domain, warn)      appends a copy unless the name is
 //                                      present (then the unchanged count; with
 //                                      warn 1 "domain named : ..." is shown);
-//                                      null domain: -1.
+//                                      null domain or empty name: -1 (the
+//                                      latter with a message).
 // domlist_read(list, path, warn)       appends the domains of a ".els" file:
 //                                      the result of the add of the last
 //                                      complete record (0 when none); records
-//                                      added before a malformed one stay.
+//                                      added before a malformed one stay. A
+//                                      record whose name is not UTF-8 that
+//                                      reads back to its own bytes is skipped
+//                                      with a message giving its number.
+// domlist_record_text(d, text)         appends d's record as the list file
+//                                      holds it, 1; 0 (text unchanged) when
+//                                      the name has no UTF-8 form.
+// domlist_text(list, text)             text := the file as domlist_write
+//                                      writes it, 1; 0 and an empty text when
+//                                      the reader would not give back the
+//                                      same list.
 // domlist_write(list, path)            1 when the whole file was written; 0
 //                                      with a message otherwise (an existing
-//                                      file is then left as it was).
+//                                      file is then left as it was). The text
+//                                      is first read back by the reader and
+//                                      must give the same list (a name with a
+//                                      blank, or without a UTF-8 form, fails
+//                                      the write), and the written file must
+//                                      hold that text, before it replaces the
+//                                      old one.
 //
 // The ".els" layout, as written: " \n", then per domain "ID: <name> \n",
 // "MODUL: <p> \n", "coeff_A: <a> \n", "coeff_B: <b> \n", "q_MODUL: <q> \n",
@@ -47,6 +64,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <wx/string.h>
@@ -76,4 +94,6 @@ std::int32_t domlist_remove(dom_list& list, std::int32_t index);
 void domlist_clear(dom_list& list);
 std::int32_t domlist_add(dom_list& list, ell_domain* domain, std::uint8_t warn);
 std::int32_t domlist_read(dom_list& list, const wxString& path, std::uint8_t warn);
+int domlist_record_text(ell_domain& d, std::string& text);
+int domlist_text(const dom_list& list, std::string& text);
 int domlist_write(const dom_list& list, const wxString& path);

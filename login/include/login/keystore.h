@@ -148,7 +148,8 @@ struct name_entry {
   wxString name;
 };
 // One scan " id: %Ws Name: %Ws \n" per record, a row per record while both
-// fields are read. False when the file cannot be opened.
+// fields are read (a row whose fields are not UTF-8 giving back their own
+// bytes is left out). False when the file cannot be opened.
 bool list_name_records(const wxString& plain_path, int width, std::vector<name_entry>& out);
 
 // Finding one record by id (the key loaders). `skip`: width with which the
@@ -176,7 +177,8 @@ struct pub_record {
 enum class find_result : std::uint8_t {
   found,          // every field of the record read
   not_found,      // end of file without the id
-  field_missing,  // the record was found but a label or value is missing
+  field_missing,  // the record was found but a label or value is missing,
+                  // or a value is not UTF-8 giving back its own bytes
   no_file,        // the file cannot be opened
 };
 // Scans " id: " tokens; a different id steps over the record's other fields;
@@ -187,7 +189,9 @@ find_result find_priv_record(const wxString& plain_path, const wxString& id,
 find_result find_pub_record(const wxString& plain_path, const wxString& id,
                             const pub_find_widths& w, pub_record& out);
 
-// Reading whole files record after record, every field with its width.
+// Reading whole files record after record, every field with its width. A
+// record with a field that is not UTF-8 giving back its own bytes ends the
+// reading as `partial`, so that nothing rewrites the file without it.
 struct priv_list_widths {
   int id, name, domain, d;
 };

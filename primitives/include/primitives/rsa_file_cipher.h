@@ -33,8 +33,13 @@
 // output name only when complete: a failure leaves no output behind and an
 // existing output file as it was. The decipherment checks the header against
 // the file's real length, the wrapped key against the modulus and the size
-// text against the block count before anything is written, so a truncated,
-// tampered or foreign file (or the wrong key) fails with a message.
+// text against the block count before anything is written, so a truncated
+// file, a damaged header, or a file whose first block does not decipher to a
+// size text that fits (a foreign file, the wrong key, a changed wrapped key
+// or first block, in all likelihood) fails with a message. The format has no
+// MAC: a changed byte in any later block is not detected and deciphers to
+// changed output, reported as success. Whoever needs to know that the
+// content is intact checks a MAC or signature over the file beside it.
 #pragma once
 
 #include <cstdint>
