@@ -14,6 +14,7 @@
 #include "common/gui_reporter.h"
 #include "common/report.h"
 #include "common/thrower.h"
+#include "gui_keys.h"
 #include "gui_test_util.h"
 
 using namespace gui_test;
@@ -215,6 +216,17 @@ TEST_F(AskInputWindow, EnterTakesTheProposal) {
   });
   EXPECT_EQ(in.ShowModal(), 1);
   EXPECT_EQ(answer, "John");
+}
+
+TEST_F(AskInputWindow, EnterOnTheKeyboardAnswers) {
+  wxString answer = "John";
+  AskInput in(nullptr, "Name:", &answer);
+  after(300, [&] {
+    text_named(&in, "ID_TEXTCTRL2")->ChangeValue("Jane");
+    key_enter(&in, "ID_TEXTCTRL2");
+  });
+  EXPECT_EQ(in.ShowModal(), 1);
+  EXPECT_EQ(answer, "Jane");
 }
 
 TEST_F(AskInputWindow, CancelCloseAndEscape) {
