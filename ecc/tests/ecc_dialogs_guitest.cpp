@@ -43,6 +43,12 @@ wxTextCtrl* field(wxWindow* top, const char* name) {
   return dynamic_cast<wxTextCtrl*>(named(top, name));
 }
 
+void focus(wxWindow* w, wxEventType type) {
+  wxFocusEvent ev(type, w->GetId());
+  ev.SetEventObject(w);
+  w->GetEventHandler()->ProcessEvent(ev);
+}
+
 // The number a field shows, without the invisible breaks between its digits.
 wxString shown(const wxTextCtrl* f) { return get_prime_logic::without_breaks(f->GetValue()); }
 
@@ -164,8 +170,9 @@ TEST_F(GetPrimeDialog, LongNumbersWrapWithoutHyphens) {
 
   after(400, [&] {
     EXPECT_TRUE(save_screenshot(&dialog, "get_prime_long.png", wxPoint(320, 40)));
-    hex->SetFocus();
-    wxTheApp->Yield(true);
+    // The focus as the toolkit reports it when the user clicks into the field
+    // (tests side by side on one display cannot count on the real one).
+    focus(hex, wxEVT_SET_FOCUS);
     EXPECT_EQ(hex->GetValue(), digits) << "the field holds the bare digits while in use";
     hex->SelectAll();
     hex->Copy();
@@ -176,8 +183,7 @@ TEST_F(GetPrimeDialog, LongNumbersWrapWithoutHyphens) {
       wxTheClipboard->Close();
     }
     EXPECT_EQ(copied, digits);
-    named(&dialog, "ID_BUTTON2")->SetFocus();
-    wxTheApp->Yield(true);
+    focus(hex, wxEVT_KILL_FOCUS);
     EXPECT_EQ(hex->GetValue(), get_prime_logic::with_breaks(digits));
     EXPECT_EQ(dialog.fields().hex, digits);
     click(&dialog, "ID_BUTTON2");

@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -23,6 +24,21 @@ namespace fs = std::filesystem;
 using namespace gui_test;
 
 namespace {
+
+// This program keeps its desktop lists (recent files among them) in a folder
+// of its own, set before the toolkit starts: the user's list is not touched,
+// and test programs running side by side do not write into each other's.
+const bool own_data_home = [] {
+  static const std::string dir =
+      (fs::temp_directory_path() / ("guitest_data_" + std::to_string(getpid()))).string();
+  fs::create_directories(dir);
+  setenv("XDG_DATA_HOME", dir.c_str(), 1);
+  std::atexit([] {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  });
+  return true;
+}();
 
 // Lets the toolkit finish its background work until `done` holds (at most
 // two seconds).
@@ -88,10 +104,6 @@ protected:
     ASSERT_TRUE(wxSetWorkingDirectory(wxString::FromUTF8(dir_.string())));
   }
   void TearDown() override {
-    // The desktop's list is the user's: nothing of this test stays in it.
-    for (const char* f : {"elliptic_m5_p4_360e_a.png", "seed.bin", "zz_notes.txt"})
-      if (private_chooser::recent_has(path(f))) private_chooser::recent_remove(path(f));
-    settle([] { return false; });
     wxSetWorkingDirectory(old_cwd_);
     std::error_code ec;
     fs::remove_all(dir_, ec);
