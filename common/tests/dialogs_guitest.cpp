@@ -21,6 +21,7 @@
 #include "common/gui_reporter.h"
 #include "common/report.h"
 #include "common/thrower.h"
+#include "gui_keys.h"
 #include "gui_test_util.h"
 
 using namespace gui_test;
@@ -71,7 +72,9 @@ TEST_F(Thrower, LayoutAndOkAnswersOne) {
   EXPECT_EQ(ok->GetFont().GetPointSize(), 11);
   expect_own_id(text);
   expect_own_id(ok);
-  EXPECT_EQ(box.GetClientSize(), wxSize(348, 265));
+  // The given 348 x 265, widened so the 379-pixel field is not cut.
+  EXPECT_EQ(box.GetClientSize(), wxSize(389, 265));
+  EXPECT_EQ(text->GetSize(), wxSize(379, 207));
   EXPECT_EQ(box.GetName(), "id");
   EXPECT_TRUE(box.HasFlag(wxSTAY_ON_TOP));
 
@@ -161,10 +164,11 @@ TEST_F(AskDialogWindow, LayoutAndAnswers) {
   }
 }
 
-TEST_F(AskDialogWindow, SizeDoesNotDependOnTheQuestion) {
+TEST_F(AskDialogWindow, AShortQuestionKeepsTheGivenSize) {
   AskDialog short_q(nullptr, "?");
-  AskDialog long_q(nullptr, wxString('x', 4000) + "\n" + wxString('y', 4000));
-  EXPECT_EQ(short_q.GetSize(), long_q.GetSize());
+  AskDialog two_lines(nullptr, "Overwrite?\nIt exists.");
+  EXPECT_EQ(short_q.GetSize(), two_lines.GetSize());
+  EXPECT_EQ(text_named(&short_q, "ID_TEXTCTRL1")->GetSize(), wxSize(277, 113));
 }
 
 TEST_F(AskDialogWindow, EscapeDoesNotEndIt) {
@@ -223,6 +227,17 @@ TEST_F(AskInputWindow, EnterTakesTheProposal) {
   });
   EXPECT_EQ(in.ShowModal(), 1);
   EXPECT_EQ(answer, "John");
+}
+
+TEST_F(AskInputWindow, EnterOnTheKeyboardAnswers) {
+  wxString answer = "John";
+  AskInput in(nullptr, "Name:", &answer);
+  after(300, [&] {
+    text_named(&in, "ID_TEXTCTRL2")->ChangeValue("Jane");
+    key_enter(&in, "ID_TEXTCTRL2");
+  });
+  EXPECT_EQ(in.ShowModal(), 1);
+  EXPECT_EQ(answer, "Jane");
 }
 
 TEST_F(AskInputWindow, CancelCloseAndEscape) {
@@ -462,4 +477,109 @@ TEST_F(FileDrop, OneFileFillsTheFieldUnderTheBusyCursor) {
   EXPECT_TRUE(dlg.IsEnabled());
   EXPECT_TRUE(save_screenshot(&dlg, "file_drop.png", wxPoint(40, 600)));
   fs::remove_all(folder);
+}
+
+namespace {
+// A message as long as the program's longest, with a path, a word wider than
+// any screen and more lines than the given size holds.
+wxString long_text() {
+  wxString t = "Warning! The file\n/home/someone/.config/quilmk/key_tray/";
+  t += wxString('d', 60) + "/" + wxString('e', 60) + ".pubkey_cph";
+  t += "\ncould not be read, and the key it should hold was not loaded; the rest of the "
+       "list is kept as it was before and nothing has been written.\n";
+  for (int i = 0; i < 12; ++i) t += wxString::Format("line %d of the report\n", i + 1);
+  wxString digits;
+  for (int i = 0; i < 300; ++i) digits += wxString::Format("%d", i % 10);
+  return t + digits + "\nThe last line.";
+}
+
+// Every line end and the last character lie inside the field's visible area:
+// nothing of the text is cut.
+void expect_all_shown(wxTextCtrl* field) {
+  const wxString text = field->GetValue();
+  const wxSize area = field->GetClientSize();
+  std::vector<long> ends;
+  for (size_t i = 0; i < text.length(); ++i)
+    if (text[i] == '\n') ends.push_back(static_cast<long>(i));
+  ends.push_back(field->GetLastPosition());
+  for (long pos : ends) {
+    const wxPoint p = field->PositionToCoords(pos);
+    EXPECT_TRUE(p.x >= 0 && p.x < area.x && p.y >= 0 && p.y < area.y)
+        << field->GetName() << ": position " << pos << " at " << p.x << "," << p.y
+        << " outside " << area.x << "x" << area.y;
+  }
+}
+
+struct long_case {
+  const char* screenshot;
+  wxPoint place;
+  const char* field;
+  const char* ok;
+  wxSize least;  // the box's given size
+};
+
+// Shows `box` with the long text, checks it from inside its modal loop and
+// ends it with its "Ok".
+void check_long(wxDialog& box, const long_case& c) {
+  EXPECT_GE(box.GetClientSize().x, c.least.x);
+  EXPECT_GE(box.GetClientSize().y, c.least.y);
+  EXPECT_LE(box.GetSize().x, 1024);
+  EXPECT_LE(box.GetSize().y, 768);
+  after(400, [&box, c] {
+    wxTextCtrl* field = text_named(&box, c.field);
+    ASSERT_NE(field, nullptr);
+    const wxRect r = field->GetRect();
+    EXPECT_LE(r.GetRight(), box.GetClientSize().x) << "the field is cut by the box";
+    EXPECT_LE(r.GetBottom(), box.GetClientSize().y) << "the field is cut by the box";
+    expect_all_shown(field);
+    EXPECT_TRUE(save_screenshot(&box, c.screenshot, c.place));
+    click(&box, c.ok);
+  });
+  EXPECT_EQ(box.ShowModal(), 1);
+}
+}  // namespace
+
+class LongTexts : public gui_case {};
+
+TEST_F(LongTexts, ThrowerGrowsToItsText) {
+  thrower box(nullptr, long_text(), 0);
+  const wxSize small = thrower(nullptr, "short", 0).GetSize();
+  EXPECT_GT(box.GetSize().x, small.x);
+  EXPECT_GT(box.GetSize().y, small.y);
+  check_long(box, {"thrower_long.png", wxPoint(10, 10), "ID_TEXTCTRL1", "ID_BUTTON1",
+                   wxSize(348, 265)});
+}
+
+TEST_F(LongTexts, AskDialogGrowsToItsQuestion) {
+  AskDialog ask(nullptr, long_text());
+  const wxSize small = AskDialog(nullptr, "?").GetSize();
+  EXPECT_GT(ask.GetSize().x, small.x);
+  EXPECT_GT(ask.GetSize().y, small.y);
+  check_long(ask, {"askdialog_long.png", wxPoint(10, 10), "ID_TEXTCTRL1", "ID_OK",
+                   small});
+}
+
+TEST_F(LongTexts, AskInputGrowsToItsPrompt) {
+  wxString answer = "proposal";
+  AskInput in(nullptr, long_text(), &answer);
+  wxString unused;
+  const wxSize small = AskInput(nullptr, "Name:", &unused).GetSize();
+  EXPECT_GE(in.GetSize().x, small.x);
+  EXPECT_GT(in.GetSize().y, small.y);
+  EXPECT_FALSE(text_named(&in, "ID_TEXTCTRL1")->IsEnabled());
+  check_long(in, {"askinput_long.png", wxPoint(10, 10), "ID_TEXTCTRL1", "ID_BUTTON2", small});
+  EXPECT_EQ(answer, "proposal");
+}
+
+// Past what the screen holds the boxes stop growing and their text scrolls.
+TEST_F(LongTexts, AHugeTextStaysWithinTheSmallestScreen) {
+  wxString huge;
+  for (int i = 0; i < 300; ++i) huge += wxString::Format("line %d\n", i);
+  thrower box(nullptr, huge, 0);
+  AskDialog ask(nullptr, huge);
+  for (wxDialog* d : {static_cast<wxDialog*>(&box), static_cast<wxDialog*>(&ask)}) {
+    EXPECT_LE(d->GetSize().x, 1024);
+    EXPECT_LE(d->GetSize().y, 768);
+    EXPECT_GT(d->GetSize().y, 500);
+  }
 }

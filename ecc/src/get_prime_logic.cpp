@@ -104,3 +104,20 @@ prime_search_result get_prime_logic::search(get_prime_fields& f, bool from_hex,
     v.addnum(step);
   }
 }
+
+wxString get_prime_logic::with_breaks(const wxString& text) {
+  wxString out;
+  out.reserve(2 * text.length());
+  for (wxUniChar c : text) {
+    if (c == number_break) continue;
+    out += c;
+    if (c != '\n') out += number_break;
+  }
+  return out;
+}
+
+wxString get_prime_logic::without_breaks(const wxString& text) {
+  wxString out = text;
+  out.Replace(wxString(number_break), wxEmptyString);
+  return out;
+}

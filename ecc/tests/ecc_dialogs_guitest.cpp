@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/checkbox.h>
+#include <wx/clipbrd.h>
 #include <wx/listbox.h>
 #include <wx/textctrl.h>
 
@@ -41,6 +42,15 @@ void expect_labels(wxWindow* top, const std::vector<label>& labels) {
 wxTextCtrl* field(wxWindow* top, const char* name) {
   return dynamic_cast<wxTextCtrl*>(named(top, name));
 }
+
+void focus(wxWindow* w, wxEventType type) {
+  wxFocusEvent ev(type, w->GetId());
+  ev.SetEventObject(w);
+  w->GetEventHandler()->ProcessEvent(ev);
+}
+
+// The number a field shows, without the invisible breaks between its digits.
+wxString shown(const wxTextCtrl* f) { return get_prime_logic::without_breaks(f->GetValue()); }
 
 // The messages recorded without any window, the pool, and the restore of
 // the message switch the GUI test main keeps on.
@@ -106,8 +116,8 @@ TEST_F(GetPrimeDialog, LayoutSearchAndScreenshot) {
   EXPECT_TRUE(hex->IsMultiLine());
   EXPECT_TRUE(dec->IsMultiLine());
   EXPECT_FALSE(bytes->IsMultiLine());
-  EXPECT_EQ(hex->GetValue(), "-");
-  EXPECT_EQ(dec->GetValue(), "-");
+  EXPECT_EQ(shown(hex), "-");
+  EXPECT_EQ(shown(dec), "-");
   EXPECT_EQ(bytes->GetValue(), "10");
   EXPECT_FALSE(mod4->GetValue());
   EXPECT_EQ(hex->GetFont().GetPointSize(), 6);
@@ -118,26 +128,64 @@ TEST_F(GetPrimeDialog, LayoutSearchAndScreenshot) {
   // Hex to Dec joins the lines and normalises.
   hex->ChangeValue("AB cd\n01");
   click(&dialog, "ID_BUTTON5");
-  EXPECT_EQ(hex->GetValue(), "abcd01");
-  EXPECT_EQ(dec->GetValue(), "11259137");
+  EXPECT_EQ(shown(hex), "abcd01");
+  EXPECT_EQ(shown(dec), "11259137");
   // Decimal 12, only 3 mod 4: 15 is tested first, 19 is found.
   dec->ChangeValue("12");
   mod4->SetValue(true);
   r->clear();
   click(&dialog, "ID_BUTTON4");
-  EXPECT_EQ(hex->GetValue(), "13");
-  EXPECT_EQ(dec->GetValue(), "19");
+  EXPECT_EQ(shown(hex), "13");
+  EXPECT_EQ(shown(dec), "19");
   EXPECT_EQ(r->texts(), std::vector<wxString>{"Prime found after 2 attempts."});
   // A random start of 0 bytes is 1; the hexadecimal search makes it 3.
   bytes->ChangeValue("0");
   click(&dialog, "ID_BUTTON1");
-  EXPECT_EQ(hex->GetValue(), "01");
+  EXPECT_EQ(shown(hex), "01");
   click(&dialog, "ID_BUTTON3");
-  EXPECT_EQ(dec->GetValue(), "3");
+  EXPECT_EQ(shown(dec), "3");
 
   after(400, [&] { dialog.Move(wxPoint(320, 560)); });
   after(900, [&] {
     EXPECT_TRUE(save_screenshot(&dialog, "get_prime_dialog.png", wxPoint(320, 560)));
+    click(&dialog, "ID_BUTTON2");
+  });
+  EXPECT_EQ(dialog.ShowModal(), 0);
+}
+
+// A long number wraps at invisible breaks (no hyphen is drawn at the line
+// ends); working in the field, and copying from it, sees the bare digits.
+TEST_F(GetPrimeDialog, LongNumbersWrapWithoutHyphens) {
+  answering r;
+  get_prime dialog(nullptr, tp.pool);
+  wxTextCtrl* hex = field(&dialog, "ID_TEXTCTRL1");
+  wxTextCtrl* dec = field(&dialog, "ID_TEXTCTRL2");
+  field(&dialog, "ID_TEXTCTRL3")->ChangeValue("300");
+  click(&dialog, "ID_BUTTON1");
+  const wxString digits = dialog.fields().hex;
+  ASSERT_EQ(digits.length(), 600u);
+  EXPECT_EQ(digits.find(get_prime_logic::number_break), wxString::npos);
+  EXPECT_EQ(hex->GetValue(), get_prime_logic::with_breaks(digits));
+  EXPECT_EQ(dec->GetValue(), get_prime_logic::with_breaks(dialog.fields().dec));
+
+  after(400, [&] {
+    EXPECT_TRUE(save_screenshot(&dialog, "get_prime_long.png", wxPoint(320, 40)));
+    // The focus as the toolkit reports it when the user clicks into the field
+    // (tests side by side on one display cannot count on the real one).
+    focus(hex, wxEVT_SET_FOCUS);
+    EXPECT_EQ(hex->GetValue(), digits) << "the field holds the bare digits while in use";
+    hex->SelectAll();
+    hex->Copy();
+    wxString copied;
+    if (wxTheClipboard->Open()) {
+      wxTextDataObject data;
+      if (wxTheClipboard->GetData(data)) copied = data.GetText();
+      wxTheClipboard->Close();
+    }
+    EXPECT_EQ(copied, digits);
+    focus(hex, wxEVT_KILL_FOCUS);
+    EXPECT_EQ(hex->GetValue(), get_prime_logic::with_breaks(digits));
+    EXPECT_EQ(dialog.fields().hex, digits);
     click(&dialog, "ID_BUTTON2");
   });
   EXPECT_EQ(dialog.ShowModal(), 0);

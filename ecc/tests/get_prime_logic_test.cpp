@@ -311,3 +311,17 @@ TEST(GetPrime, SearchesAgreeWithGmpOnRandomStarts) {
     EXPECT_EQ(std::string(f.dec.utf8_str().data()), dec_of(v)) << h;
   }
 }
+
+TEST(GetPrime, BreaksForShowingComeOutAgainWithoutATrace) {
+  const wxChar zw = get_prime_logic::number_break;
+  EXPECT_EQ(get_prime_logic::with_breaks("3f"), wxString("3") + zw + "f" + zw);
+  EXPECT_EQ(get_prime_logic::with_breaks(""), "");
+  // Lines a user typed keep their ends; breaks already there are not doubled.
+  EXPECT_EQ(get_prime_logic::with_breaks("a\nb"), wxString("a") + zw + "\nb" + zw);
+  const wxString once = get_prime_logic::with_breaks("abc");
+  EXPECT_EQ(get_prime_logic::with_breaks(once), once);
+  for (const char* t : {"", "-", "0", "ab cd\n01", "12345678901234567890"}) {
+    const wxString text = wxString::FromUTF8(t);
+    EXPECT_EQ(get_prime_logic::without_breaks(get_prime_logic::with_breaks(text)), text) << t;
+  }
+}

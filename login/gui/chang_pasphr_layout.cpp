@@ -47,6 +47,8 @@ void chang_pasphr_layout::build(wxDialog* d, wxWindow* parent, wxWindowID id, co
 
   exit = button(n.button1, _("Cancel/exit"), "ID_BUTTON1", 11);
   exit->SetBackgroundColour(exit_back);
+  // The labels take the left column, each beside its own field.
+  grid->Add(-1, -1, 1, cell_flags, cell_border);
   old_label = text(n.text1, _("Type old Passphrase:"), "ID_STATICTEXT1", label_points);
   old_pw = field(n.field1, wxTE_PASSWORD, "ID_TEXTCTRL1");
   new_label = text(n.text2, _("New Passphrase:"), "ID_STATICTEXT2", label_points);

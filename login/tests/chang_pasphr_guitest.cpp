@@ -2,6 +2,7 @@
 // a change made through it, and a guard that keeps it shut.
 #include <gtest/gtest.h>
 
+#include "../../common/tests/gui_keys.h"
 #include "login/chang_pasphr.h"
 #include "mylogin_gui_util.h"
 
@@ -67,6 +68,46 @@ TEST_F(ChangPasphrWindow, LayoutChangeAndScreenshot) {
   EXPECT_EQ(d.ShowModal(), 1) << rec.all();
   EXPECT_EQ(hex_of(s->state.login_salt), new_salt.ToStdString());
   EXPECT_EQ(login_at_restart(new_pw), 1);
+}
+
+TEST_F(ChangPasphrWindow, EnterOnTheKeyboardInTheRepeatFieldChanges) {
+  changPasphr d(nullptr, s->env, [] { return true; });
+  after(300, [&] {
+    type(&d, "ID_TEXTCTRL1", old_pw);
+    type(&d, "ID_TEXTCTRL2", new_pw);
+    type(&d, "ID_TEXTCTRL3", new_pw);
+    key_enter(&d, "ID_TEXTCTRL3");
+  });
+  EXPECT_EQ(d.ShowModal(), 1) << rec.all();
+  EXPECT_EQ(login_at_restart(new_pw), 1);
+}
+
+// Each label sits in the row of its own field, to its left.
+TEST_F(ChangPasphrWindow, EachLabelBesideItsField) {
+  changPasphr d(nullptr, s->env, [] { return true; });
+  const struct {
+    const char* label;
+    const char* field;
+  } rows[] = {{"ID_STATICTEXT1", "ID_TEXTCTRL1"},
+              {"ID_STATICTEXT2", "ID_TEXTCTRL2"},
+              {"ID_STATICTEXT3", "ID_TEXTCTRL3"},
+              {"ID_STATICTEXT5", "ID_TEXTCTRL5"},
+              {"ID_STATICTEXT4", "ID_SPINCTRL1"}};
+  for (const auto& r : rows) {
+    const wxRect l = named(&d, r.label)->GetRect();
+    const wxRect f = named(&d, r.field)->GetRect();
+    EXPECT_LT(l.GetRight(), f.GetLeft()) << r.label;
+    const int l_mid = l.y + l.height / 2;
+    EXPECT_TRUE(l_mid >= f.GetTop() && l_mid <= f.GetBottom()) << r.label << " beside " << r.field;
+  }
+  // The rows run top to bottom in this order.
+  for (size_t i = 1; i < std::size(rows); ++i)
+    EXPECT_GT(named(&d, rows[i].field)->GetRect().y, named(&d, rows[i - 1].field)->GetRect().y);
+  after(400, [&] {
+    EXPECT_TRUE(save_screenshot(&d, "chang_pasphr_rows.png", wxPoint(1010, 300)));
+    click(&d, "ID_BUTTON1");
+  });
+  EXPECT_EQ(d.ShowModal(), 0);
 }
 
 TEST_F(ChangPasphrWindow, ARefusingGuardShowsNothing) {

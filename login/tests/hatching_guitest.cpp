@@ -2,6 +2,7 @@
 // differ, and the first start of a fresh data folder driven through it.
 #include <gtest/gtest.h>
 
+#include "../../common/tests/gui_keys.h"
 #include "login/hatching.h"
 #include "mylogin_gui_util.h"
 
@@ -45,6 +46,20 @@ TEST_F(HatchingWindow, LayoutFirstStartAndScreenshot) {
   EXPECT_TRUE(rec.saw("two passphrase entries dont match"));
   EXPECT_TRUE(rec.saw("resetted and blanked private keys"));
   EXPECT_EQ(field(&d, "ID_TEXTCTRL1"), "qqnoamxh wj sqs dtsp");
+  EXPECT_EQ(field(&d, "ID_TEXTCTRL2"), "qqnoamxh wj sqs dtsp");
+  EXPECT_TRUE(exists("ell_knamfile.knf_c3"));
+}
+
+TEST_F(HatchingWindow, EnterOnTheKeyboardInTheSecondFieldHatches) {
+  hatching d(nullptr, s->env);
+  rec.yes_no = {1};
+  after(300, [&] {
+    type(&d, "ID_TEXTCTRL1", "Amseln pfeifen");
+    type(&d, "ID_TEXTCTRL2", "Amseln pfeifen");
+    key_enter(&d, "ID_TEXTCTRL2");
+  });
+  EXPECT_EQ(d.ShowModal(), 0) << rec.all();
+  EXPECT_TRUE(rec.saw("resetted and blanked private keys"));
   EXPECT_EQ(field(&d, "ID_TEXTCTRL2"), "qqnoamxh wj sqs dtsp");
   EXPECT_TRUE(exists("ell_knamfile.knf_c3"));
 }

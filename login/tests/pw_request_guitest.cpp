@@ -2,6 +2,7 @@
 // close box.
 #include <gtest/gtest.h>
 
+#include "../../common/tests/gui_keys.h"
 #include "login/pw_request.h"
 #include "mylogin_gui_util.h"
 
@@ -34,6 +35,18 @@ TEST_F(PwRequestWindow, LayoutEnterAndScreenshot) {
   });
   EXPECT_EQ(d.ShowModal(), 1);
   EXPECT_EQ(result, "gpg words");
+  EXPECT_EQ(field(&d, "ID_TEXTCTRL2"), "kwqwizyy cr nfw wnsh bxj ijx");
+}
+
+TEST_F(PwRequestWindow, EnterOnTheKeyboardSubmits) {
+  wxString result;
+  pw_request d(nullptr, "Enter passphrase", &result);
+  after(300, [&] {
+    type(&d, "ID_TEXTCTRL2", "typed words");
+    key_enter(&d, "ID_TEXTCTRL2");
+  });
+  EXPECT_EQ(d.ShowModal(), 1);
+  EXPECT_EQ(result, "typed words");
   EXPECT_EQ(field(&d, "ID_TEXTCTRL2"), "kwqwizyy cr nfw wnsh bxj ijx");
 }
 

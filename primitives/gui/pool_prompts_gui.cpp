@@ -1,13 +1,13 @@
 #include "primitives/pool_prompts_gui.h"
 
-#include <wx/filedlg.h>
 #include <wx/thread.h>
 
 #include "common/ask_input.h"
+#include "primitives/private_chooser.h"
 
 wxString gui_pool_prompts::select_file(const wxString& message) {
   if (!wxThread::IsMain()) return wxString();
-  return wxFileSelector(message, wxEmptyString, wxEmptyString, wxEmptyString, "*", 0, nullptr);
+  return choose_private_file(message);
 }
 
 int gui_pool_prompts::ask_input(const wxString& prompt, wxString& answer) {

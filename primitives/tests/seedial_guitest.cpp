@@ -15,6 +15,7 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#include "../../common/tests/gui_keys.h"
 #include "pool_test_util.h"
 #include "primitives/pool_prompts_gui.h"
 #include "primitives/seedial.h"
@@ -90,6 +91,7 @@ class SeedialWindow : public pool_case {
 protected:
   void TearDown() override {
     timers().clear();
+    gui_test::pending_timers().clear();
     pool_case::TearDown();
   }
 };
@@ -160,6 +162,22 @@ TEST_F(SeedialWindow, EnterInTheFieldDevelops) {
   ASSERT_NE(field, nullptr);
   after(200, [&] { press_enter(field); });
   EXPECT_EQ(dialog.ShowModal(), 1);
+  EXPECT_TRUE(log.saw(kSuccess));
+  EXPECT_NE(number_bytes(pool->state), state_before);
+}
+
+TEST_F(SeedialWindow, EnterOnTheKeyboardDevelops) {
+  prime(*pool);
+  log.messages.clear();
+  const bytes state_before = number_bytes(pool->state);
+  Seedial dialog(nullptr, *pool);
+  after(300, [&] {
+    dynamic_cast<wxTextCtrl*>(named(&dialog, "ID_TEXTCTRL1"))
+        ->ChangeValue("a sentence typed before the Enter key");
+    gui_test::key_enter(&dialog, "ID_TEXTCTRL1");
+  });
+  EXPECT_EQ(dialog.ShowModal(), 1);
+  EXPECT_EQ(dialog.last_result(), 1);
   EXPECT_TRUE(log.saw(kSuccess));
   EXPECT_NE(number_bytes(pool->state), state_before);
 }

@@ -13,6 +13,7 @@ AskDialog::AskDialog(wxWindow* parent, const wxString& text) {
   Bind(wxEVT_CLOSE_WINDOW, &AskDialog::OnClose, this);
 
   layout_.question->SetValue(text);
+  layout_.fit(this, text);
 }
 
 AskDialog::~AskDialog() = default;

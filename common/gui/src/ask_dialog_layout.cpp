@@ -1,8 +1,11 @@
 #include "common/ask_dialog_layout.h"
 
+#include <algorithm>
 #include <wx/font.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
+
+#include "common/text_fit_gui.h"
 
 namespace {
 constexpr int text_width = 277;
@@ -46,4 +49,13 @@ void ask_dialog_layout::build(wxDialog* d, wxWindow* parent, long text_id, long 
   d->SetSizer(grid);
   grid->Fit(d);
   grid->SetSizeHints(d);
+}
+
+void ask_dialog_layout::fit(wxDialog* d, const wxString& text) {
+  const wxSize limit = box_client_limit();
+  const int button_width = std::max(ok->GetBestSize().x, no->GetBestSize().x);
+  fit_field_to_text(question, text, wxSize(text_width, text_height),
+                    wxSize(limit.x - button_width - 4 * cell_border, limit.y - 2 * cell_border));
+  d->GetSizer()->Fit(d);
+  d->GetSizer()->SetSizeHints(d);
 }

@@ -35,6 +35,7 @@ AskInput::AskInput(wxWindow* parent, const wxString& prompt, wxString* result, w
   Bind(wxEVT_CLOSE_WINDOW, &AskInput::OnCloseWindow, this);
 
   layout_.prompt->SetValue(prompt);
+  layout_.fit(this, prompt);
   layout_.answer->SetValue(logic_.proposed());
 }
 

@@ -1,8 +1,11 @@
 #include "common/ask_input_layout.h"
 
+#include <algorithm>
 #include <wx/font.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
+
+#include "common/text_fit_gui.h"
 
 namespace {
 constexpr int prompt_width = 494;
@@ -37,8 +40,8 @@ void ask_input_layout::build(wxDialog* d, wxWindow* parent, wxWindowID id, const
 
   grid->Add(-1, -1, 1, wxALL | wxALIGN_BOTTOM, cell_border);
   prompt = new wxTextCtrl(d, ids.prompt, wxEmptyString, wxDefaultPosition,
-                          wxSize(prompt_width, field_height), 0, wxDefaultValidator,
-                          "ID_TEXTCTRL1");
+                          wxSize(prompt_width, field_height), wxTE_MULTILINE,
+                          wxDefaultValidator, "ID_TEXTCTRL1");
   prompt->Disable();
   prompt->SetFont(sans(field_points));
   grid->Add(prompt, 1, wxALL | wxALIGN_BOTTOM, cell_border);
@@ -62,4 +65,16 @@ void ask_input_layout::build(wxDialog* d, wxWindow* parent, wxWindowID id, const
   grid->Add(ok, 1, wxALL | wxALIGN_CENTER_HORIZONTAL | wxALIGN_BOTTOM, cell_border);
 
   d->SetSizer(grid);
+}
+
+void ask_input_layout::fit(wxDialog* d, const wxString& prompt_text) {
+  const wxSize limit = box_client_limit();
+  const int left_column =
+      std::max({cancel->GetBestSize().x, label->GetBestSize().x, spacer_width}) + 2 * cell_border;
+  const int other_rows = cancel->GetBestSize().y + answer->GetBestSize().y +
+                         std::max(ok->GetBestSize().y, spacer_height) + 8 * cell_border;
+  fit_field_to_text(prompt, prompt_text, wxSize(prompt_width, field_height),
+                    wxSize(limit.x - left_column - 2 * cell_border, limit.y - other_rows));
+  d->GetSizer()->Fit(d);
+  d->GetSizer()->SetSizeHints(d);
 }

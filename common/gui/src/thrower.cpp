@@ -17,6 +17,7 @@ thrower::thrower(wxWindow* parent, const wxString& text, int seconds, wxWindowID
   Bind(wxEVT_CLOSE_WINDOW, &thrower::OnClose, this);
 
   layout_.message->SetValue(text);
+  layout_.fit(this, text);
   if (logic_.timer_ms() > 0)
     timer_.StartOnce(logic_.timer_ms());
   else

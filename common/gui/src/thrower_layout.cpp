@@ -1,8 +1,11 @@
 #include "common/thrower_layout.h"
 
+#include <algorithm>
 #include <wx/font.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
+
+#include "common/text_fit_gui.h"
 
 namespace {
 constexpr int client_width = 348;
@@ -24,14 +27,13 @@ void thrower_layout::build(wxDialog* d, wxWindow* parent, wxWindowID id, long te
                            long button_id) {
   d->Create(parent, id, wxEmptyString, wxDefaultPosition, wxDefaultSize,
             wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxSTAY_ON_TOP, "id");
-  // A fixed box: it is not fitted to its contents.
   d->SetClientSize(wxSize(client_width, client_height));
   d->Move(wxDefaultPosition);
 
   wxFlexGridSizer* grid = new wxFlexGridSizer(1, 0, 0);
   message = new wxTextCtrl(d, text_id, wxEmptyString, wxDefaultPosition,
                            wxSize(text_width, text_height),
-                           wxTE_MULTILINE | wxTE_READONLY | wxHSCROLL | wxVSCROLL,
+                           wxTE_MULTILINE | wxTE_READONLY | wxVSCROLL,
                            wxDefaultValidator, "ID_TEXTCTRL1");
   message->SetForegroundColour(text_colour);
   message->SetFont(sans(text_points));
@@ -44,5 +46,18 @@ void thrower_layout::build(wxDialog* d, wxWindow* parent, wxWindowID id, long te
   grid->Add(ok, 1, wxALL | wxALIGN_CENTER_HORIZONTAL | wxALIGN_BOTTOM, cell_border);
 
   d->SetSizer(grid);
+  d->Layout();
+}
+
+void thrower_layout::fit(wxDialog* d, const wxString& text) {
+  // The given size is the least the box takes; a longer text widens it up
+  // to what the screen leaves, then wraps and makes it taller.
+  const wxSize limit = box_client_limit();
+  const int button_height = ok->GetBestSize().y + 2 * cell_border;
+  fit_field_to_text(message, text, wxSize(text_width, text_height),
+                    wxSize(limit.x - 2 * cell_border, limit.y - button_height - 2 * cell_border));
+  const wxSize content = d->GetSizer()->CalcMin();
+  d->SetClientSize(
+      wxSize(std::max(client_width, content.x), std::max(client_height, content.y)));
   d->Layout();
 }

@@ -17,9 +17,15 @@ const long get_prime::ID_CHECKBOX1 = wxNewId();
 namespace {
 // A multi-line field's text with its lines joined, first line first.
 wxString joined(const wxTextCtrl* field) {
-  wxString text = field->GetValue();
+  wxString text = get_prime_logic::without_breaks(field->GetValue());
   text.Replace("\n", wxEmptyString);
   return text;
+}
+
+// While the user works in a field (types, selects, copies) it holds the bare
+// text; otherwise it shows the number with its line breaks.
+void set_number(wxTextCtrl* field, const wxString& text) {
+  field->ChangeValue(field->HasFocus() ? text : get_prime_logic::with_breaks(text));
 }
 }  // namespace
 
@@ -34,6 +40,11 @@ get_prime::get_prime(wxWindow* parent, rand_pool& pool, wxWindowID id) : logic_(
   Bind(wxEVT_BUTTON, &get_prime::on_random_start, this, ID_BUTTON1);
   Bind(wxEVT_BUTTON, &get_prime::on_next_hex, this, ID_BUTTON3);
   Bind(wxEVT_BUTTON, &get_prime::on_next_dec, this, ID_BUTTON4);
+  for (wxTextCtrl* f : {layout_.hex, layout_.dec}) {
+    f->Bind(wxEVT_SET_FOCUS, &get_prime::on_number_focus, this);
+    f->Bind(wxEVT_KILL_FOCUS, &get_prime::on_number_unfocus, this);
+    set_number(f, f->GetValue());
+  }
 }
 
 get_prime::~get_prime() = default;
@@ -48,8 +59,20 @@ get_prime_fields get_prime::fields() const {
 }
 
 void get_prime::show(const get_prime_fields& f) {
-  layout_.hex->ChangeValue(f.hex);
-  layout_.dec->ChangeValue(f.dec);
+  set_number(layout_.hex, f.hex);
+  set_number(layout_.dec, f.dec);
+}
+
+void get_prime::on_number_focus(wxFocusEvent& event) {
+  if (auto* f = dynamic_cast<wxTextCtrl*>(event.GetEventObject()))
+    f->ChangeValue(get_prime_logic::without_breaks(f->GetValue()));
+  event.Skip();
+}
+
+void get_prime::on_number_unfocus(wxFocusEvent& event) {
+  if (auto* f = dynamic_cast<wxTextCtrl*>(event.GetEventObject()))
+    f->ChangeValue(get_prime_logic::with_breaks(f->GetValue()));
+  event.Skip();
 }
 
 void get_prime::on_exit(wxCommandEvent&) {
@@ -82,7 +105,7 @@ void get_prime::on_random_start(wxCommandEvent&) {
 void get_prime::on_next_hex(wxCommandEvent&) {
   get_prime_fields f = fields();
   const prime_search_result r = logic_.on_next_hex(f, [this](const get_prime_fields& start) {
-    layout_.dec->ChangeValue(start.dec);
+    set_number(layout_.dec, start.dec);
     layout_.dec->Update();
   });
   if (r.found) show(f);
@@ -91,7 +114,7 @@ void get_prime::on_next_hex(wxCommandEvent&) {
 void get_prime::on_next_dec(wxCommandEvent&) {
   get_prime_fields f = fields();
   const prime_search_result r = logic_.on_next_dec(f, [this](const get_prime_fields& start) {
-    layout_.hex->ChangeValue(start.hex);
+    set_number(layout_.hex, start.hex);
     layout_.hex->Update();
   });
   if (r.found) show(f);

@@ -27,6 +27,14 @@
 //   the first test, so that a window can show it while the search runs.
 //
 // Everything runs on the calling (GUI) thread and draws from the pool.
+//
+// Showing long numbers: a field wraps a long run of digits where the line is
+// full, and the toolkit marks a break inside a word with a hyphen, which in
+// a number reads as a minus sign. with_breaks(text) puts a zero-width space
+// (number_break) after every character so that every place is a plain line
+// break; without_breaks(text) takes them out again. A field shows the number
+// with breaks only while the user is not working in it, and every reading
+// of a field goes through without_breaks.
 #pragma once
 
 #include <cstdint>
@@ -69,6 +77,10 @@ public:
 
   // The byte count as on_random_start reads it.
   static std::int32_t read_byte_count(const wxString& first_line);
+
+  static constexpr wxChar number_break = 0x200B;
+  static wxString with_breaks(const wxString& text);
+  static wxString without_breaks(const wxString& text);
 
 private:
   prime_search_result search(get_prime_fields& f, bool from_hex, const fields_shown& shown);

@@ -1,5 +1,6 @@
-// The pool's questions as the graphical program asks them: the toolkit's
-// file selector and the one-line input AskInput, both without parent. Off the
+// The pool's questions as the graphical program asks them: the private file
+// chooser (primitives/private_chooser.h) and the one-line input AskInput,
+// both without parent. Off the
 // main thread nothing is shown: no file is chosen and the input is cancelled.
 #pragma once
 

@@ -11,4 +11,7 @@ struct ask_dialog_layout {
   wxButton* no = nullptr;          // "ID_CANCEL"
 
   void build(wxDialog* dialog, wxWindow* parent, long text_id, long ok_id, long no_id);
+  // Sizes the question field to `text` (never below its given size, never
+  // above what the screen leaves) and fits the dialog again.
+  void fit(wxDialog* dialog, const wxString& text);
 };

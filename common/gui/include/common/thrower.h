@@ -14,7 +14,7 @@
 class thrower : public wxDialog {
 public:
   // pos and size are accepted for the usual dialog signature and not used:
-  // the box has a fixed client size.
+  // the box has its given client size, or more when its text needs it.
   thrower(wxWindow* parent, const wxString& text, int seconds, wxWindowID id = wxID_ANY,
           const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize);
   ~thrower() override;

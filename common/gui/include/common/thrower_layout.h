@@ -11,4 +11,7 @@ struct thrower_layout {
 
   // Creates `dialog` (parent, id) and its controls with the given ids.
   void build(wxDialog* dialog, wxWindow* parent, wxWindowID id, long text_id, long button_id);
+  // Sizes the message field and the box to `text` (the box never below its
+  // given client size, never above what the screen leaves).
+  void fit(wxDialog* dialog, const wxString& text);
 };

@@ -6,7 +6,8 @@
 // get_prime(parent, pool, id): built and ready; the caller shows it modally
 // and destroys it. "Exit" ends it with 0, the close box with wxID_CANCEL.
 // The actions are those of get_prime_logic (ecc/get_prime_logic.h), on the
-// fields' texts (multi-line fields with their lines joined). The search runs
+// fields' texts (multi-line fields with their lines joined; long numbers are
+// shown with invisible line breaks, see get_prime_logic). The search runs
 // on the GUI thread and draws from the pool. Main thread only.
 #pragma once
 
@@ -47,6 +48,8 @@ private:
   void on_next_hex(wxCommandEvent& event);
   void on_next_dec(wxCommandEvent& event);
   void show(const get_prime_fields& f);
+  void on_number_focus(wxFocusEvent& event);
+  void on_number_unfocus(wxFocusEvent& event);
 
   get_prime_layout layout_;
   get_prime_logic logic_;
