@@ -56,6 +56,10 @@ bool startup_sequence::find_data_folder() {
     const wxString fresh = home_ + config_base + data_dir_name;
     if (s_.fs.make_dirs(fresh, data_dir_mode) && s_.fs.dir_exists(fresh)) {
       ctx_.secrets_dir = fresh;
+      // A data folder made just now has no key folder either; without it
+      // the next step would warn and ask for an alternative. When it cannot
+      // be made, that step still finds out and asks.
+      s_.fs.make_dirs(home_ + config_base + ctx_.key_tray_dir, data_dir_mode);
       return true;
     }
     throw_msg(_("Fatal, could not create x_secrets directory ?!?\n aborting"),
