@@ -3,6 +3,7 @@
 #include <wx/intl.h>
 
 #include "app/settings_file.h"
+#include "common/file_modes.h"
 #include "common/report.h"
 
 namespace {
@@ -19,6 +20,7 @@ startup_outcome startup_sequence::run() {
     return out;
   };
   if (!find_data_folder()) return fail(1);
+  set_private_folder(ctx_.secrets_dir);
   if (!find_key_folder()) return fail(2);
   set_placeholders();
   if (const int step = login_and_pool()) return fail(step);

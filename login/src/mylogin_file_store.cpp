@@ -6,6 +6,7 @@
 #include <wx/filefn.h>
 
 #include "ecc/builtin_domains.h"
+#include "common/file_modes.h"
 #include "ecc/domain_list.h"
 #include "ecc/domlist_integrity.h"
 #include "login/locked_cph.h"
@@ -65,7 +66,7 @@ bool file_login_store::recode(longnumber& new_key, longnumber& old_key) {
 bool file_login_store::exists(const wxString& name) { return wxFileExists(secrets_dir_ + name); }
 
 bool file_login_store::write_plain(const wxString& name, const std::string& bytes) {
-  std::FILE* f = std::fopen((secrets_dir_ + name).fn_str(), "w");
+  std::FILE* f = open_for_writing(secrets_dir_ + name, "w");
   if (f == nullptr) return false;
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   return std::fclose(f) == 0 && written;

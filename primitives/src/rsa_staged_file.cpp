@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "common/file_modes.h"
+
 namespace rsa_io {
 
 namespace {
@@ -62,7 +64,7 @@ bool staged_out::open(const std::string& target) {
   const std::string stem = folder + "/.qk_rsa_part_" + std::to_string(long(getpid())) + "_";
   for (int i = 0; i < temp_name_attempts; ++i) {
     const std::string temp = stem + std::to_string(i);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, creation_mode(temp));
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return false;
