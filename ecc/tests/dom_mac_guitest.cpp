@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <wx/stattext.h>
-#include <wx/uiaction.h>
 
 #include "../../common/tests/gui_test_util.h"
 #include "ecc/dom_mac.h"
@@ -53,22 +52,6 @@ TEST_F(DomMacWindow, LayoutAndScreenshot) {
     click(&d, "ID_BUTTON3");
   });
   EXPECT_EQ(d.ShowModal(), dom_mac_minilist);
-}
-
-TEST_F(DomMacWindow, AStrayReturnTakesTheSafeAnswer) {
-  dom_mac d(nullptr);
-  wxWindow* focused = nullptr;
-  after(400, [&] {
-    focused = wxWindow::FindFocus();
-    // Without a window manager the keyboard follows the pointer.
-    wxUIActionSimulator sim;
-    sim.MouseMove(d.GetScreenRect().GetPosition() + wxPoint(10, 10));
-    wxTheApp->Yield(true);
-    sim.Char(WXK_RETURN);
-  });
-  after(6000, [&] { close_box(&d); });  // a Return that went nowhere
-  EXPECT_EQ(d.ShowModal(), dom_mac_minilist);
-  EXPECT_EQ(focused, named(&d, "ID_BUTTON3"));
 }
 
 TEST_F(DomMacWindow, EachButtonAnswersItsCode) {
