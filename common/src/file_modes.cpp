@@ -26,14 +26,14 @@ std::string resolved(const std::string& folder) {
   return buf;
 }
 
-std::string folder_of(const std::string& path) {
+}  // namespace
+
+std::string parent_folder(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
 }
-
-}  // namespace
 
 void set_private_folder(const wxString& folder) {
   const std::string name = local_name(folder);
@@ -49,7 +49,7 @@ mode_t creation_mode(const std::string& local_path) {
     mine = private_folder;
   }
   if (mine.empty()) return usual_file_mode;
-  const std::string folder = resolved(folder_of(local_path));
+  const std::string folder = resolved(parent_folder(local_path));
   if (folder.empty()) return usual_file_mode;
   const bool inside = folder == mine || (folder.size() > mine.size() &&
                                          folder.compare(0, mine.size(), mine) == 0 &&

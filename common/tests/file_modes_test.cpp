@@ -98,6 +98,14 @@ TEST_F(FileModes, AnOlderFileInTheDataFolderBecomesPrivateWhenRewritten) {
   EXPECT_EQ(mode_of(path("docs/old.txt")), 0640) << "the user's own file keeps its mode";
 }
 
+TEST(ParentFolder, Table) {
+  const struct {
+    const char* path;
+    const char* folder;
+  } cases[] = {{"a/b/c", "a/b"}, {"/x", "/"}, {"name", "."}, {"/a//b", "/a/"}, {"a/", "a"}};
+  for (const auto& c : cases) EXPECT_EQ(parent_folder(c.path), c.folder) << c.path;
+}
+
 TEST_F(FileModes, NoDataFolderNoPrivateFiles) {
   set_private_folder(wxString());
   EXPECT_EQ(creation_mode(path("data/x")), usual_file_mode);

@@ -15,6 +15,8 @@
 //   lies inside it, else 0666 (the umask applies to both, as with open()).
 // open_for_writing(path, mode) fopen() with a "w", "wb", "a" or "ab" mode,
 //   the file created with creation_mode(path); null on failure (errno set).
+// parent_folder(path)         the folder part without its last '/': "." for
+//   a bare name, "/" for a name in the root.
 //
 // The folder is set on the main thread before any file is written; reading
 // it is safe from any thread.
@@ -35,3 +37,4 @@ mode_t creation_mode(const std::string& local_path);
 mode_t creation_mode(const wxString& path);
 std::FILE* open_for_writing(const wxString& path, const char* mode);
 std::FILE* open_for_writing(const std::string& local_path, const char* mode);
+std::string parent_folder(const std::string& local_path);
