@@ -194,6 +194,15 @@ TEST_F(ProgramLogin, FirstRunLoginGuardAndPassphraseChange) {
   }));
   EXPECT_TRUE(rec.saw("Wrong Passphrase!"));
   EXPECT_EQ(logged_in, 1);
+
+  // After the passphrase change every file the program made in the data
+  // folder is still private to the user (the flag file is the user's).
+  std::vector<std::string> readable;
+  for (const auto& e : fs::directory_iterator(path("x_secrets")))
+    if (e.is_regular_file() && e.path().filename() != "local.flg" &&
+        mode_of(e.path().string()) != 0600)
+      readable.push_back(e.path().filename().string());
+  EXPECT_EQ(readable, std::vector<std::string>{});
 }
 
 }  // namespace
