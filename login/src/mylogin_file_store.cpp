@@ -5,8 +5,8 @@
 
 #include <wx/filefn.h>
 
-#include "ecc/builtin_domains.h"
 #include "common/file_modes.h"
+#include "ecc/builtin_domains.h"
 #include "ecc/domain_list.h"
 #include "ecc/domlist_integrity.h"
 #include "login/locked_cph.h"
