@@ -65,7 +65,10 @@ find_package(OpenSSL QUIET COMPONENTS Crypto)
 # GUI programs link the GUI test main (a real wxApp, dialogs shown); the
 # others link the headless main, which keeps the message boxes off.
 function(qk_add_tests)
-  cmake_parse_arguments(T "GUI" "NAME" "SOURCES;LIBS" ${ARGN})
+  # SERIAL: the tests type through the X server (wxUIActionSimulator); the
+  # keyboard goes to whichever window has the focus, so nothing may run
+  # beside them.
+  cmake_parse_arguments(T "GUI;SERIAL" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   if(T_GUI)
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qk_guitestmain GTest::gtest)
@@ -75,8 +78,12 @@ function(qk_add_tests)
     set(labels unit)
   endif()
   target_compile_definitions(${T_NAME} PRIVATE QK_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  set(props LABELS "${labels}")
+  if(T_SERIAL)
+    list(APPEND props RUN_SERIAL TRUE)
+  endif()
   gtest_discover_tests(${T_NAME}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS "${labels}"
+    PROPERTIES ${props}
     DISCOVERY_TIMEOUT 120)
 endfunction()

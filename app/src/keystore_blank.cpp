@@ -5,6 +5,7 @@
 #include <wx/intl.h>
 
 #include "common/report.h"
+#include "common/file_modes.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ bool present(program_context& ctx, file_system& fs, const char* name) {
 
 void write_blank(program_context& ctx, const store_file& f, const lock_file_fn& lock) {
   const wxString path = ctx.secrets_dir + f.name;
-  if (std::FILE* out = std::fopen(path.fn_str(), "wb")) {
+  if (std::FILE* out = open_for_writing(path, "wb")) {
     std::fputs(blank_store_content, out);
     std::fclose(out);
   }

@@ -3,6 +3,7 @@
 #include <wx/intl.h>
 
 #include "app/settings_file.h"
+#include "common/file_modes.h"
 #include "common/report.h"
 
 namespace {
@@ -19,6 +20,7 @@ startup_outcome startup_sequence::run() {
     return out;
   };
   if (!find_data_folder()) return fail(1);
+  set_private_folder(ctx_.secrets_dir);
   if (!find_key_folder()) return fail(2);
   set_placeholders();
   if (const int step = login_and_pool()) return fail(step);
@@ -56,6 +58,10 @@ bool startup_sequence::find_data_folder() {
     const wxString fresh = home_ + config_base + data_dir_name;
     if (s_.fs.make_dirs(fresh, data_dir_mode) && s_.fs.dir_exists(fresh)) {
       ctx_.secrets_dir = fresh;
+      // A data folder made just now has no key folder either; without it
+      // the next step would warn and ask for an alternative. When it cannot
+      // be made, that step still finds out and asks.
+      s_.fs.make_dirs(home_ + config_base + ctx_.key_tray_dir, data_dir_mode);
       return true;
     }
     throw_msg(_("Fatal, could not create x_secrets directory ?!?\n aborting"),

@@ -10,6 +10,7 @@
 #include "../../common/tests/gui_test_util.h"
 #include "app/app_wiring.h"
 #include "app/paxhold_frame.h"
+#include "app/settings_file.h"
 #include "app_test_util.h"
 
 using namespace app_test;
@@ -224,7 +225,7 @@ TEST_F(MainWindow, MissingPicturesAndAFailedLoginCloseQuietly) {
   EXPECT_FALSE(fs::exists(path("x_secrets/settings.txt")));
 }
 
-TEST_F(MainWindow, SettingsEntryOpensTheDialogAndClosingTheWindowSkipsTheFile) {
+TEST_F(MainWindow, SettingsEntryOpensTheDialogAndClosingTheWindowKeepsTheSetting) {
   frame_services s = services();
   wxWeakRef<wxFrame> weak;
   auto* frame = new paxholdFrame(nullptr, wxID_ANY, s);
@@ -243,10 +244,20 @@ TEST_F(MainWindow, SettingsEntryOpensTheDialogAndClosingTheWindowSkipsTheFile) {
   frame->GetEventHandler()->ProcessEvent(open);
   EXPECT_TRUE(seen);
   EXPECT_EQ(ctx.cryptpath, "/typed/ciphers");
-  frame->Close();
+  // The close box, as the window manager sends it.
+  wxCloseEvent close(wxEVT_CLOSE_WINDOW, frame->GetId());
+  close.SetEventObject(frame);
+  close.SetCanVeto(true);
+  frame->GetEventHandler()->ProcessEvent(close);
   settle(weak);
   EXPECT_FALSE(weak);
-  EXPECT_FALSE(fs::exists(path("x_secrets/settings.txt")));
+  ASSERT_TRUE(fs::exists(path("x_secrets/settings.txt")));
+
+  // The next start has the setting.
+  program_context next;
+  next.secrets_dir = ctx.secrets_dir;
+  read_settings(next);
+  EXPECT_EQ(next.cryptpath, "/typed/ciphers");
 }
 
 TEST_F(MainWindow, SelectVersionOpensTheVersionChoiceAndItsResultsSetTheGnupgEntries) {

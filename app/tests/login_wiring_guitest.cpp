@@ -1,8 +1,8 @@
 // The program with its real login layer on a fresh local data folder: the
-// first start blanks the key store and ends, the second sets the passphrase
-// through the first-run dialog, the third logs in through the login dialog,
-// passes the inactivity guard and changes the passphrase from the menu, and
-// the fourth logs in with the new passphrase.
+// first start sets the passphrase through the first-run dialog, the second
+// logs in through the login dialog, passes the inactivity guard and changes
+// the passphrase from the menu, and the third logs in with the new
+// passphrase.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -143,23 +143,11 @@ protected:
 };
 
 TEST_F(ProgramLogin, FirstRunLoginGuardAndPassphraseChange) {
-  // First start: no store to move; the user has it blanked; the program ends.
-  rec.answers = {1};
-  EXPECT_FALSE(start([](wxDialog* d) {
-    EXPECT_NE(named(d, "ID_SALT_INI"), nullptr) << "the first-run dialog";
-    type(d, "ID_TEXTCTRL1", first_pw);
-    type(d, "ID_TEXTCTRL2", first_pw);
-    enter(d, "ID_TEXTCTRL2");
-  }));
-  EXPECT_TRUE(rec.saw("resetted and blanked private keys"));
-  for (const char* f : {"ell_knamfile.knf_c3", "ell_Keyfile.kyf_c3", "e_ell_knamfile.knf_c3",
-                        "e_ell_Keyfile.kyf_c3", "salt.txt", "old_salts.txt"})
-    EXPECT_TRUE(has(f)) << f;
-  EXPECT_FALSE(has("paphr_hash.gruv"));
-
-  // Second start: the passphrase is set, no key pair; the window stays.
+  // First start on a fresh folder: the passphrase is set, no key pair; the
+  // window stays.
   rec.answers = {0};
   EXPECT_TRUE(start([](wxDialog* d) {
+    EXPECT_NE(named(d, "ID_SALT_INI"), nullptr) << "the first-run dialog";
     type(d, "ID_TEXTCTRL1", first_pw);
     type(d, "ID_TEXTCTRL2", first_pw);
     enter(d, "ID_TEXTCTRL2");
@@ -167,11 +155,15 @@ TEST_F(ProgramLogin, FirstRunLoginGuardAndPassphraseChange) {
     EXPECT_TRUE(f.item(menu_entry::change_passphrase)->IsEnabled());
   }));
   EXPECT_EQ(logged_in, 1);
-  EXPECT_TRUE(has("paphr_hash.gruv"));
-  EXPECT_TRUE(has("e_ell_Keyfile.kyf_cph"));
+  EXPECT_FALSE(rec.saw("resetted and blanked private keys"));
+  for (const char* f : {"ell_knamfile.knf_c3", "ell_Keyfile.kyf_c3", "e_ell_knamfile.knf_c3",
+                        "e_ell_Keyfile.kyf_cph", "salt.txt", "old_salts.txt", "paphr_hash.gruv",
+                        "ellipse_list.els", "ellipse_list.els.mac"})
+    EXPECT_TRUE(has(f)) << f;
+  EXPECT_FALSE(has("e_ell_Keyfile.kyf_c3"));
   EXPECT_TRUE(has("randpool.rnpl")) << "stored at exit, logged in";
 
-  // Third start: the login dialog; the guard passes; the passphrase changes.
+  // Second start: the login dialog; the guard passes; the passphrase changes.
   bool changed = false;
   EXPECT_TRUE(start([](wxDialog* d) {
     EXPECT_NE(named(d, "ID_LEGACY_BOX"), nullptr) << "the login dialog";
@@ -192,7 +184,7 @@ TEST_F(ProgramLogin, FirstRunLoginGuardAndPassphraseChange) {
   }));
   EXPECT_TRUE(changed);
 
-  // Fourth start: the old passphrase is refused, then the new one is taken.
+  // Third start: the old passphrase is refused, then the new one is taken.
   EXPECT_TRUE(start([](wxDialog* d) {
     type(d, "ID_TEXTCTRL1", first_pw);
     click(d, "ID_BUTTON1");
@@ -202,6 +194,15 @@ TEST_F(ProgramLogin, FirstRunLoginGuardAndPassphraseChange) {
   }));
   EXPECT_TRUE(rec.saw("Wrong Passphrase!"));
   EXPECT_EQ(logged_in, 1);
+
+  // After the passphrase change every file the program made in the data
+  // folder is still private to the user (the flag file is the user's).
+  std::vector<std::string> readable;
+  for (const auto& e : fs::directory_iterator(path("x_secrets")))
+    if (e.is_regular_file() && e.path().filename() != "local.flg" &&
+        mode_of(e.path().string()) != 0600)
+      readable.push_back(e.path().filename().string());
+  EXPECT_EQ(readable, std::vector<std::string>{});
 }
 
 }  // namespace

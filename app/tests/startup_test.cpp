@@ -109,8 +109,8 @@ TEST_F(Startup, FolderTable) {
       {"key folder chooser cancelled", {"/.config/quilmk/x_secrets"}, true, 0, "", false, false,
        2, "/.config/quilmk/x_secrets", "=key_tray/",
        with(tray_missing, {{"throw", "Aborting", 1}}), {ask_tray}},
-      {"none, Ok", {}, true, 1, "/chosen", false, true, 0, "/.config/quilmk/x_secrets",
-       "=/chosen/", tray_missing, {ask_create, ask_tray}},
+      {"none, Ok: the key folder is made with the data folder", {}, true, 1, "/chosen", false,
+       true, 0, "/.config/quilmk/x_secrets", "/.config/quilmk/key_tray/", {}, {ask_create}},
       {"none, No", {}, true, 0, "", false, false, 1, "=x_secrets", "=key_tray/",
        {{"throw", "Well then \nI'll have to give up....", 3},
         {"throw", "Cannot find x_secrets folder\nFatal->aborting", 10}},
@@ -180,9 +180,39 @@ TEST_F(Startup, CreatedDataFolderIsPrivateAndLeadsToTheFirstRun) {
   EXPECT_EQ(mode_of(home + "/.config"), 0700);
   EXPECT_EQ(mode_of(home + "/.config/quilmk"), 0700);
   EXPECT_EQ(secrets(), made);
+  const std::string tray = home + "/.config/quilmk/key_tray";
+  ASSERT_TRUE(fs::is_directory(tray));
+  EXPECT_EQ(mode_of(tray), 0700);
+  EXPECT_EQ(key_tray(), tray + "/");
+  EXPECT_TRUE(dialogs.asked.size() == 1) << "no folder selector after the Ok";
   const std::vector<std::string> order = {"maintainer_key", "pool_init", "first_run",
                                           "maintainer_key", "load_list"};
   EXPECT_EQ(log.calls, order);
+}
+
+// Makes every folder but the key folder.
+class no_key_folder_fs : public test_file_system {
+public:
+  bool make_dirs(const wxString& path, int mode) override {
+    if (path.Contains("key_tray")) return false;
+    return test_file_system::make_dirs(path, mode);
+  }
+};
+
+TEST_F(Startup, KeyFolderThatCannotBeMadeIsAskedForAsBefore) {
+  no_key_folder_fs f;
+  dialogs.yes_no_answer = 1;
+  dialogs.folder_answer = "/chosen";
+  recording_reporter rec;
+  startup_sequence s(ctx, {f, env, dialogs, pool, login, domains});
+  ASSERT_TRUE(s.find_data_folder());
+  ASSERT_TRUE(s.find_key_folder());
+  EXPECT_EQ(key_tray(), "/chosen/");
+  const std::vector<std::string> asked = {
+      "ask:Standard program data folder is absent.\nShould empty version be created?",
+      "folder:key_tray folder not found, select alternative!"};
+  EXPECT_EQ(dialogs.asked, asked);
+  EXPECT_EQ(rec.log.size(), 2u) << "the two warnings of a missing key folder";
 }
 
 TEST_F(Startup, ExistingParentFoldersKeepTheirModes) {

@@ -3,13 +3,14 @@
 #include <wx/ffile.h>
 #include <wx/log.h>
 
+#include "common/file_modes.h"
 #include "lonu_internal.h"
 
 using namespace lonu;
 
 int longnumber::write_lonufil(const wxString& path) {
   wxLogNull quiet;  // failures are reported below in the program's own words
-  wxFFile f(path, "wb");
+  wxFFile f(open_for_writing(path, "wb"));
   setsize(false);
   grow(u8(lonufil_tail_bytes));
   if (!f.IsOpened()) {

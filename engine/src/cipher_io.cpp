@@ -12,6 +12,7 @@
 
 #include <wx/file.h>
 #include <wx/intl.h>
+#include "common/file_modes.h"
 
 const char* const enciphering_title = "Enciphering Progress";
 const char* const deciphering_title = "Deciphering Progress";
@@ -80,7 +81,8 @@ bool staged_output::open(const std::string& final_path) {
     std::string candidate = folder;
     if (!candidate.empty() && candidate.back() != '/') candidate += '/';
     candidate += name;
-    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                          creation_mode(candidate));
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return false;

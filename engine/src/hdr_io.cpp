@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <wx/strconv.h>
+#include "common/file_modes.h"
 
 #include "common/store_io.h"
 
@@ -107,7 +108,8 @@ bool hdr_temp_file::create(const std::string& folder) {
     std::snprintf(name, sizeof name, ".qk_hdr_%d_%016llx", int(::getpid()),
                   static_cast<unsigned long long>(mix));
     const std::string candidate = folder + name;
-    const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd =
+        ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, creation_mode(candidate));
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return false;

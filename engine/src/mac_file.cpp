@@ -8,6 +8,7 @@
 
 #include "bignum/longnumber.h"
 #include "common/text_utils.h"
+#include "common/file_modes.h"
 #include "engine/file_hash.h"
 #include "engine/mac_file.h"
 #include "engine_report.h"
@@ -72,7 +73,7 @@ bool write_mac_file(longnumber& key, const wxString& path, const wxString& hash_
 
   const wxString mac_path = path + mac_file_suffix;
   const wxCharBuffer name = mac_path.fn_str();
-  file_ptr f(name.data() != nullptr ? std::fopen(name.data(), "wb") : nullptr);
+  file_ptr f(name.data() != nullptr ? open_for_writing(std::string(name.data()), "wb") : nullptr);
   if (!f) {
     report_news(true, _("MAC File\nnot opened error"));
     return false;

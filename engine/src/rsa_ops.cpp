@@ -14,6 +14,7 @@
 #include <wx/intl.h>
 
 #include "common/bytes.h"
+#include "common/file_modes.h"
 #include "common/report.h"
 #include "common/secure_mem.h"
 
@@ -40,7 +41,7 @@ bool write_replacing(const wxString& path, const std::string& data) {
   const std::string stem = folder + "/.qk_rsa_text_" + std::to_string(long(getpid())) + "_";
   for (int i = 0; i < temp_name_attempts; ++i) {
     const std::string temp = stem + std::to_string(i);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, creation_mode(temp));
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return false;

@@ -39,7 +39,13 @@ void mylogin::apply(const action_result& r) {
 
 void mylogin::do_login(wxCommandEvent&) {
   wxString typed = layout_.passphrase->GetLineText(0);
-  apply(logic_->do_login(typed, layout_.legacy->GetValue()));
+  const action_result r = logic_->do_login(typed, layout_.legacy->GetValue());
+  apply(r);
+  if (r.end) return;
+  // A refused passphrase is typed again at once: the field takes the focus
+  // back from the message, its filler selected so typing replaces it.
+  layout_.passphrase->SetFocus();
+  layout_.passphrase->SelectAll();
 }
 
 void mylogin::on_timer(wxTimerEvent&) { apply(logic_->on_timer()); }

@@ -30,7 +30,8 @@ void mylogin_layout::build(wxDialog* d, wxWindow* parent, wxWindowID id, const w
   grid->Add(prompt, 1, cell_flags, cell_border);
 
   passphrase = new wxTextCtrl(d, n.field1, wxEmptyString, wxDefaultPosition, passphrase_size,
-                              wxTE_PASSWORD, wxDefaultValidator, "ID_TEXTCTRL1");
+                              wxTE_PASSWORD | wxTE_PROCESS_ENTER, wxDefaultValidator,
+                              "ID_TEXTCTRL1");
   passphrase->SetFont(sans(small_points));
   grid->Add(passphrase, 1, cell_flags, cell_border);
 

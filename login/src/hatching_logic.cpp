@@ -8,6 +8,7 @@
 #include "common/report.h"
 #include "common/text_utils.h"
 #include "ecc/builtin_domains.h"
+#include "ecc/domlist_integrity.h"
 #include "ecc/ell_mult.h"
 #include "ecc/kyprep.h"
 #include "login/locked_cph.h"
@@ -101,6 +102,11 @@ action_result hatching_logic::hatch_and_imprint(wxString& first, wxString& secon
     return r;
   }
   wipe_text(first);
+
+  // A fresh data folder holds no store yet: the blank one is made here,
+  // under the placeholder, so the recoding below moves it like any other and
+  // the set-up completes in this start without an alarm.
+  if (fresh_store()) make_blank_store();
 
   if (!env_.store.recode(key, L.login_key)) {
     if (ask_yes_no(wxGetTranslation(damaged)) == 1) {
@@ -201,6 +207,42 @@ hatching_logic::pair_outcome hatching_logic::make_first_pair() {
   return pair_outcome::done;
 }
 
+bool hatching_logic::fresh_store() {
+  const store_file all[] = {store_file::priv_names, store_file::priv_keys, store_file::pub_names,
+                            store_file::pub_keys};
+  for (store_file f : all) {
+    const wxString n = wxString::FromAscii(names_file(f));
+    if (env_.store.exists(n) || env_.store.exists(n + plain_marker) ||
+        env_.store.exists(n + cph_suffix))
+      return false;
+  }
+  return true;
+}
+
+void hatching_logic::write_blank(store_file f, const char* lock_msg) {
+  const wxString name = wxString::FromAscii(names_file(f));
+  const bool written = env_.store.write_plain(name, blank_content);
+  if (env_.login.keystore_locked == 0) return;
+  // The public key file is always written in its authenticated form, so
+  // that no later start takes the conversion path of an older store.
+  const bool locked = written && (f == store_file::pub_keys
+                                      ? env_.store.lock_plain_cph(name, env_.login.login_key)
+                                      : env_.store.lock_plain(name, env_.login.login_key));
+  if (!locked) news_message(wxGetTranslation(lock_msg));
+}
+
+void hatching_logic::make_blank_store() {
+  using namespace hatching_text;
+  write_blank(store_file::priv_names, lock_priv_names);
+  write_blank(store_file::priv_keys, lock_priv_keys);
+  write_blank(store_file::pub_names, lock_pub_names);
+  write_blank(store_file::pub_keys, lock_pub_keys);
+  // A list left by an earlier install is the user's; only a missing one is
+  // made. Its MAC, under the placeholder now, is renewed with the store.
+  if (!env_.store.exists(wxString::FromAscii(domlist_file_name)))
+    env_.store.write_builtin_domain_list(env_.login.login_key);
+}
+
 void hatching_logic::reset_pair(store_file names, store_file keys, const char* names_msg,
                                 const char* keys_msg, const char* blanked_msg) {
   const bool locked = env_.login.keystore_locked != 0;
@@ -217,16 +259,8 @@ void hatching_logic::reset_pair(store_file names, store_file keys, const char* n
     complete = env_.store.exists(n) && env_.store.exists(k);
   }
   if (complete) return;
-  const struct {
-    const wxString& name;
-    const char* msg;
-  } files[] = {{n, names_msg}, {k, keys_msg}};
-  for (const auto& f : files) {
-    const bool written = env_.store.write_plain(f.name, blank_content);
-    if (!locked) continue;
-    if (!written || !env_.store.lock_plain(f.name, env_.login.login_key))
-      news_message(wxGetTranslation(f.msg));
-  }
+  write_blank(names, names_msg);
+  write_blank(keys, keys_msg);
   news_message(wxGetTranslation(blanked_msg));
 }
 

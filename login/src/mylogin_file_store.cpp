@@ -5,6 +5,11 @@
 
 #include <wx/filefn.h>
 
+#include "common/file_modes.h"
+#include "ecc/builtin_domains.h"
+#include "ecc/domain_list.h"
+#include "ecc/domlist_integrity.h"
+#include "login/locked_cph.h"
 #include "login/locked_file.h"
 
 namespace {
@@ -61,7 +66,7 @@ bool file_login_store::recode(longnumber& new_key, longnumber& old_key) {
 bool file_login_store::exists(const wxString& name) { return wxFileExists(secrets_dir_ + name); }
 
 bool file_login_store::write_plain(const wxString& name, const std::string& bytes) {
-  std::FILE* f = std::fopen((secrets_dir_ + name).fn_str(), "w");
+  std::FILE* f = open_for_writing(secrets_dir_ + name, "w");
   if (f == nullptr) return false;
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   return std::fclose(f) == 0 && written;
@@ -69,6 +74,26 @@ bool file_login_store::write_plain(const wxString& name, const std::string& byte
 
 bool file_login_store::lock_plain(const wxString& name, longnumber& key) {
   return lock_file(tap_, secrets_dir_ + name, key, wxString::FromAscii(store_cipher), false);
+}
+
+bool file_login_store::lock_plain_cph(const wxString& name, longnumber& key) {
+  return lock_file_cph(tap_, secrets_dir_, secrets_dir_ + name, key,
+                       wxString::FromAscii(pub_key_cipher), false);
+}
+
+bool file_login_store::write_builtin_domain_list(longnumber& key) {
+  using setter = void (*)(ell_domain&);
+  // The default domain first: it is the one a new list starts on.
+  static constexpr setter builtins[] = {dom_p256r1, dom_stretch253, dom_stretch1024,
+                                        dom_brenic768};
+  dom_list list;
+  for (setter set : builtins) {
+    ell_domain d;
+    set(d);
+    domlist_add(list, &d, 0);
+  }
+  const wxString path = secrets_dir_ + domlist_file_name;
+  return domlist_write(list, path) == 1 && renew_domlist_mac(key, path);
 }
 
 int file_login_store::check_key_id(wxString& id) { return ::check_key_id(env_, id, false); }

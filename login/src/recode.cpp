@@ -74,7 +74,6 @@ bool recode_records(const wxString& plain, longnumber& old_key, longnumber& new_
                    "converted!"));
     return false;
   }
-  if (converted == 0) news_message(_("could not convert any private Key"));
   throw_msg(wxString::Format(_("Converted %d private keys"), converted), converted_seconds);
   return store_io::write_bytes(out, text.data(), text.size(), false);
 }

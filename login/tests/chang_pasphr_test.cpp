@@ -2,6 +2,9 @@
 // changes with a right old passphrase, what stays with a wrong one, and that
 // a failure at any step leaves the old passphrase and every key working.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "common/file_modes.h"
 
 #include "login/chang_pasphr_logic.h"
 #include "mylogin_test_util.h"
@@ -198,6 +201,53 @@ TEST_F(ChangPasphr, AFailureInTheMiddleLeavesTheOldPassphraseAndKeys) {
     EXPECT_EQ(s->state.stretch_factor, 1) << c.name;
     expect_only(old_pw, new_pw);
   }
+}
+
+// The data folder named private, as the start-up names it.
+class PrivateDataFolder : public login_case {
+protected:
+  void SetUp() override {
+    login_case::SetUp();
+    mask_ = ::umask(022);
+    set_private_folder(secrets_dir);
+  }
+  void TearDown() override {
+    set_private_folder(wxString());
+    ::umask(mask_);
+    login_case::TearDown();
+  }
+  // The files of the folder whose mode is not 0600, and how many there are.
+  std::vector<std::string> not_private(std::size_t& files) const {
+    std::vector<std::string> open;
+    files = 0;
+    for (const auto& e : fs::recursive_directory_iterator(dir_)) {
+      if (!e.is_regular_file()) continue;
+      ++files;
+      const auto perms = e.status().permissions();
+      if (perms != (fs::perms::owner_read | fs::perms::owner_write))
+        open.push_back(e.path().filename().string());
+    }
+    return open;
+  }
+  mode_t mask_ = 022;
+};
+
+TEST_F(PrivateDataFolder, EveryFileIsPrivateAfterTheFirstRunAndAPassphraseChange) {
+  set_up_login(old_pw, wxString("Maria Stern"));
+  std::size_t files = 0;
+  EXPECT_EQ(not_private(files), std::vector<std::string>{});
+  EXPECT_GE(files, 9u) << "store, salt, check and domain list files";
+
+  mylogin_logic m(s->env);
+  ASSERT_EQ(log_in(m, old_pw).end, std::optional<int>(1));
+  chang_pasphr_logic d(s->env, [] { return true; });
+  ASSERT_TRUE(d.open());
+  d.new_salt();
+  wxString a = new_pw, b = new_pw, c = old_pw;
+  ASSERT_EQ(d.change(a, b, c, d.salt_field(), d.factor()).end, std::optional<int>(1))
+      << rec.all();
+  EXPECT_EQ(not_private(files), std::vector<std::string>{});
+  EXPECT_GE(files, 9u);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ TEST_F(HatchingWindow, LayoutFirstStartAndScreenshot) {
   EXPECT_TRUE(control<wxTextCtrl>(&d, "ID_TEXTCTRL2")->HasFlag(wxTE_PROCESS_ENTER));
   EXPECT_EQ(field(&d, "ID_SALT_INI"), d.logic().salt_hex());
 
-  rec.yes_no = {1};  // overwrite with blank
+  rec.yes_no = {0};  // no key pair
   after(400, [&] {
     EXPECT_TRUE(save_screenshot(&d, "hatching.png", wxPoint(40, 780)));
     type(&d, "ID_TEXTCTRL1", "Lerchen singen");
@@ -42,12 +42,15 @@ TEST_F(HatchingWindow, LayoutFirstStartAndScreenshot) {
     type(&d, "ID_TEXTCTRL2", "Lerchen singen");
     press_enter(&d, "ID_TEXTCTRL2");
   });
-  EXPECT_EQ(d.ShowModal(), 0);
+  EXPECT_EQ(d.ShowModal(), 1) << "a fresh folder is set up in its first start";
   EXPECT_TRUE(rec.saw("two passphrase entries dont match"));
-  EXPECT_TRUE(rec.saw("resetted and blanked private keys"));
+  EXPECT_FALSE(rec.saw("resetted and blanked private keys"));
+  EXPECT_FALSE(rec.saw("Secret files seem damaged or missing\n overwrite with blank(OK) or Cancel?"));
   EXPECT_EQ(field(&d, "ID_TEXTCTRL1"), "qqnoamxh wj sqs dtsp");
   EXPECT_EQ(field(&d, "ID_TEXTCTRL2"), "qqnoamxh wj sqs dtsp");
   EXPECT_TRUE(exists("ell_knamfile.knf_c3"));
+  EXPECT_TRUE(exists("e_ell_Keyfile.kyf_cph"));
+  EXPECT_TRUE(exists("paphr_hash.gruv"));
 }
 
 TEST_F(HatchingWindow, EnterOnTheKeyboardInTheSecondFieldHatches) {

@@ -2,6 +2,11 @@
 // fresh folder, the first key pair, and every way the set-up can stop.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "ecc/domain_list.h"
+#include "ecc/domlist_integrity.h"
+#include "engine/mac_file.h"
 #include "login/hatching_logic.h"
 #include "login/locked_cph.h"
 #include "login/locked_file.h"
@@ -21,7 +26,26 @@ std::string salt_line(const wxString& hex) {
   return " salt:" + hex.ToStdString() + " \n stretchfactor: 1 \n";
 }
 
-TEST_F(Hatching, FreshFolderFirstStartBlanksTheStoreAndEndsWithZero) {
+// The texts that tell a user something is wrong with the store.
+const char* const alarm_texts[] = {
+    H::damaged, H::blanked_private, H::blanked_public, "could not convert any private Key",
+    "Proper authenticated Cipher of public key file does not exist", "intruder alert",
+    "error", "Ellipse list not found."};
+
+::testing::AssertionResult no_alarm(const recorder& rec) {
+  for (const char* a : alarm_texts)
+    if (rec.saw_part(wxString::FromUTF8(a)))
+      return ::testing::AssertionFailure() << "'" << a << "' in " << rec.all();
+  return ::testing::AssertionSuccess();
+}
+
+// A store file in its locked form that holds nothing of a store: the data
+// folder is not fresh, and the store is damaged.
+void damage_store(const std::string& path) {
+  std::ofstream(path, std::ios::binary) << "not a cipher";
+}
+
+TEST_F(Hatching, FreshFolderCompletesInOneStartWithoutAlarms) {
   hatching_logic h(s->env);
   // The salt is drawn and recorded as the dialog is built.
   EXPECT_TRUE(h.salt_recorded());
@@ -30,32 +54,91 @@ TEST_F(Hatching, FreshFolderFirstStartBlanksTheStoreAndEndsWithZero) {
   EXPECT_EQ(text("salt.txt"), salt_line(h.salt_hex()));
   EXPECT_EQ(text("old_salts.txt"), "\n salt:" + h.salt_hex().ToStdString() + " \n");
 
-  rec.yes_no = {1};
+  rec.yes_no = {0};  // no key pair
   const action_result r = hatch(h, pw);
-  EXPECT_EQ(r.end, std::optional<int>(0));
+  EXPECT_EQ(r.end, std::optional<int>(1)) << rec.all();
   EXPECT_STREQ(r.fill, H::filler);
-  ASSERT_GE(rec.index_of(H::damaged), 0) << rec.all();
-  EXPECT_TRUE(rec.saw(H::blanked_private));
-  EXPECT_TRUE(rec.saw(H::blanked_public));
-  EXPECT_FALSE(exists("paphr_hash.gruv"));
+  EXPECT_TRUE(no_alarm(rec));
+  EXPECT_EQ(s->state.logged_in, 1);
+  EXPECT_TRUE(exists("paphr_hash.gruv"));
+  // Three files in the plain locked form, the public key file in its
+  // authenticated form; no plain copy and no older form left.
   for (const char* f : {"ell_knamfile.knf_c3", "ell_Keyfile.kyf_c3", "e_ell_knamfile.knf_c3",
-                        "e_ell_Keyfile.kyf_c3"})
+                        "e_ell_Keyfile.kyf_cph"})
     EXPECT_TRUE(exists(f)) << f;
   for (const char* f : {"ell_knamfile.knf", "ell_Keyfile.kyf", "e_ell_knamfile.knf",
-                        "e_ell_Keyfile.kyf"})
+                        "e_ell_Keyfile.kyf", "e_ell_Keyfile.kyf_c3"})
     EXPECT_FALSE(exists(f)) << f;
-  // Each blank file holds two blanks under the placeholder key.
+  // The blank store under the new key (the private key file recoded empty).
+  EXPECT_EQ(store_text(store_file::priv_names), "  ");
+  EXPECT_EQ(store_text(store_file::priv_keys), "");
+  EXPECT_EQ(store_text(store_file::pub_names), "  ");
+  EXPECT_EQ(store_text(store_file::pub_keys), "  ");
+  // The built-in domains as the list, its MAC under the new key.
+  const wxString list = secrets_dir + domlist_file_name;
+  EXPECT_TRUE(check_mac_file(s->state.login_key, list, list + domlist_mac_suffix, true));
+  dom_list read;
+  EXPECT_GT(domlist_read(read, list, 0), 0);
+  std::vector<wxString> names;
+  for (std::uint32_t i = 0; i < read.count; ++i) names.push_back(read.items[i]->name);
+  const std::vector<wxString> expected = {"p256r1", "stretchdom_253", "stretchdom_1024",
+                                          "brenic_768_1"};
+  EXPECT_EQ(names, expected);
+
+  // The next start logs in without a word about the store either.
+  rec.clear();
+  EXPECT_EQ(login_at_restart(pw), 1);
+  EXPECT_TRUE(no_alarm(rec));
+}
+
+TEST_F(Hatching, AListLeftInTheFolderIsKept) {
+  const std::string list = " \n END ";
+  {
+    std::ofstream(path("ellipse_list.els"), std::ios::binary) << list;
+  }
+  hatching_logic h(s->env);
+  rec.yes_no = {0};
+  EXPECT_EQ(hatch(h, pw).end, std::optional<int>(1));
+  EXPECT_EQ(text("ellipse_list.els"), list);
+}
+
+TEST_F(Hatching, ADamagedStoreIsStillResetAndTheNextStartCompletes) {
+  damage_store(path("ell_Keyfile.kyf_c3"));
+  {
+    hatching_logic h(s->env);
+    rec.yes_no = {1};  // overwrite with blank
+    const action_result r = hatch(h, pw);
+    EXPECT_EQ(r.end, std::optional<int>(0));
+    ASSERT_GE(rec.index_of(H::damaged), 0) << rec.all();
+    EXPECT_TRUE(rec.saw(H::blanked_private));
+    EXPECT_TRUE(rec.saw(H::blanked_public));
+    EXPECT_FALSE(exists("paphr_hash.gruv"));
+    EXPECT_EQ(s->state.logged_in, 0);
+  }
+  // The reset makes the public key file in its authenticated form too.
+  for (const char* f : {"ell_knamfile.knf_c3", "ell_Keyfile.kyf_c3", "e_ell_knamfile.knf_c3",
+                        "e_ell_Keyfile.kyf_cph"})
+    EXPECT_TRUE(exists(f)) << f;
+  EXPECT_FALSE(exists("e_ell_Keyfile.kyf_c3"));
   for (store_file f : {store_file::priv_names, store_file::priv_keys, store_file::pub_names,
                        store_file::pub_keys})
     EXPECT_EQ(store_text(f), "  ");
-  EXPECT_EQ(s->state.logged_in, 0);
+
+  // So the next start takes no conversion path.
+  restart();
+  rec.clear();
+  hatching_logic h(s->env);
+  rec.yes_no = {0};
+  EXPECT_EQ(hatch(h, pw).end, std::optional<int>(1));
+  EXPECT_FALSE(rec.saw_part("intruder alert")) << rec.all();
+  EXPECT_FALSE(rec.saw(H::damaged));
+  EXPECT_EQ(login_at_restart(pw), 1);
 }
 
-TEST_F(Hatching, SecondStartSetsThePassphraseAndTheThirdLogsIn) {
+TEST_F(Hatching, TheSetUpMakesTheFirstKeyPairAndTheNextStartLogsIn) {
   {
-    hatching_logic h(s->env);
-    rec.yes_no = {1};
-    ASSERT_EQ(hatch(h, pw).end, std::optional<int>(0));
+    hatching_logic first(s->env);
+    first.on_close();  // the set-up shown and closed
   }
   const std::string first_salt = text("salt.txt");
   restart();
@@ -132,6 +215,7 @@ TEST_F(Hatching, AnEmptyPassphraseEndsWithZeroAndWritesNothing) {
 }
 
 TEST_F(Hatching, DecliningTheResetChangesNothing) {
+  damage_store(path("e_ell_Keyfile.kyf_cph"));
   hatching_logic h(s->env);
   const auto before = snapshot();
   rec.yes_no = {0};
@@ -141,12 +225,6 @@ TEST_F(Hatching, DecliningTheResetChangesNothing) {
 }
 
 TEST_F(Hatching, AShortPassphraseIsTakenAndTheKeyPairMayBeDeclined) {
-  {
-    hatching_logic h(s->env);
-    rec.yes_no = {1};
-    ASSERT_EQ(hatch(h, "abcde").end, std::optional<int>(0));
-  }
-  restart();
   hatching_logic h(s->env);
   rec.yes_no = {0};
   EXPECT_EQ(hatch(h, "abcde").end, std::optional<int>(1));
@@ -170,13 +248,9 @@ TEST_F(Hatching, KeyIdStems) {
 
 class HatchingKeyPair : public login_case {
 protected:
-  // The first start, then the second start's set-up up to the key pair.
+  // The first start on a fresh folder, up to the key pair.
   void SetUp() override {
     login_case::SetUp();
-    hatching_logic h(s->env);
-    rec.yes_no = {1};
-    ASSERT_EQ(hatch(h, pw).end, std::optional<int>(0));
-    restart();
     rec.clear();
   }
 };

@@ -31,7 +31,7 @@ TEST_F(MyLoginWindow, LayoutLoginAndScreenshot) {
   auto* pass = control<wxTextCtrl>(&d, "ID_TEXTCTRL1");
   ASSERT_NE(pass, nullptr);
   EXPECT_TRUE(pass->HasFlag(wxTE_PASSWORD));
-  EXPECT_FALSE(pass->HasFlag(wxTE_PROCESS_ENTER));
+  EXPECT_TRUE(pass->HasFlag(wxTE_PROCESS_ENTER)) << "Enter logs in";
   EXPECT_EQ(pass->GetFont().GetPointSize(), 8);
   auto* salt = control<wxTextCtrl>(&d, "ID_TEXTCTRL2");
   ASSERT_NE(salt, nullptr);

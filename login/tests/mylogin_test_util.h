@@ -167,6 +167,12 @@ public:
   bool lock_plain(const wxString& name, longnumber& key) override {
     return real_.lock_plain(name, key);
   }
+  bool lock_plain_cph(const wxString& name, longnumber& key) override {
+    return real_.lock_plain_cph(name, key);
+  }
+  bool write_builtin_domain_list(longnumber& key) override {
+    return real_.write_builtin_domain_list(key);
+  }
   int check_key_id(wxString& id) override {
     if (key_id_answer) return *key_id_answer;
     return real_.check_key_id(id);
@@ -287,16 +293,10 @@ protected:
     return log_in(m, pw, legacy).end.value_or(-1);
   }
 
-  // The two first starts of a fresh data folder: the first blanks the
-  // store, the second sets the passphrase (and, when holder is given, makes
-  // the first key pair). Then the program is started again.
+  // The first start of a fresh data folder: the set-up makes the blank
+  // store and sets the passphrase (and, when holder is given, makes the
+  // first key pair). Then the program is started again.
   void set_up_login(const wxString& pw, std::optional<wxString> holder = std::nullopt) {
-    {
-      hatching_logic first(s->env);
-      rec.yes_no = {1};  // overwrite with blank
-      ASSERT_EQ(hatch(first, pw).end, std::optional<int>(0));
-    }
-    restart();
     {
       hatching_logic second(s->env);
       rec.yes_no = {holder ? 1 : 0};

@@ -193,7 +193,7 @@ TEST_F(recode, an_empty_private_key_file_is_recoded_empty) {
   recording_reporter rep;
   fake_domains domains;
   ASSERT_TRUE(run(domains));
-  EXPECT_TRUE(rep.saw("could not convert any private Key"));
+  EXPECT_FALSE(rep.saw("could not convert any private Key")) << "an empty store has none";
   EXPECT_TRUE(rep.saw("Converted 0 private keys"));
   EXPECT_EQ(unlocked_text(store_file::priv_keys, new_key), "");
   EXPECT_EQ(listing(), store_names);

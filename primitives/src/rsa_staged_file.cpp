@@ -7,18 +7,13 @@
 
 #include <cerrno>
 
+#include "common/file_modes.h"
+
 namespace rsa_io {
 
 namespace {
 // Attempts at finding a free temporary name before giving up.
 constexpr int temp_name_attempts = 1000;
-
-std::string folder_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
 }  // namespace
 
 std::string native_path(const wxString& path) {
@@ -58,11 +53,11 @@ void in_file::close() {
 bool staged_out::open(const std::string& target) {
   discard();
   if (target.empty()) return false;
-  const std::string folder = folder_of(target);
+  const std::string folder = parent_folder(target);
   const std::string stem = folder + "/.qk_rsa_part_" + std::to_string(long(getpid())) + "_";
   for (int i = 0; i < temp_name_attempts; ++i) {
     const std::string temp = stem + std::to_string(i);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, creation_mode(temp));
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return false;

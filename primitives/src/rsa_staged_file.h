@@ -4,7 +4,8 @@
 // leaves neither a partial output nor a damaged older file.
 //
 // staged_out::open(target) -> true when the temporary file is open (created
-//   exclusively, mode 0666 less the umask, as fopen would).
+//   exclusively, with common/file_modes.h's creation_mode: 0600 in the
+//   data folder, else 0666 less the umask, as fopen would).
 // write(p, n)              -> true when all n bytes were accepted.
 // commit()                 -> true when the data reached the disk and the
 //                             rename succeeded; the temporary is removed

@@ -79,13 +79,14 @@ paxholdFrame::paxholdFrame(wxWindow* parent, wxWindowID id, frame_services& serv
       s_.ctx,
       menu_hooks{s_.check_armed, [this] { request_close(); },
                  [this](bool) { refresh_entries(); },
-                 [this] { write_settings(s_.ctx); }},
+                 [this] { store_settings(); }},
       s_.make_tools ? s_.make_tools(*this) : menu_tools{});
   build_menu_bar();
   build_status_bar();
   // The bars take their room from the client area; it keeps its size.
   SetClientSize(wxSize(client_width, client_height));
   bind_entries();
+  Bind(wxEVT_CLOSE_WINDOW, &paxholdFrame::on_close, this);
   s_.ctx.msg_dialog_on = true;
   set_icon_from_xpm();
   refresh_entries();
@@ -195,10 +196,24 @@ void paxholdFrame::refresh_entries() {
 
 void paxholdFrame::request_close() { Close(false); }
 
+void paxholdFrame::store_settings() {
+  write_settings(s_.ctx);
+  settings_stored_ = true;
+}
+
+void paxholdFrame::on_close(wxCloseEvent& event) {
+  // The close box and the window manager's Alt+F4 leave as "Logout and
+  // Quit" does. A start-up that did not reach the settings has nothing of
+  // the user's to store: writing then would replace the file by defaults.
+  if (startup_done_ && !settings_stored_) store_settings();
+  event.Skip();
+}
+
 void paxholdFrame::run_startup() {
   frame_startup_dialogs dialogs(this, s_.dom_mac);
   startup_sequence startup(s_.ctx,
                            {s_.fs, s_.env, dialogs, s_.pool, s_.login, s_.domains});
   outcome_ = startup.run();
+  startup_done_ = !outcome_.close;
   if (outcome_.close) request_close();
 }

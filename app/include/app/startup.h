@@ -5,7 +5,10 @@
 // main window's close (outcome.close) and skips every later step:
 //   1 data folder: "x_secrets/local.flg" in the working folder (local mode),
 //     else HOME + "/.config/quilmk/x_secrets", else HOME + "/.quilmk/x_secrets",
-//     else the question whose Ok creates the first of them (mode 0700)
+//     else the question whose Ok creates the first of them (mode 0700) and
+//     beside it the key folder HOME + "/.config/quilmk/key_tray" (0700);
+//     the folder found becomes the private folder of common/file_modes.h
+//     (every file the program makes in it is 0600)
 //   2 key folder (not in local mode): HOME + "/.config/quilmk/key_tray/",
 //     else HOME + "/.quilmk/key_tray/" (with a message), else a folder the
 //     user chooses (+ "/")

@@ -15,11 +15,17 @@
 //   - the key is derived (kyprep: login_salt, stretching domain, stretch
 //     factor, 64 bytes, UTF-8); a failed derivation stays open with both
 //     fields emptied;
+//   - a fresh data folder (none of the four store files in any form) gets
+//     its blank store under login_key (the placeholder) without a word: the
+//     three "_c3" files and the public key file in its "_cph" form, and,
+//     when there is no "/ellipse_list.els", the list of the built-in domains
+//     with its MAC under the placeholder (both then move with the store);
 //   - the key store is moved from login_key (the placeholder) to the new
 //     key. When that fails the user is asked "Secret files seem damaged or
 //     missing\n overwrite with blank(OK) or Cancel?": Ok resets the store to
-//     blank locked files under login_key, Cancel changes nothing; either way
-//     the dialog ends with 0 and the next start runs the set-up again;
+//     blank locked files under login_key (the public key file in "_cph"),
+//     Cancel changes nothing; either way the dialog ends with 0 and the next
+//     start runs the set-up again;
 //   - the check file of the new key is written (when it cannot be, the store
 //     is moved back under the placeholder and the dialog ends with 0), and
 //     login_key := the new key;
@@ -102,6 +108,9 @@ private:
   enum class pair_outcome { done, none, store_failed };
   action_result end(action_result r);
   pair_outcome make_first_pair();
+  bool fresh_store();
+  void write_blank(store_file f, const char* lock_msg);
+  void make_blank_store();
   void reset_pair(store_file names, store_file keys, const char* names_msg, const char* keys_msg,
                   const char* blanked_msg);
 

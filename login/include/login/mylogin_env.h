@@ -78,6 +78,13 @@ public:
   // The plain file secrets_dir + name locked into its "Yeffg_7_1" cipher
   // (marker "_c3") under key, and removed.
   virtual bool lock_plain(const wxString& name, longnumber& key) = 0;
+  // The same in the authenticated form ("_cph", "W_ryo_9h"), the form of
+  // the public key file.
+  virtual bool lock_plain_cph(const wxString& name, longnumber& key) = 0;
+
+  // "/ellipse_list.els" written with the program's built-in domains and its
+  // MAC under key (reports its own failures).
+  virtual bool write_builtin_domain_list(longnumber& key) = 0;
 
   // check_key_id without its "in use" messages: 0 free, 1 private, 2
   // public, 3 both, -1 a name file could not be read.

@@ -26,6 +26,8 @@ public:
   bool exists(const wxString& name) override;
   bool write_plain(const wxString& name, const std::string& bytes) override;
   bool lock_plain(const wxString& name, longnumber& key) override;
+  bool lock_plain_cph(const wxString& name, longnumber& key) override;
+  bool write_builtin_domain_list(longnumber& key) override;
   int check_key_id(wxString& id) override;
   append_result append(store_file f, const std::string& bytes) override;
 

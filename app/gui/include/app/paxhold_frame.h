@@ -1,8 +1,10 @@
 // The program's main window. Its constructor builds the window (title,
 // icon, background picture, menu bar, status bar), binds the menu entries to
 // the menu_controller and runs the start-up (startup_sequence); a failed
-// start-up requests the window's close. The destructor stores the random
-// pool (when it is initialised and somebody is logged in).
+// start-up requests the window's close. Closing the window in any way (the
+// menu's "Logout and Quit", the close box, the window manager) after a
+// complete start-up writes "/settings.txt" once. The destructor stores the
+// random pool (when it is initialised and somebody is logged in).
 //
 // Everything the window wires together comes in through frame_services: the
 // program passes the real layers (app_wiring.h), tests their fakes.
@@ -82,6 +84,8 @@ private:
   void set_icon_from_png();
   void set_icon_from_xpm();
   void run_startup();
+  void store_settings();
+  void on_close(wxCloseEvent& event);
 
   frame_services& s_;
   std::unique_ptr<menu_controller> controller_;
@@ -89,4 +93,6 @@ private:
   wxStaticBitmap* picture_ = nullptr;
   wxStatusBar* status_ = nullptr;
   startup_outcome outcome_;
+  bool startup_done_ = false;
+  bool settings_stored_ = false;
 };
