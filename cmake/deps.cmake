@@ -79,6 +79,12 @@ function(qk_add_tests)
   endif()
   target_compile_definitions(${T_NAME} PRIVATE QK_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
   set(props LABELS "${labels}")
+  # Windows of one program take the focus from those of another on the shared
+  # display, and typed keys follow the focus: GUI programs take turns, while
+  # headless tests run beside them.
+  if(T_GUI)
+    list(APPEND props RESOURCE_LOCK x_display)
+  endif()
   if(T_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)
   endif()

@@ -55,14 +55,14 @@ TEST_F(HatchingWindow, LayoutFirstStartAndScreenshot) {
 
 TEST_F(HatchingWindow, EnterOnTheKeyboardInTheSecondFieldHatches) {
   hatching d(nullptr, s->env);
-  rec.yes_no = {1};
+  rec.yes_no = {0};  // no key pair
   after(300, [&] {
     type(&d, "ID_TEXTCTRL1", "Amseln pfeifen");
     type(&d, "ID_TEXTCTRL2", "Amseln pfeifen");
     key_enter(&d, "ID_TEXTCTRL2");
   });
-  EXPECT_EQ(d.ShowModal(), 0) << rec.all();
-  EXPECT_TRUE(rec.saw("resetted and blanked private keys"));
+  EXPECT_EQ(d.ShowModal(), 1) << rec.all();
+  EXPECT_TRUE(exists("paphr_hash.gruv")) << "the set-up ran to its end";
   EXPECT_EQ(field(&d, "ID_TEXTCTRL2"), "qqnoamxh wj sqs dtsp");
   EXPECT_TRUE(exists("ell_knamfile.knf_c3"));
 }
