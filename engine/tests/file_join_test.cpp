@@ -61,7 +61,7 @@ std::string at(std::size_t offset, const std::string& mark, std::size_t total) {
   return s;
 }
 
-class SeekTerminator : public files_test {};
+class SeekTerminator : public folder_test {};
 
 TEST_F(SeekTerminator, Table) {
   const std::vector<seek_case> cases = {
@@ -89,7 +89,7 @@ TEST_F(SeekTerminator, Table) {
     std::uint64_t pos = 77;
     EXPECT_EQ(seek_terminator(path("f"), c.mark, pos, c.limit), c.found) << c.what;
     EXPECT_EQ(pos, c.position) << c.what;
-    EXPECT_TRUE(rep.messages.empty()) << c.what << ": " << rep.all();
+    EXPECT_TRUE(rep.messages().empty()) << c.what << ": " << rep.all();
   }
 }
 
@@ -98,7 +98,7 @@ TEST_F(SeekTerminator, EmptyMarkOpensNothing) {
   std::uint64_t pos = 77;
   EXPECT_FALSE(seek_terminator(path("missing"), "", pos, 1000));
   EXPECT_EQ(pos, 77u);
-  EXPECT_TRUE(rep.messages.empty());
+  EXPECT_TRUE(rep.messages().empty());
 }
 
 TEST_F(SeekTerminator, UnreadableFileIsReported) {
@@ -106,8 +106,8 @@ TEST_F(SeekTerminator, UnreadableFileIsReported) {
   std::uint64_t pos = 77;
   EXPECT_FALSE(seek_terminator(path("missing"), "X:", pos, 1000));
   EXPECT_EQ(pos, 77u);
-  ASSERT_EQ(rep.messages.size(), 1u);
-  EXPECT_EQ(rep.messages[0], "could not open file to seek terminator");
+  ASSERT_EQ(rep.messages().size(), 1u);
+  EXPECT_EQ(rep.messages()[0], "could not open file to seek terminator");
 }
 
 TEST_F(SeekTerminator, HighBytesDoNotMatchAsciiMarks) {
@@ -118,10 +118,10 @@ TEST_F(SeekTerminator, HighBytesDoNotMatchAsciiMarks) {
   EXPECT_EQ(pos, 4u);
 }
 
-class JoinFiles : public files_test {
+class JoinFiles : public folder_test {
 protected:
   void SetUp() override {
-    files_test::SetUp();
+    folder_test::SetUp();
     trailing_ = seeded_bytes(2345, 0x7472);
     put(path("trailing"), trailing_);
   }
@@ -185,8 +185,8 @@ TEST_F(JoinFiles, FailuresLeaveNoOutput) {
     seeded_tap tap(5);
     EXPECT_FALSE(join_files_ex(tap, f.pilot, f.trailing, f.out, "head", 10)) << f.what;
     EXPECT_FALSE(join_files(f.pilot, f.trailing, f.out)) << f.what;
-    ASSERT_EQ(rep.messages.size(), 2u) << f.what;
-    EXPECT_EQ(rep.messages[0], f.message) << f.what;
+    ASSERT_EQ(rep.messages().size(), 2u) << f.what;
+    EXPECT_EQ(rep.messages()[0], f.message) << f.what;
     EXPECT_EQ(listing(), before) << f.what << ": something was left behind";
     EXPECT_TRUE(get(path("old")) == to_bytes_("older output")) << f.what;
   }

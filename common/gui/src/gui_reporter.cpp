@@ -58,6 +58,17 @@ int gui_reporter::thrown(const wxString& text, int seconds) {
   return box.ShowModal();
 }
 
+int gui_reporter::box(const wxString& text) { return titled(message_box_caption, text); }
+
+int gui_reporter::titled(const wxString& caption, const wxString& text) {
+  if (!wxThread::IsMain()) {
+    to_stderr(caption + "\n" + text);
+    return 1;
+  }
+  wxMessageBox(text, caption, wxOK | wxCENTRE, nullptr);
+  return 1;
+}
+
 int gui_reporter::ask_yes_no(const wxString& question) {
   if (!wxThread::IsMain()) {
     to_stderr(question);
