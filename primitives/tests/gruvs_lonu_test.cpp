@@ -416,7 +416,7 @@ TEST(CounterChainFreq, CountsTheBlocksOfTheCounter) {
 // QK_WRITE_GOLDEN=<path> primitives_tests --gtest_filter=LonuGolden.*).
 TEST(LonuGolden, FrozenResults) {
   using op = std::function<int(longnumber&)>;
-  static const gruvs_test::bytes k64 = gruvs_test::stream(64, 64), o4 = gruvs_test::stream(4, 4);
+  static const gruvs_test::bytes k64 = gruvs_test::seeded_bytes(64, 64), o4 = gruvs_test::seeded_bytes(4, 4);
   auto with = [](const gruvs_test::bytes& b, const std::function<int(longnumber&, longnumber&)>& f) {
     return [b, f](longnumber& x) {
       longnumber other;

@@ -96,9 +96,9 @@ protected:
 
 TEST_F(SeedialWindow, DevelopRemixesThePoolAndShowsSuccess) {
   prime(*pool);
-  log.messages.clear();
-  const bytes state_before = number_bytes(pool->state);
-  const bytes output_before = number_bytes(pool->output);
+  log.clear();
+  const bytes state_before = capacity_bytes(pool->state);
+  const bytes output_before = capacity_bytes(pool->output);
   Seedial dialog(nullptr, *pool);
   EXPECT_EQ(dialog.GetName(), "id");
   EXPECT_TRUE(dialog.GetTitle().empty());
@@ -137,8 +137,8 @@ TEST_F(SeedialWindow, DevelopRemixesThePoolAndShowsSuccess) {
   EXPECT_EQ(dialog.ShowModal(), 1);
   EXPECT_EQ(dialog.last_result(), 1);
   EXPECT_TRUE(log.saw(kSuccess));
-  EXPECT_NE(number_bytes(pool->state), state_before);
-  EXPECT_NE(number_bytes(pool->output), output_before);
+  EXPECT_NE(capacity_bytes(pool->state), state_before);
+  EXPECT_NE(capacity_bytes(pool->output), output_before);
   EXPECT_EQ(pool->state.capacity, 2011u);
   EXPECT_EQ(pool->out_pos, 0);
   EXPECT_TRUE(pool->ready());
@@ -153,21 +153,21 @@ TEST_F(SeedialWindow, DevelopRemixesThePoolAndShowsSuccess) {
 
 TEST_F(SeedialWindow, EnterInTheFieldDevelops) {
   prime(*pool);
-  log.messages.clear();
-  const bytes state_before = number_bytes(pool->state);
+  log.clear();
+  const bytes state_before = capacity_bytes(pool->state);
   Seedial dialog(nullptr, *pool);
   auto* field = dynamic_cast<wxTextCtrl*>(named(&dialog, "ID_TEXTCTRL1"));
   ASSERT_NE(field, nullptr);
   after(200, [&] { press_enter(field); });
   EXPECT_EQ(dialog.ShowModal(), 1);
   EXPECT_TRUE(log.saw(kSuccess));
-  EXPECT_NE(number_bytes(pool->state), state_before);
+  EXPECT_NE(capacity_bytes(pool->state), state_before);
 }
 
 TEST_F(SeedialWindow, CancelAndCloseLeaveThePoolAlone) {
   prime(*pool);
-  log.messages.clear();
-  const bytes state_before = number_bytes(pool->state);
+  log.clear();
+  const bytes state_before = capacity_bytes(pool->state);
   {
     Seedial dialog(nullptr, *pool);
     after(200, [&] { click(&dialog, "ID_BUTTON2"); });
@@ -179,8 +179,8 @@ TEST_F(SeedialWindow, CancelAndCloseLeaveThePoolAlone) {
     EXPECT_EQ(dialog.ShowModal(), 0);
     EXPECT_EQ(dialog.last_result(), -1);
   }
-  EXPECT_EQ(number_bytes(pool->state), state_before);
-  EXPECT_TRUE(log.messages.empty());
+  EXPECT_EQ(capacity_bytes(pool->state), state_before);
+  EXPECT_TRUE(log.texts().empty());
 }
 
 TEST_F(SeedialWindow, OpeningInitialisesThePool) {
@@ -196,7 +196,7 @@ TEST_F(SeedialWindow, FailedMixInIsReported) {
   // The user gives up the initialisation: there is no pool to remix.
   Seedial dialog(nullptr, *pool);
   ASSERT_EQ(pool->needs_init, 1);
-  log.messages.clear();
+  log.clear();
   after(200, [&] { click(&dialog, "ID_BUTTON1"); });
   EXPECT_EQ(dialog.ShowModal(), 0);
   EXPECT_EQ(dialog.last_result(), 0);

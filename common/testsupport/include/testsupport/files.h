@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "testsupport/bytes.h"
@@ -18,7 +19,9 @@ namespace fs = std::filesystem;
 // readers give an empty result for a missing file.
 void write_file(const std::string& file, const bytes& content);
 void write_text(const std::string& file, const std::string& content);
-inline void write_file(const std::string& file, const std::string& content) {
+// (Text of any string type; a braced list is bytes.)
+template <class S, class = std::enable_if_t<std::is_convertible_v<const S&, std::string>>>
+void write_file(const std::string& file, const S& content) {
   write_text(file, content);
 }
 bytes read_file(const std::string& file);
