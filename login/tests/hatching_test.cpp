@@ -219,7 +219,7 @@ TEST_F(HatchingKeyPair, AnIdInUseStoresNothing) {
     rec.yes_no = {1};
     rec.inputs = {wxString("Al")};
     ASSERT_EQ(hatch(h, pw).end, std::optional<int>(1)) << c.answer;
-    const recorder::entry* e = rec.find(c.message);
+    const recording_reporter::entry* e = rec.find(c.message);
     ASSERT_NE(e, nullptr) << c.answer << rec.all();
     EXPECT_EQ(e->seconds, 20);
     EXPECT_FALSE(rec.saw(H::priv_stored));

@@ -223,7 +223,7 @@ TEST_F(keystore, check_key_id_gives_the_table_of_results) {
     EXPECT_EQ(check_key_id(env, id, false), r.result) << r.id;
     EXPECT_EQ(listing(), (std::vector<std::string>{"e_ell_knamfile.knf_c3", "ell_knamfile.knf_c3"}));
   }
-  EXPECT_TRUE(rep.messages.empty()) << rep.all();
+  EXPECT_TRUE(rep.messages().empty()) << rep.all();
   wxString own("own");
   EXPECT_EQ(check_key_id(env, own, true), 3);
   EXPECT_TRUE(rep.saw("own\nname already in use for private key id!"));
@@ -239,7 +239,7 @@ TEST_F(keystore, check_key_id_gives_the_table_of_results) {
   rep.clear();
   EXPECT_EQ(check_key_id(env, id400, false), 0);
   EXPECT_EQ(id400.length(), 400u);
-  EXPECT_TRUE(rep.messages.empty());
+  EXPECT_TRUE(rep.messages().empty());
   EXPECT_EQ(check_key_id(env, id401, false), 0);
   EXPECT_EQ(id401.length(), 400u);
   EXPECT_TRUE(rep.saw("Alert! suggested Key-ID excessively long\n truncating!"));

@@ -136,8 +136,8 @@ TEST_F(recode, three_own_and_two_public_keys_move_to_the_new_key) {
   fake_domains domains;
   ASSERT_TRUE(run(domains)) << rep.all();
   EXPECT_TRUE(rep.saw("Converted 3 private keys")) << rep.all();
-  EXPECT_EQ(rep.seconds_of["Converted 3 private keys"], 2);
-  EXPECT_EQ(rep.messages.size(), 1u) << rep.all();
+  EXPECT_EQ(rep.seconds_of("Converted 3 private keys"), 2);
+  EXPECT_EQ(rep.messages().size(), 1u) << rep.all();
   EXPECT_EQ(domains.signature_checks + domains.questions + domains.minimal, 0);
   EXPECT_EQ(listing(), store_names);
   const auto after = snapshot();
@@ -380,7 +380,7 @@ TEST_F(recode, a_missing_list_is_only_reported) {
   fake_domains domains;
   ASSERT_TRUE(run(domains));
   EXPECT_TRUE(rep.saw("Ellipse list not found."));
-  EXPECT_EQ(rep.seconds_of["Ellipse list not found."], 3);
+  EXPECT_EQ(rep.seconds_of("Ellipse list not found."), 3);
   EXPECT_EQ(unlocked_text(store_file::pub_keys, new_key), texts[3]);
 }
 

@@ -10,7 +10,7 @@ namespace testsupport {
 
 namespace {
 fs::path make_temp_folder() {
-  std::string pattern = (fs::temp_directory_path() / "qk_test_XXXXXX").string();
+  std::string pattern = (fs::temp_directory_path() / "qk_tests_XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) return {};
   return pattern;
 }

@@ -41,7 +41,7 @@ private:
 // Every test in a fresh folder; the working folder it started in is put
 // back afterwards.
 class folder_test : public ::testing::Test {
-protected:
+public:
   void SetUp() override;
   void TearDown() override;
 
