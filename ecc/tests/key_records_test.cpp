@@ -155,9 +155,9 @@ TEST(PellFile, GoodFilesAreRead) {
   for (const char* f : files) {
     ell_pubkey k;
     placeholder_pub(k);
-    recording r;
+    recording_reporter r;
     EXPECT_EQ(read_pell(k, pell(f)), 1) << f;
-    EXPECT_TRUE(r->messages.empty()) << f;
+    EXPECT_TRUE(r.log.empty()) << f;
     EXPECT_EQ(k.id, "key_17");
     EXPECT_EQ(k.holder, "Anna_Maria_Smith");
     EXPECT_EQ(k.dom_name, "p256r1");
@@ -193,10 +193,10 @@ TEST(PellFile, MalformedFiles) {
   for (const c& k : cases) {
     ell_pubkey key;
     placeholder_pub(key);
-    recording r;
+    recording_reporter r;
     EXPECT_EQ(read_pell(key, pell(k.file)), 0) << k.file;
-    EXPECT_EQ(r->texts(), std::vector<wxString>{"malformed key\ncannot load"}) << k.file;
-    EXPECT_EQ(r->messages[0].seconds, 2);
+    EXPECT_EQ(r.texts(), std::vector<wxString>{"malformed key\ncannot load"}) << k.file;
+    EXPECT_EQ(r.log[0].seconds, 2);
     EXPECT_EQ(key.id, k.id) << k.file;
     EXPECT_EQ(key.holder, k.holder) << k.file;
     EXPECT_EQ(key.dom_name, k.dom_name) << k.file;
@@ -215,22 +215,22 @@ TEST(PellFile, PathsOfMoreThan600CharactersAreRefused) {
   const std::string d2 = d1 + "/" + std::string(200, 'b');
   fs::create_directories(d2);
   const std::string prefix = d2 + "/";
-  const std::string good = get(pell("good.pell"));
+  const std::string good = read_text(pell("good.pell"));
   for (const std::size_t len : {std::size_t(600), std::size_t(601)}) {
     const std::string path = prefix + std::string(len - prefix.size(), 'c');
     ASSERT_EQ(path.size(), len);
-    put(path, good);
+    write_text(path, good);
     ell_pubkey key;
     placeholder_pub(key);
-    recording r;
+    recording_reporter r;
     if (len == 600) {
       EXPECT_EQ(read_pell(key, path), 1);
       EXPECT_EQ(key.id, "key_17");
     } else {
       EXPECT_EQ(read_pell(key, path), 0);
-      EXPECT_EQ(r->texts(),
+      EXPECT_EQ(r.texts(),
                 std::vector<wxString>{"Filename has excessive length\n will not load key!"});
-      EXPECT_EQ(r->messages[0].seconds, 3);
+      EXPECT_EQ(r.log[0].seconds, 3);
       EXPECT_EQ(key.id, "Trivial");
     }
   }
@@ -239,8 +239,8 @@ TEST(PellFile, PathsOfMoreThan600CharactersAreRefused) {
 TEST(PellFile, AMissingFile) {
   ell_pubkey key;
   placeholder_pub(key);
-  recording r;
+  recording_reporter r;
   EXPECT_EQ(read_pell(key, pell("absent.pell")), 0);
-  EXPECT_EQ(r->texts(), std::vector<wxString>{"File not present!"});
+  EXPECT_EQ(r.texts(), std::vector<wxString>{"File not present!"});
   EXPECT_EQ(key.id, "Trivial");
 }
