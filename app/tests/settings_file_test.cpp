@@ -12,10 +12,10 @@ std::string data_file(const char* name) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class SettingsFile : public temp_folder {
+class SettingsFile : public folder_test {
 protected:
   void SetUp() override {
-    temp_folder::SetUp();
+    folder_test::SetUp();
     ctx.secrets_dir = wxString::FromUTF8(dir_.string().c_str());
   }
   std::string file() const { return path("settings.txt"); }
@@ -32,13 +32,13 @@ TEST_F(SettingsFile, KnownValuesGiveTheGoldenBytes) {
   ctx.def_cip = 1;
   ctx.def_hash = 2;
   ASSERT_EQ(write_settings(ctx), 1);
-  EXPECT_EQ(get(file()), data_file("settings_golden.txt"));
+  EXPECT_EQ(get_text(file()), data_file("settings_golden.txt"));
   EXPECT_FALSE(fs::exists(file() + ".tmp"));
 }
 
 TEST_F(SettingsFile, UnsetValuesWriteEmptyAndTheWriterFallbacks) {
   ASSERT_EQ(write_settings(ctx), 1);
-  EXPECT_EQ(get(file()), data_file("settings_unset.txt"));
+  EXPECT_EQ(get_text(file()), data_file("settings_unset.txt"));
 }
 
 TEST_F(SettingsFile, CodesOutsideTheListsWriteTheWriterFallbacks) {
@@ -68,13 +68,13 @@ TEST_F(SettingsFile, FolderWithBlanksAndNonAsciiSurvivesWriteAndRead) {
   ctx.def_cip = 7;
   ctx.def_hash = 5;
   ASSERT_EQ(write_settings(ctx), 1);
-  EXPECT_NE(get(file()).find("Gr\xc3\xbc\xc3\x9f" "e"), std::string::npos) << "written as UTF-8";
+  EXPECT_NE(get_text(file()).find("Gr\xc3\xbc\xc3\x9f" "e"), std::string::npos) << "written as UTF-8";
 
   program_context back;
   back.secrets_dir = ctx.secrets_dir;
   recording_reporter rec;
   read_settings(back);
-  EXPECT_TRUE(rec.log.empty());
+  EXPECT_TRUE(shown_log(rec).empty());
   EXPECT_EQ(back.docpath, ctx.docpath);
   EXPECT_EQ(back.cryptpath, ctx.cryptpath);
   EXPECT_EQ(back.def_pubkey, ctx.def_pubkey);
@@ -96,14 +96,14 @@ TEST_F(SettingsFile, UnsetCodesComeBackAsTheWriterFallbacks) {
   EXPECT_TRUE(back.def_pubkey.empty());
   EXPECT_TRUE(back.def_privkey.empty());
   const std::vector<shown> expected = {{"throw", "docpath still empty", 1}};
-  EXPECT_EQ(rec.log, expected);
+  EXPECT_EQ(shown_log(rec), expected);
 }
 
 TEST_F(SettingsFile, MissingFileReadsNothingAndShowsNothing) {
   ctx.docpath = "kept";
   recording_reporter rec;
   read_settings(ctx);
-  EXPECT_TRUE(rec.log.empty());
+  EXPECT_TRUE(shown_log(rec).empty());
   EXPECT_EQ(ctx.docpath, "kept");
   EXPECT_EQ(ctx.def_cip, -1);
   EXPECT_EQ(ctx.def_hash, -1);
@@ -183,7 +183,7 @@ TEST_F(SettingsFile, ReaderTable) {
     put(file(), r.content);
     recording_reporter rec;
     read_settings(c);
-    EXPECT_EQ(rec.log, r.messages);
+    EXPECT_EQ(shown_log(rec), r.messages);
     EXPECT_EQ(utf8(c.docpath), r.docpath);
     EXPECT_EQ(utf8(c.cryptpath), r.cryptpath);
     EXPECT_EQ(utf8(c.def_pubkey), r.pubkey);
@@ -212,14 +212,14 @@ TEST_F(SettingsFile, FailedWriteKeepsTheOldFileAndSaysSo) {
   fs::create_directory(file() + ".tmp");
   recording_reporter rec;
   EXPECT_EQ(write_settings(ctx), 0);
-  ASSERT_EQ(rec.log.size(), 1u);
-  EXPECT_EQ(rec.log[0].kind, "throw");
-  EXPECT_NE(rec.log[0].text.find("Could not save the settings"), std::string::npos);
-  EXPECT_EQ(get(file()), "old content");
+  ASSERT_EQ(shown_log(rec).size(), 1u);
+  EXPECT_EQ(shown_log(rec)[0].kind, "throw");
+  EXPECT_NE(shown_log(rec)[0].text.find("Could not save the settings"), std::string::npos);
+  EXPECT_EQ(get_text(file()), "old content");
 }
 
 TEST_F(SettingsFile, RewriteReplacesTheWholeFile) {
   put(file(), std::string(5000, 'z'));
   ASSERT_EQ(write_settings(ctx), 1);
-  EXPECT_EQ(get(file()), data_file("settings_unset.txt"));
+  EXPECT_EQ(get_text(file()), data_file("settings_unset.txt"));
 }
