@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
+#include <wx/generic/msgdlgg.h>
 #include <wx/progdlg.h>
 #include <wx/thread.h>
 
@@ -65,7 +66,11 @@ int gui_reporter::titled(const wxString& caption, const wxString& text) {
     to_stderr(caption + "\n" + text);
     return 1;
   }
-  wxMessageBox(text, caption, wxOK | wxCENTRE, nullptr);
+  // The toolkit's generic message box: the native one of GTK leaves the
+  // title empty when it is the default "Message", and the plain box must
+  // show that caption too.
+  wxGenericMessageDialog box(nullptr, text, caption, wxOK | wxCENTRE);
+  box.ShowModal();
   return 1;
 }
 

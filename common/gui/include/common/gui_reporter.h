@@ -3,8 +3,8 @@
 //                  centred, on top, no parent); 1
 //   thrown      -> a `thrower` box; its end code (1 Ok, 0 time-out,
 //                  wxID_CANCEL closed)
-//   box         -> the toolkit's message box titled "Message" (OK only,
-//                  centred, no parent); 1
+//   box         -> the toolkit's generic message box titled "Message" (OK
+//                  only, centred, no parent); 1
 //   titled      -> the same box with the caller's caption; 1
 //   ask_yes_no  -> an AskDialog; 1 or 0
 //   ask_input   -> an AskInput proposing `answer`; 1 with the answer, or 0
