@@ -7,18 +7,17 @@
 #include <thread>
 #include <vector>
 #include <wx/app.h>
-#include <wx/bitmap.h>
 #include <wx/button.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#include "../../common/tests/gui_test_util.h"
 #include "pool_test_util.h"
 #include "primitives/pool_prompts_gui.h"
 #include "primitives/seedial.h"
 
+using namespace gui_test;
 using namespace pool_test;
 
 namespace {
@@ -28,60 +27,10 @@ const wxString kAlert =
     "Alert! Error in PRNG development!\n stop crypto-ops immediately!\nrestart quilmk and "
     "\nmanually refresh PRNG! ";
 
-wxWindow* named(wxWindow* top, const wxString& name) {
-  return wxWindow::FindWindowByName(name, top);
-}
-
-// Timers of the scheduled actions, freed by the fixture.
-std::vector<std::unique_ptr<wxTimer>>& timers() {
-  static std::vector<std::unique_ptr<wxTimer>> t;
-  return t;
-}
-
-// Runs fn on the main loop once the modal loop has started.
-void after(int ms, std::function<void()> fn) {
-  timers().push_back(std::make_unique<wxTimer>());
-  wxTimer* t = timers().back().get();
-  t->Bind(wxEVT_TIMER, [fn](wxTimerEvent&) { fn(); });
-  t->StartOnce(ms);
-}
-
-void click(wxWindow* top, const wxString& name) {
-  wxWindow* b = named(top, name);
-  ASSERT_NE(b, nullptr) << name;
-  wxCommandEvent ev(wxEVT_BUTTON, b->GetId());
-  ev.SetEventObject(b);
-  b->GetEventHandler()->ProcessEvent(ev);
-}
-
 void press_enter(wxTextCtrl* field) {
   wxCommandEvent ev(wxEVT_TEXT_ENTER, field->GetId());
   ev.SetEventObject(field);
   field->GetEventHandler()->ProcessEvent(ev);
-}
-
-wxDialog* modal_dialog() {
-  for (auto n = wxTopLevelWindows.GetFirst(); n; n = n->GetNext()) {
-    auto* d = dynamic_cast<wxDialog*>(n->GetData());
-    if (d != nullptr && d->IsModal()) return d;
-  }
-  return nullptr;
-}
-
-bool save_screenshot(wxWindow* w, const wxString& file) {
-  w->Move(wxPoint(40, 400));
-  w->Raise();
-  w->Update();
-  wxTheApp->Yield(true);
-  const wxRect r = w->GetScreenRect();
-  if (r.width <= 0 || r.height <= 0) return false;
-  wxBitmap shot(r.width, r.height, 24);
-  {
-    wxScreenDC screen;
-    wxMemoryDC mem(shot);
-    mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
-  }
-  return shot.SaveFile(file, wxBITMAP_TYPE_PNG);
 }
 
 }  // namespace
@@ -89,7 +38,7 @@ bool save_screenshot(wxWindow* w, const wxString& file) {
 class SeedialWindow : public pool_case {
 protected:
   void TearDown() override {
-    timers().clear();
+    pending_timers().clear();
     pool_case::TearDown();
   }
 };
@@ -131,7 +80,7 @@ TEST_F(SeedialWindow, DevelopRemixesThePoolAndShowsSuccess) {
   const wxString typed = "the quick brown fox typed a long irregular sentence, 1234";
   field->SetValue(typed);
   after(400, [&] {
-    EXPECT_TRUE(save_screenshot(&dialog, "seedial.png"));
+    EXPECT_TRUE(save_screenshot(&dialog, "seedial.png", wxPoint(40, 400)));
     click(&dialog, "ID_BUTTON1");
   });
   EXPECT_EQ(dialog.ShowModal(), 1);
