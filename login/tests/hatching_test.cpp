@@ -26,7 +26,7 @@ TEST_F(Hatching, FreshFolderFirstStartBlanksTheStoreAndEndsWithZero) {
   // The salt is drawn and recorded as the dialog is built.
   EXPECT_TRUE(h.salt_recorded());
   EXPECT_EQ(h.salt_hex().length(), 64u);
-  EXPECT_EQ(hex_of(s->state.login_salt), h.salt_hex().ToStdString());
+  EXPECT_EQ(number_hex(s->state.login_salt), h.salt_hex().ToStdString());
   EXPECT_EQ(text("salt.txt"), salt_line(h.salt_hex()));
   EXPECT_EQ(text("old_salts.txt"), "\n salt:" + h.salt_hex().ToStdString() + " \n");
 

@@ -13,12 +13,6 @@ namespace {
 
 using namespace store_test;
 
-std::string hex_of(longnumber& n) {
-  wxString h;
-  n.to_hex(h, false);
-  return h.ToStdString();
-}
-
 class keystore : public folder_test {
 protected:
   // Writes the plain file `f` and locks it as the store does.
@@ -49,17 +43,17 @@ TEST_F(keystore, a_stored_d_decodes_to_its_value) {
     ASSERT_TRUE(encode_stored_d(d, key, hex));
     longnumber back;
     ASSERT_TRUE(decode_stored_d(hex, key, back));
-    EXPECT_EQ(hex_of(back), hex_of(d)) << s;
+    EXPECT_EQ(number_hex(back), number_hex(d)) << s;
     // Under another key the text decodes to something else.
     longnumber wrong;
     ASSERT_TRUE(decode_stored_d(hex, other, wrong));
-    EXPECT_NE(hex_of(wrong), hex_of(d)) << s;
+    EXPECT_NE(number_hex(wrong), number_hex(d)) << s;
     // Moved to the other key it decodes there.
     wxString moved;
     ASSERT_TRUE(recode_stored_d(hex, key, other, moved));
     longnumber there;
     ASSERT_TRUE(decode_stored_d(moved, other, there));
-    EXPECT_EQ(hex_of(there), hex_of(d)) << s;
+    EXPECT_EQ(number_hex(there), number_hex(d)) << s;
   }
   // A scrambled value whose top byte is zero: its text keeps the leading
   // zeros, and it decodes.
@@ -73,7 +67,7 @@ TEST_F(keystore, a_stored_d_decodes_to_its_value) {
     met = true;
     longnumber back;
     ASSERT_TRUE(decode_stored_d(hex, key, back));
-    EXPECT_EQ(hex_of(back), hex_of(d));
+    EXPECT_EQ(number_hex(back), number_hex(d));
   }
   EXPECT_TRUE(met);
   longnumber d;
@@ -99,7 +93,7 @@ TEST_F(keystore, the_three_private_record_forms_read_back_the_same) {
   for (const keyrec& k : keys) {
     longnumber d;
     set_number(d, seeded_bytes(32, k.seed));
-    d_plain.push_back(hex_of(d));
+    d_plain.push_back(number_hex(d));
     wxString h;
     ASSERT_TRUE(encode_stored_d(d, key, h));
     d_hex.push_back(h);
@@ -122,7 +116,7 @@ TEST_F(keystore, the_three_private_record_forms_read_back_the_same) {
         EXPECT_EQ(recs[i].domain, wxString(keys[i].domain));
         longnumber d;
         ASSERT_TRUE(decode_stored_d(recs[i].d_hex, key, d));
-        EXPECT_EQ(hex_of(d), d_plain[i]);
+        EXPECT_EQ(number_hex(d), d_plain[i]);
       }
     }
     for (const priv_find_widths& w : {priv_chooser_find, priv_default_find, priv_decipher_find}) {

@@ -35,12 +35,6 @@ const cph_row cph_table[] = {
     {"F_cnt_1d", "_1d", 4, 4, 512, "Gruvs_d"},   {"W_ryo_9h", "_1b", 4, 4, 512, "Gruvs_b"},
 };
 
-std::string hex_of(longnumber& n) {
-  wxString h;
-  n.to_hex(h, false);
-  return h.ToStdString();
-}
-
 class cph_form : public folder_test {
 protected:
   // The file the writer must make for `plain_name` under `key` with the
@@ -74,7 +68,7 @@ protected:
     EXPECT_TRUE(get_lonu_mac(mac, wxString::FromUTF8(body_path.c_str()), M, std::uint32_t(r.half),
                              wxString::FromAscii(r.hash), false, 0));
     if (mac.capacity > 48) mac.resize(48, false);
-    const std::string mh = hex_of(mac), nh = hex_of(nonce);
+    const std::string mh = number_hex(mac), nh = number_hex(nonce);
     if (nonce_hex != nullptr) *nonce_hex = nh;
     if (mac_hex != nullptr) *mac_hex = mh;
     std::string out = std::string("algo: ") + r.name + " \n" + "MAC: " + r.hash + "  " + mh +

@@ -33,6 +33,7 @@
 #include "login/salt_files.h"
 #include "testsupport/bytes.h"
 #include "testsupport/folders.h"
+#include "testsupport/numbers.h"
 #include "testsupport/recording_reporter.h"
 #include "testsupport/test_pool.h"
 
@@ -121,12 +122,6 @@ struct session {
   faulty_store store;
   login_env env;
 };
-
-inline std::string hex_of(longnumber& x) {
-  wxString h;
-  x.to_hex(h, false);
-  return h.ToStdString();
-}
 
 class login_case : public folder_test {
 protected:
@@ -250,7 +245,7 @@ protected:
     ellpoint Q;
     ellpt_copy(Q, dom.G);
     ell_mult(Q, d, dom, 1);
-    if (hex_of(Q.x) != pu.x_hex.ToStdString() || hex_of(Q.y) != pu.y_hex.ToStdString())
+    if (number_hex(Q.x) != pu.x_hex.ToStdString() || number_hex(Q.y) != pu.y_hex.ToStdString())
       return ::testing::AssertionFailure() << "d·G is not the stored point";
     if (pr.domain != "brenic_768_1" || pu.domain != "brenic_768_1")
       return ::testing::AssertionFailure() << "domain " << pr.domain << " " << pu.domain;

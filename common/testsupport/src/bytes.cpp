@@ -1,5 +1,7 @@
 #include "testsupport/bytes.h"
 
+#include <random>
+
 namespace testsupport {
 
 bytes seeded_bytes(std::size_t n, std::uint64_t seed) {
@@ -47,6 +49,13 @@ bytes xorshift_bytes(std::size_t n, std::uint64_t seed) {
     x ^= x << 17;
     b[i] = std::uint8_t(x >> 24);
   }
+  return b;
+}
+
+bytes mt_bytes(std::size_t n, std::uint32_t seed) {
+  std::mt19937 g(seed);
+  bytes b(n);
+  for (auto& v : b) v = std::uint8_t(g());
   return b;
 }
 

@@ -28,6 +28,9 @@ bytes lcg_bytes(std::size_t n, std::uint32_t seed);
 // xorshift64 started at seed * golden ratio + 1, bits 24..31 of each step.
 bytes xorshift_bytes(std::size_t n, std::uint64_t seed);
 
+// The low bytes of std::mt19937 started at the seed.
+bytes mt_bytes(std::size_t n, std::uint32_t seed);
+
 // Lower-case hex, first byte first; from_hex takes either case.
 std::string to_hex(const std::uint8_t* p, std::size_t n);
 inline std::string to_hex(const bytes& b) { return to_hex(b.data(), b.size()); }

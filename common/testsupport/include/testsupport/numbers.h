@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include <wx/string.h>
 
 #include "bignum/longnumber.h"
 #include "testsupport/bytes.h"
@@ -17,6 +20,13 @@ inline bytes number_bytes(longnumber& x) {
 inline longnumber& set_number(longnumber& x, const bytes& b) {
   x.set_bytes(b.data(), std::int32_t(b.size()));
   return x;
+}
+
+// Hex of a number, most significant digit first (longnumber::to_hex).
+inline std::string number_hex(longnumber& x) {
+  wxString h;
+  x.to_hex(h, false);
+  return h.ToStdString();
 }
 
 }  // namespace testsupport
