@@ -10,29 +10,6 @@
 using namespace testsupport;
 
 namespace {
-// While alive, no file of this process may grow beyond `bytes`: writes past
-// that fail (EFBIG) instead of raising SIGXFSZ. Lets a test make a plain
-// file whose writes fail part way.
-class file_size_cap {
-public:
-  explicit file_size_cap(rlim_t bytes) {
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit cap = old_;
-    cap.rlim_cur = bytes;
-    ok_ = ::setrlimit(RLIMIT_FSIZE, &cap) == 0;
-  }
-  ~file_size_cap() {
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-  bool ok() const { return ok_; }
-
-private:
-  rlimit old_;
-  void (*old_handler_)(int);
-  bool ok_;
-};
 }  // namespace
 
 class ReadTruncate : public folder_test {};

@@ -26,35 +26,6 @@ struct seek_case {
   std::uint64_t position;
 };
 
-bytes cat_bytes(const bytes& a, const bytes& b) {
-  bytes r(a);
-  r.insert(r.end(), b.begin(), b.end());
-  return r;
-}
-
-bytes to_bytes_(const std::string& s) { return bytes(s.begin(), s.end()); }
-
-// Lowers this process's file-size limit while it lives (writes beyond it
-// fail with EFBIG instead of ending the process).
-class file_size_limit {
-public:
-  explicit file_size_limit(rlim_t bytes) {
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit now = old_;
-    now.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &now);
-  }
-  ~file_size_limit() {
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-
-private:
-  rlimit old_{};
-  void (*old_handler_)(int) = nullptr;
-};
-
 std::string at(std::size_t offset, const std::string& mark, std::size_t total) {
   std::string s(total, '.');
   s.replace(offset, mark.size(), mark);
@@ -146,7 +117,7 @@ TEST_F(JoinFiles, LayoutForPilotsOfSeveralLengths) {
     EXPECT_EQ(tap.drawn, count);
 
     ASSERT_TRUE(join_files(path("pilot"), path("trailing"), path("plain")));
-    EXPECT_TRUE(get(path("plain")) == cat_bytes(pilot, trailing_));
+    EXPECT_TRUE(get(path("plain")) == cat(pilot, trailing_));
     seeded_tap none(1);
     ASSERT_TRUE(join_files_ex(none, path("pilot"), path("trailing"), path("ex0"), "", 0));
     EXPECT_TRUE(get(path("ex0")) == get(path("plain"))) << "count 0 and no text: join_files";
@@ -158,12 +129,12 @@ TEST_F(JoinFiles, OutputMayBeOneOfTheInputs) {
   const bytes pilot = seeded_bytes(3000, 3);
   put(path("pilot"), pilot);
   ASSERT_TRUE(join_files(path("pilot"), path("trailing"), path("pilot")));
-  EXPECT_TRUE(get(path("pilot")) == cat_bytes(pilot, trailing_));
+  EXPECT_TRUE(get(path("pilot")) == cat(pilot, trailing_));
 }
 
 TEST_F(JoinFiles, FailuresLeaveNoOutput) {
   put(path("pilot"), seeded_bytes(1500, 4));
-  put(path("old"), to_bytes_("older output"));
+  put(path("old"), to_bytes("older output"));
   struct failure {
     const char* what;
     std::string pilot, trailing, out;
@@ -188,7 +159,7 @@ TEST_F(JoinFiles, FailuresLeaveNoOutput) {
     ASSERT_EQ(rep.messages().size(), 2u) << f.what;
     EXPECT_EQ(rep.messages()[0], f.message) << f.what;
     EXPECT_EQ(listing(), before) << f.what << ": something was left behind";
-    EXPECT_TRUE(get(path("old")) == to_bytes_("older output")) << f.what;
+    EXPECT_TRUE(get(path("old")) == to_bytes("older output")) << f.what;
   }
 }
 
@@ -205,17 +176,17 @@ TEST_F(JoinFiles, FailedWriteLeavesNoOutput) {
   // Files of this process may not grow beyond 4 KiB for a moment: the
   // writes past it fail, and the join must notice.
   put(path("pilot"), seeded_bytes(10000, 8));
-  put(path("out"), to_bytes_("older output"));
+  put(path("out"), to_bytes("older output"));
   const std::vector<std::string> before = listing();
   recording_reporter rep;
   bool joined = true;
   {
-    file_size_limit limit(4096);
+    file_size_cap limit(4096);
     joined = join_files(path("pilot"), path("trailing"), path("out"));
   }
   EXPECT_FALSE(joined);
   EXPECT_EQ(listing(), before);
-  EXPECT_TRUE(get(path("out")) == to_bytes_("older output"));
+  EXPECT_TRUE(get(path("out")) == to_bytes("older output"));
   EXPECT_NE(rep.all().find("Error writing the output file!"), std::string::npos) << rep.all();
 }
 

@@ -115,11 +115,4 @@ public:
   int starts = 0;
 };
 
-inline bytes cat(const bytes& a, const bytes& b) {
-  bytes r(a);
-  r.insert(r.end(), b.begin(), b.end());
-  return r;
-}
-
-
 }  // namespace hdr_test

@@ -1,6 +1,9 @@
 #include "testsupport/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <fstream>
@@ -55,6 +58,25 @@ std::map<std::string, bytes> snapshot(const fs::path& dir) {
       s[name] = read_file(e.path().string());
   }
   return s;
+}
+
+file_size_cap::file_size_cap(std::uint64_t bytes) {
+  old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  old_cur_ = old.rlim_cur;
+  old_max_ = old.rlim_max;
+  rlimit cap = old;
+  cap.rlim_cur = rlim_t(bytes);
+  ok_ = ::setrlimit(RLIMIT_FSIZE, &cap) == 0;
+}
+
+file_size_cap::~file_size_cap() {
+  rlimit old{};
+  old.rlim_cur = rlim_t(old_cur_);
+  old.rlim_max = rlim_t(old_max_);
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, old_handler_);
 }
 
 scoped_cwd::scoped_cwd(const fs::path& to) : old_(fs::current_path()) { fs::current_path(to); }

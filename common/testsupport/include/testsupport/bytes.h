@@ -38,5 +38,11 @@ bytes from_hex(const std::string& hex);
 
 inline bytes to_bytes(const std::string& s) { return bytes(s.begin(), s.end()); }
 inline std::string to_text(const bytes& b) { return std::string(b.begin(), b.end()); }
+// a followed by b.
+inline bytes cat(const bytes& a, const bytes& b) {
+  bytes r(a);
+  r.insert(r.end(), b.begin(), b.end());
+  return r;
+}
 
 }  // namespace testsupport

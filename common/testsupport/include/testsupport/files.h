@@ -34,6 +34,24 @@ std::vector<std::string> listing(const fs::path& dir);
 // Every entry of the folder with its bytes ("<dir>" for a folder).
 std::map<std::string, bytes> snapshot(const fs::path& dir);
 
+// While alive, no file of this process may grow beyond `bytes`: writes past
+// that fail (EFBIG) instead of raising SIGXFSZ. Lets a test make a plain
+// file whose writes fail part way.
+class file_size_cap {
+public:
+  explicit file_size_cap(std::uint64_t bytes);
+  ~file_size_cap();
+  file_size_cap(const file_size_cap&) = delete;
+  file_size_cap& operator=(const file_size_cap&) = delete;
+  bool ok() const { return ok_; }
+
+private:
+  std::uint64_t old_cur_ = 0;
+  std::uint64_t old_max_ = 0;
+  void (*old_handler_)(int) = nullptr;
+  bool ok_ = false;
+};
+
 // Runs the rest of a scope inside another working folder.
 class scoped_cwd {
 public:
