@@ -1,6 +1,7 @@
-// Shared pieces of the application's tests: a fresh folder per test, a
-// reporter that records every message, and fakes for the layers and
-// dialogs the start-up and the menu call.
+// Shared pieces of the application's tests beyond the common test helpers:
+// the messages as the tests compare them, the pool's stand-ins of the
+// window tests, and fakes for the layers and dialogs the start-up and the
+// menu call.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,11 +20,16 @@
 #include "app/host.h"
 #include "app/program_services.h"
 #include "app/startup.h"
-#include "common/report.h"
+#include "primitives/rand_pool.h"
+#include "testsupport/files.h"
+#include "testsupport/folders.h"
+#include "testsupport/recording_reporter.h"
 
 namespace fs = std::filesystem;
 
 namespace app_test {
+
+using namespace testsupport;
 
 struct shown {
   std::string kind;  // "throw", "news", "ask", "input"
@@ -43,61 +49,46 @@ inline std::string utf8(const wxString& s) {
   return std::string(b.data(), b.length());
 }
 
-// Installed for the life of the object with the message switch on, so that
-// every message reaches it; puts the headless state back afterwards.
-class recording_reporter : public headless_reporter {
+// The messages the recording reporter saw (questions left out), as the
+// application's tests compare them.
+inline std::vector<shown> shown_log(const recording_reporter& rec) {
+  std::vector<shown> v;
+  for (const recording_reporter::entry& e : rec.log) {
+    const char* kind = e.how == recording_reporter::entry::news     ? "news"
+                       : e.how == recording_reporter::entry::thrown ? "throw"
+                       : e.how == recording_reporter::entry::box    ? "box"
+                       : e.how == recording_reporter::entry::titled ? "titled"
+                                                                    : nullptr;
+    if (kind != nullptr) v.push_back({kind, utf8(e.text), e.seconds});
+  }
+  return v;
+}
+
+// The pool's file selector always answers `file` (and counts the
+// selections); typed input is cancelled.
+class one_file_prompts : public pool_prompts {
 public:
-  recording_reporter() {
-    msg_dialog_on = true;
-    set_reporter(this);
+  wxString file;
+  int selections = 0;
+  wxString select_file(const wxString&) override {
+    ++selections;
+    return file;
   }
-  ~recording_reporter() override {
-    set_reporter(nullptr);
-    msg_dialog_on = false;
+  int ask_input(const wxString&, wxString& answer) override {
+    answer.clear();
+    return 0;
   }
-  int news(const wxString& text) override {
-    log.push_back({"news", utf8(text), 0});
-    return 1;
-  }
-  int thrown(const wxString& text, int seconds) override {
-    log.push_back({"throw", utf8(text), seconds});
-    return 1;
-  }
-  std::vector<shown> log;
 };
 
-class temp_folder : public ::testing::Test {
-protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "qk_app_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    old_cwd_ = fs::current_path();
-  }
-  void TearDown() override {
-    fs::current_path(old_cwd_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-  static void put(const std::string& file, const std::string& bytes) {
-    fs::create_directories(fs::path(file).parent_path());
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    ASSERT_TRUE(out.good()) << file;
-  }
-  static std::string get(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  static int mode_of(const std::string& p) {
-    struct stat st;
-    if (::stat(p.c_str(), &st) != 0) return -1;
-    return int(st.st_mode & 07777);
-  }
-  fs::path dir_;
-  fs::path old_cwd_;
-};
+// A stand-in for the file hash: byte i is i * mul + add.
+template <int mul, int add>
+int pattern_hash(longnumber& out, const wxString&, int length, const wxString&, std::uint8_t,
+                 std::uint32_t) {
+  std::vector<std::uint8_t> b(static_cast<std::size_t>(length));
+  for (std::size_t i = 0; i < b.size(); ++i) b[i] = std::uint8_t(i * mul + add);
+  out.set_bytes(b.data(), length);
+  return 1;
+}
 
 class fake_environment : public environment {
 public:

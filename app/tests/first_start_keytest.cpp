@@ -76,10 +76,10 @@ public:
   std::vector<std::string> log;
 };
 
-class FirstStart : public temp_folder {
+class FirstStart : public folder_test {
 protected:
   void SetUp() override {
-    temp_folder::SetUp();
+    folder_test::SetUp();
     home_ = path("home");
     fs::create_directories(home_);
     fs::create_directories(path("work"));
@@ -95,7 +95,7 @@ protected:
       ::setenv("HOME", old_home_->c_str(), 1);
     else
       ::unsetenv("HOME");
-    temp_folder::TearDown();
+    folder_test::TearDown();
   }
 
   // One start of the program with its real wiring (the seed file chosen by

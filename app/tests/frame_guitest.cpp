@@ -18,43 +18,25 @@ using namespace gui_test;
 
 namespace {
 
-class scripted_prompts : public pool_prompts {
-public:
-  wxString file;
-  wxString select_file(const wxString&) override { return file; }
-  int ask_input(const wxString&, wxString& answer) override {
-    answer.clear();
-    return 0;
-  }
-};
-
-int pattern_hash(longnumber& out, const wxString&, int length, const wxString&, std::uint8_t,
-                 std::uint32_t) {
-  std::vector<std::uint8_t> b(static_cast<std::size_t>(length));
-  for (std::size_t i = 0; i < b.size(); ++i) b[i] = std::uint8_t(i * 13 + 5);
-  out.set_bytes(b.data(), length);
-  return 1;
-}
-
 // A prepared working folder in local mode with a passphrase check file (so
 // the login path runs), a scripted login and the real pool, Settings,
 // remix dialog, view and About.
-class MainWindow : public temp_folder {
+class MainWindow : public folder_test {
 protected:
   void SetUp() override {
-    temp_folder::SetUp();
+    folder_test::SetUp();
     put(path("x_secrets/local.flg"), "");
     put(path("x_secrets/paphr_hash.gruv"), "check");
     put(path("seed.bin"), std::string(300, 'q'));
     fs::current_path(dir_);
     prompts.file = wxString::FromUTF8(path("seed.bin").c_str());
-    ctx.the_pool.set_file_hash(pattern_hash);
+    ctx.the_pool.set_file_hash(pattern_hash<13, 5>);
     ctx.the_pool.set_prompts(&prompts);
   }
   void TearDown() override {
     pending_timers().clear();
     msg_dialog_on = true;
-    temp_folder::TearDown();
+    folder_test::TearDown();
   }
   void copy_pictures() {
     for (const char* f : {"quilmk_icon.png", "quilmk_icon.xpm", "elliptic_m5_p4_360e_a.png",
@@ -79,7 +61,7 @@ protected:
   }
 
   program_context ctx;
-  scripted_prompts prompts;
+  one_file_prompts prompts;
   call_log log;
   fake_environment env;
   test_file_system files;
@@ -192,13 +174,13 @@ TEST_F(MainWindow, StartsShowsItsMenuAndQuitsWritingSettingsAndPool) {
     wxCommandEvent quit(wxEVT_MENU, paxholdFrame::entry_id(menu_entry::quit));
     frame->GetEventHandler()->ProcessEvent(quit);
   }
-  const std::string before = get(path("x_secrets/randpool.rnpl"));
+  const std::string before = get_text(path("x_secrets/randpool.rnpl"));
   settle(weak);
   EXPECT_FALSE(weak) << "the window was destroyed";
-  EXPECT_EQ(get(path("x_secrets/settings.txt")),
+  EXPECT_EQ(get_text(path("x_secrets/settings.txt")),
             " docpath: /home/ann/Signed Docs \n\n cryptpath: empty \n\n pubkey: empty \n\n"
             " privkey: empty \n\n def_cip: threefish \n\n def_hash: Gruvs_b \n");
-  const std::string after = get(path("x_secrets/randpool.rnpl"));
+  const std::string after = get_text(path("x_secrets/randpool.rnpl"));
   EXPECT_EQ(after.size(), 2016u);
   EXPECT_NE(after, before) << "the pool was stored again at exit";
 }

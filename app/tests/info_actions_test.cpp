@@ -75,8 +75,8 @@ TEST(DomainCheck, VerdictTable) {
                            return r.mov;
                          });
     EXPECT_EQ(mov_calls, r.mov_runs ? 1 : 0);
-    ASSERT_EQ(rec.log.size(), 1u);
-    EXPECT_EQ(rec.log[0], r.message);
+    ASSERT_EQ(shown_log(rec).size(), 1u);
+    EXPECT_EQ(shown_log(rec)[0], r.message);
   }
 }
 

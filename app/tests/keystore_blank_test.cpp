@@ -7,10 +7,10 @@ using namespace app_test;
 
 namespace {
 
-class Blanking : public temp_folder {
+class Blanking : public folder_test {
 protected:
   void SetUp() override {
-    temp_folder::SetUp();
+    folder_test::SetUp();
     ctx.secrets_dir = wxString::FromUTF8(dir_.string().c_str());
     ctx.login.login_key.from_hex("0102030405");
     // Stands in for the login layer's lock: the plain file moves to "_c3".
@@ -20,7 +20,7 @@ protected:
       EXPECT_EQ(&key, &ctx.login.login_key);
       if (fail_lock) return 0;
       const std::string plain = utf8(p);
-      put(plain + "_c3", "locked:" + get(plain));
+      put(plain + "_c3", "locked:" + get_text(plain));
       fs::remove(plain);
       return 1;
     };
@@ -45,9 +45,9 @@ TEST_F(Blanking, CompleteStoresAreUntouchedAndSilent) {
   const keystore_blank_result r = reset_keystore_a(ctx, files, lock);
   EXPECT_FALSE(r.private_blanked);
   EXPECT_FALSE(r.public_blanked);
-  EXPECT_TRUE(rec.log.empty());
+  EXPECT_TRUE(shown_log(rec).empty());
   EXPECT_TRUE(locks.empty());
-  EXPECT_EQ(get(path("e_ell_Keyfile.kyf_cph")), "old e_ell_Keyfile.kyf_cph");
+  EXPECT_EQ(get_text(path("e_ell_Keyfile.kyf_cph")), "old e_ell_Keyfile.kyf_cph");
 }
 
 TEST_F(Blanking, MissingKeyFileBlanksThatPairOnly) {
@@ -56,16 +56,16 @@ TEST_F(Blanking, MissingKeyFileBlanksThatPairOnly) {
   const keystore_blank_result r = reset_keystore_a(ctx, files, lock);
   EXPECT_TRUE(r.private_blanked);
   EXPECT_FALSE(r.public_blanked);
-  EXPECT_EQ(get(path("ell_knamfile.knf_c3")), "locked:  ");
-  EXPECT_EQ(get(path("ell_Keyfile.kyf_c3")), "locked:  ");
+  EXPECT_EQ(get_text(path("ell_knamfile.knf_c3")), "locked:  ");
+  EXPECT_EQ(get_text(path("ell_Keyfile.kyf_c3")), "locked:  ");
   EXPECT_FALSE(fs::exists(path("ell_knamfile.knf")));
   EXPECT_FALSE(fs::exists(path("ell_Keyfile.kyf")));
-  EXPECT_EQ(get(path("e_ell_knamfile.knf_c3")), "old e_ell_knamfile.knf_c3");
+  EXPECT_EQ(get_text(path("e_ell_knamfile.knf_c3")), "old e_ell_knamfile.knf_c3");
   const std::vector<std::string> expected_locks = {"/ell_knamfile.knf Yeffg_7_1 0",
                                                    "/ell_Keyfile.kyf Yeffg_7_1 0"};
   EXPECT_EQ(locks, expected_locks);
   const std::vector<shown> expected = {{"throw", "resetted and blanked private keys", 3}};
-  EXPECT_EQ(rec.log, expected);
+  EXPECT_EQ(shown_log(rec), expected);
 }
 
 TEST_F(Blanking, PublicKeyFileOnlyInItsAuthenticatedFormIsNeverBlanked) {
@@ -89,7 +89,7 @@ TEST_F(Blanking, EmptyStoreGetsBothPairsAndEveryFailedLockIsReported) {
                                        {"news", "error locking e_ell_knamfile", 0},
                                        {"news", "error locking e_ell_Keyfile", 0},
                                        {"throw", "resetted and blanked public keys", 3}};
-  EXPECT_EQ(rec.log, expected);
+  EXPECT_EQ(shown_log(rec), expected);
 }
 
 TEST_F(Blanking, MenuFormRunsTheGuardFirst) {

@@ -20,57 +20,6 @@ using namespace gui_test;
 
 namespace {
 
-class scripted_prompts : public pool_prompts {
-public:
-  wxString file;
-  wxString select_file(const wxString&) override { return file; }
-  int ask_input(const wxString&, wxString& answer) override {
-    answer.clear();
-    return 0;
-  }
-};
-
-int pattern_hash(longnumber& out, const wxString&, int length, const wxString&, std::uint8_t,
-                 std::uint32_t) {
-  std::vector<std::uint8_t> b(static_cast<std::size_t>(length));
-  for (std::size_t i = 0; i < b.size(); ++i) b[i] = std::uint8_t(i * 29 + 3);
-  out.set_bytes(b.data(), length);
-  return 1;
-}
-
-// Records every message; answers the yes/no questions from a queue.
-class answering_reporter : public headless_reporter {
-public:
-  answering_reporter() {
-    msg_dialog_on = true;
-    set_reporter(this);
-  }
-  ~answering_reporter() override {
-    set_reporter(nullptr);
-    msg_dialog_on = false;
-  }
-  int news(const wxString& text) override {
-    log.push_back(utf8(text));
-    return 1;
-  }
-  int thrown(const wxString& text, int) override {
-    log.push_back(utf8(text));
-    return 1;
-  }
-  int ask_yes_no(const wxString& q) override {
-    log.push_back(utf8(q));
-    if (answers.empty()) return 0;
-    const int a = answers.front();
-    answers.pop_front();
-    return a;
-  }
-  bool saw(const std::string& text) const {
-    return std::find(log.begin(), log.end(), text) != log.end();
-  }
-  std::vector<std::string> log;
-  std::deque<int> answers;
-};
-
 void type(wxWindow* top, const char* name, const char* text) {
   auto* f = dynamic_cast<wxTextCtrl*>(named(top, name));
   ASSERT_NE(f, nullptr) << name;
@@ -88,10 +37,10 @@ void enter(wxWindow* top, const char* name) {
 constexpr const char* first_pw = "Wolken ueber dem Fjord";
 constexpr const char* second_pw = "Moewen ueber dem Hafen";
 
-class ProgramLogin : public temp_folder {
+class ProgramLogin : public folder_test {
 protected:
   void SetUp() override {
-    temp_folder::SetUp();
+    folder_test::SetUp();
     put(path("x_secrets/local.flg"), "");
     put(path("seed.bin"), std::string(300, 'q'));
     fs::current_path(dir_);
@@ -99,7 +48,7 @@ protected:
   }
   void TearDown() override {
     pending_timers().clear();
-    temp_folder::TearDown();
+    folder_test::TearDown();
   }
 
   // One start of the program: its objects, the real wiring (with a scripted
@@ -109,7 +58,7 @@ protected:
   bool start(std::function<void(wxDialog*)> drive, std::function<void(paxholdFrame&)> use = {}) {
     program_context ctx;
     app_wiring wiring(ctx);
-    ctx.the_pool.set_file_hash(pattern_hash);
+    ctx.the_pool.set_file_hash(pattern_hash<29, 3>);
     ctx.the_pool.set_prompts(&prompts);
     when_modal(std::move(drive));
     wxWeakRef<wxFrame> weak;
@@ -137,15 +86,15 @@ protected:
 
   bool has(const std::string& name) const { return fs::exists(path("x_secrets/" + name)); }
 
-  scripted_prompts prompts;
-  answering_reporter rec;
+  one_file_prompts prompts;
+  recording_reporter rec;
   std::uint8_t logged_in = 0;
 };
 
 TEST_F(ProgramLogin, FirstRunLoginGuardAndPassphraseChange) {
   // First start on a fresh folder: the passphrase is set, no key pair; the
   // window stays.
-  rec.answers = {0};
+  rec.yes_no = {0};
   EXPECT_TRUE(start([](wxDialog* d) {
     EXPECT_NE(named(d, "ID_SALT_INI"), nullptr) << "the first-run dialog";
     type(d, "ID_TEXTCTRL1", first_pw);

@@ -226,7 +226,7 @@ TEST_F(MenuRules, PassphraseChangeReportsOnlyResultOne) {
   c.run(menu_entry::change_passphrase);
   c.run(menu_entry::change_passphrase);
   const std::vector<shown> expected = {{"throw", "Passphrase change successful!", 2}};
-  EXPECT_EQ(rec.log, expected);
+  EXPECT_EQ(shown_log(rec), expected);
 }
 
 TEST_F(MenuRules, ListEditorsReopenWhileTheyEndWithOne) {

@@ -6,7 +6,7 @@
 
 using namespace app_test;
 
-class ProgramServices : public temp_folder {};
+class ProgramServices : public folder_test {};
 
 TEST_F(ProgramServices, PoolHashIsTheEngineFileHash) {
   put(path("seed.bin"), std::string(5000, 'k') + "tail");

@@ -13,10 +13,10 @@ std::string data_file(const char* name) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class SettingsFile : public temp_folder {
+class SettingsFile : public folder_test {
 protected:
   void SetUp() override {
-    temp_folder::SetUp();
+    folder_test::SetUp();
     ctx.secrets_dir = wxString::FromUTF8(dir_.string().c_str());
   }
   std::string file() const { return path("settings.txt"); }
@@ -33,13 +33,13 @@ TEST_F(SettingsFile, KnownValuesGiveTheGoldenBytes) {
   ctx.def_cip = 1;
   ctx.def_hash = 2;
   ASSERT_EQ(write_settings(ctx), 1);
-  EXPECT_EQ(get(file()), data_file("settings_golden.txt"));
+  EXPECT_EQ(get_text(file()), data_file("settings_golden.txt"));
   EXPECT_FALSE(fs::exists(file() + ".tmp"));
 }
 
 TEST_F(SettingsFile, UnsetValuesWriteEmptyAndTheWriterFallbacks) {
   ASSERT_EQ(write_settings(ctx), 1);
-  EXPECT_EQ(get(file()), data_file("settings_unset.txt"));
+  EXPECT_EQ(get_text(file()), data_file("settings_unset.txt"));
 }
 
 TEST_F(SettingsFile, CodesOutsideTheListsWriteTheWriterFallbacks) {
@@ -69,13 +69,13 @@ TEST_F(SettingsFile, FolderWithBlanksAndNonAsciiSurvivesWriteAndRead) {
   ctx.def_cip = 7;
   ctx.def_hash = 5;
   ASSERT_EQ(write_settings(ctx), 1);
-  EXPECT_NE(get(file()).find("Gr\xc3\xbc\xc3\x9f" "e"), std::string::npos) << "written as UTF-8";
+  EXPECT_NE(get_text(file()).find("Gr\xc3\xbc\xc3\x9f" "e"), std::string::npos) << "written as UTF-8";
 
   program_context back;
   back.secrets_dir = ctx.secrets_dir;
   recording_reporter rec;
   read_settings(back);
-  EXPECT_TRUE(rec.log.empty());
+  EXPECT_TRUE(shown_log(rec).empty());
   EXPECT_EQ(back.docpath, ctx.docpath);
   EXPECT_EQ(back.cryptpath, ctx.cryptpath);
   EXPECT_EQ(back.def_pubkey, ctx.def_pubkey);
@@ -97,14 +97,14 @@ TEST_F(SettingsFile, UnsetCodesComeBackAsTheWriterFallbacks) {
   EXPECT_TRUE(back.def_pubkey.empty());
   EXPECT_TRUE(back.def_privkey.empty());
   const std::vector<shown> expected = {{"throw", "docpath still empty", 1}};
-  EXPECT_EQ(rec.log, expected);
+  EXPECT_EQ(shown_log(rec), expected);
 }
 
 TEST_F(SettingsFile, MissingFileReadsNothingAndShowsNothing) {
   ctx.docpath = "kept";
   recording_reporter rec;
   read_settings(ctx);
-  EXPECT_TRUE(rec.log.empty());
+  EXPECT_TRUE(shown_log(rec).empty());
   EXPECT_EQ(ctx.docpath, "kept");
   EXPECT_EQ(ctx.def_cip, -1);
   EXPECT_EQ(ctx.def_hash, -1);
@@ -184,7 +184,7 @@ TEST_F(SettingsFile, ReaderTable) {
     put(file(), r.content);
     recording_reporter rec;
     read_settings(c);
-    EXPECT_EQ(rec.log, r.messages);
+    EXPECT_EQ(shown_log(rec), r.messages);
     EXPECT_EQ(utf8(c.docpath), r.docpath);
     EXPECT_EQ(utf8(c.cryptpath), r.cryptpath);
     EXPECT_EQ(utf8(c.def_pubkey), r.pubkey);
@@ -213,16 +213,16 @@ TEST_F(SettingsFile, FailedWriteKeepsTheOldFileAndSaysSo) {
   fs::create_directory(file() + ".tmp");
   recording_reporter rec;
   EXPECT_EQ(write_settings(ctx), 0);
-  ASSERT_EQ(rec.log.size(), 1u);
-  EXPECT_EQ(rec.log[0].kind, "throw");
-  EXPECT_NE(rec.log[0].text.find("Could not save the settings"), std::string::npos);
-  EXPECT_EQ(get(file()), "old content");
+  ASSERT_EQ(shown_log(rec).size(), 1u);
+  EXPECT_EQ(shown_log(rec)[0].kind, "throw");
+  EXPECT_NE(shown_log(rec)[0].text.find("Could not save the settings"), std::string::npos);
+  EXPECT_EQ(get_text(file()), "old content");
 }
 
 TEST_F(SettingsFile, RewriteReplacesTheWholeFile) {
   put(file(), std::string(5000, 'z'));
   ASSERT_EQ(write_settings(ctx), 1);
-  EXPECT_EQ(get(file()), data_file("settings_unset.txt"));
+  EXPECT_EQ(get_text(file()), data_file("settings_unset.txt"));
 }
 
 // A value that is not UTF-8 the toolkit can give back (F4 9B 9A 99 decodes
@@ -266,7 +266,7 @@ TEST_F(SettingsFile, UndecodableValuesKeepTheDefaultAndTheirLine) {
           {"throw", std::string("The ") + r.setting +
                         " setting is not valid text:\nthe default stays, the line is kept.",
            3}};
-      EXPECT_EQ(rec.log, expected);
+      EXPECT_EQ(shown_log(rec), expected);
     }
     wxString* values[] = {&c.docpath, &c.cryptpath, &c.def_pubkey, &c.def_privkey};
     const char* names[] = {"docpath", "cryptpath", "pubkey", "privkey"};
@@ -275,12 +275,12 @@ TEST_F(SettingsFile, UndecodableValuesKeepTheDefaultAndTheirLine) {
         EXPECT_EQ(*values[i], "old");
       }
     ASSERT_EQ(write_settings(c), 1);
-    EXPECT_EQ(get(file()), r.content);
+    EXPECT_EQ(get_text(file()), r.content);
     // A value changed after the read is written as it is.
     for (int i = 0; i < 4; ++i)
       if (std::string(names[i]) == r.setting) *values[i] = "/new";
     ASSERT_EQ(write_settings(c), 1);
-    EXPECT_NE(get(file()).find(std::string(r.setting) + ": /new \n"), std::string::npos);
+    EXPECT_NE(get_text(file()).find(std::string(r.setting) + ": /new \n"), std::string::npos);
     EXPECT_EQ(w.count(), 0);
   }
 }
@@ -291,9 +291,9 @@ TEST_F(SettingsFile, AValueWithoutUtf8FormIsNeverWrittenEmpty) {
   assert_watch w;
   recording_reporter rec;
   EXPECT_EQ(write_settings(ctx), 0);
-  ASSERT_EQ(rec.log.size(), 1u);
-  EXPECT_NE(rec.log[0].text.find("Could not save the settings"), std::string::npos);
-  EXPECT_EQ(get(file()), "old content");
+  ASSERT_EQ(shown_log(rec).size(), 1u);
+  EXPECT_NE(shown_log(rec)[0].text.find("Could not save the settings"), std::string::npos);
+  EXPECT_EQ(get_text(file()), "old content");
   EXPECT_FALSE(fs::exists(file() + ".tmp"));
   EXPECT_EQ(w.count(), 0);
 }

@@ -118,7 +118,7 @@ TEST_F(SettingsLogic, FolderChosenIsTakenAtOnceAndStaysAfterCancel) {
   EXPECT_EQ(l.sign_field(), ctx.docpath);
   EXPECT_EQ(l.on_cancel(), dialog_step::close);
   EXPECT_EQ(utf8(ctx.docpath), "/new folder/\xc3\xbc");
-  EXPECT_TRUE(rec.log.empty());
+  EXPECT_TRUE(shown_log(rec).empty());
 }
 
 TEST_F(SettingsLogic, CancelledChooserKeepsTheOldValueAndResetsTheField) {
@@ -134,5 +134,5 @@ TEST_F(SettingsLogic, CancelledChooserKeepsTheOldValueAndResetsTheField) {
   EXPECT_EQ(ctx.cryptpath, "/stored");
   EXPECT_EQ(l.cipher_field(), "/stored");
   const std::vector<shown> expected = {{"throw", "cancelled, old value retained", 3}};
-  EXPECT_EQ(rec.log, expected);
+  EXPECT_EQ(shown_log(rec), expected);
 }

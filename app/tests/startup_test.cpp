@@ -13,10 +13,10 @@ using namespace app_test;
 
 namespace {
 
-class Startup : public temp_folder {
+class Startup : public folder_test {
 protected:
   void SetUp() override {
-    temp_folder::SetUp();
+    folder_test::SetUp();
     home = path("home");
     fs::create_directories(home);
     work = path("work");
@@ -62,7 +62,7 @@ TEST_F(Startup, LocalModeNeverReadsHome) {
   EXPECT_EQ(secrets(), "x_secrets");
   EXPECT_EQ(key_tray(), "key_tray/");
   const std::vector<shown> expected = {{"throw", "Local secrets subfolder found in: x_secrets", 2}};
-  EXPECT_EQ(rec.log, expected);
+  EXPECT_EQ(shown_log(rec), expected);
   EXPECT_TRUE(dialogs.asked.empty());
 }
 
@@ -154,7 +154,7 @@ TEST_F(Startup, FolderTable) {
       const auto at = m.text.find("$HOME");
       if (at != std::string::npos) m.text.replace(at, 5, home);
     }
-    EXPECT_EQ(rec.log, messages);
+    EXPECT_EQ(shown_log(rec), messages);
     EXPECT_EQ(d.asked, r.asked);
 
     // The same through run(): the failing step closes the window.
@@ -393,9 +393,9 @@ TEST_F(Startup, DomainListTable) {
       if (r.file == list_file::mac_good || r.file == list_file::mac_stale) {
         ASSERT_TRUE(renew_domlist_mac(c.login.login_key, list));
       }
-      if (r.file == list_file::mac_stale) put(L, get(L) + " ");
+      if (r.file == list_file::mac_stale) put(L, get_text(L) + " ");
     }
-    const std::string before = r.file == list_file::none ? "" : get(L);
+    const std::string before = r.file == list_file::none ? "" : get_text(L);
     l.calls.clear();
     recording_reporter rec;
     const domlist_load_result got = s.load_domain_list();
@@ -403,7 +403,7 @@ TEST_F(Startup, DomainListTable) {
     EXPECT_EQ(int(got.how), int(r.how));
     if (r.file == list_file::none) {
       const std::vector<shown> expected = {{"throw", "Ellipse list not found.", 3}};
-      EXPECT_EQ(rec.log, expected);
+      EXPECT_EQ(shown_log(rec), expected);
     }
     std::vector<std::string> names;
     for (const auto& dom : c.dom_portfolio.items) names.push_back(utf8(dom->name));
@@ -414,7 +414,7 @@ TEST_F(Startup, DomainListTable) {
       EXPECT_EQ(c.dom_portfolio.items[1]->p.compare(c.stretch_dom.p), 0);
     }
     if (r.file != list_file::none) {
-      EXPECT_EQ(get(L), before) << "the list file is left untouched";
+      EXPECT_EQ(get_text(L), before) << "the list file is left untouched";
       EXPECT_EQ(check_mac_file(c.login.login_key, list, list + ".mac", true), r.mac_holds_after);
     }
   }
@@ -438,35 +438,8 @@ TEST_F(Startup, AFullRunReadsSettingsAndSetsTheMaintainerKeyTwice) {
   EXPECT_EQ(log.calls, order);
   const std::vector<shown> expected = {{"throw", "Local secrets subfolder found in: x_secrets", 2},
                                        {"throw", "Ellipse list not found.", 3}};
-  EXPECT_EQ(rec.log, expected);
+  EXPECT_EQ(shown_log(rec), expected);
 }
-
-namespace {
-
-class scripted_prompts : public pool_prompts {
-public:
-  wxString file;
-  int selections = 0;
-  wxString select_file(const wxString&) override {
-    ++selections;
-    return file;
-  }
-  int ask_input(const wxString&, wxString& answer) override {
-    answer.clear();
-    return 0;
-  }
-};
-
-// Stands in for the engine's file hash: a fixed pattern of the asked length.
-int pattern_hash(longnumber& out, const wxString&, int length, const wxString&, std::uint8_t,
-                 std::uint32_t) {
-  std::vector<std::uint8_t> b(static_cast<std::size_t>(length));
-  for (std::size_t i = 0; i < b.size(); ++i) b[i] = std::uint8_t(i * 7 + 3);
-  out.set_bytes(b.data(), length);
-  return 1;
-}
-
-}  // namespace
 
 // With the real pool: a first run primes it without writing the pool file;
 // the shutdown writes it under the derived key; the next run's login comes
@@ -475,12 +448,12 @@ int pattern_hash(longnumber& out, const wxString&, int length, const wxString&, 
 TEST_F(Startup, RealPoolFileOnlyUnderTheDerivedKey) {
   put(work + "/x_secrets/local.flg", "");
   put(work + "/seed.bin", std::string(100, 's'));
-  scripted_prompts prompts;
+  one_file_prompts prompts;
   prompts.file = wxString::FromUTF8((work + "/seed.bin").c_str());
   const std::string pool_file = work + "/x_secrets/randpool.rnpl";
   auto one_run = [&](int login_result) {
     program_context c;
-    c.the_pool.set_file_hash(pattern_hash);
+    c.the_pool.set_file_hash(pattern_hash<7, 3>);
     c.the_pool.set_prompts(&prompts);
     rand_pool_service p(c.the_pool);
     call_log l;
@@ -504,16 +477,16 @@ TEST_F(Startup, RealPoolFileOnlyUnderTheDerivedKey) {
   };
   EXPECT_TRUE(loadable(fs::file_size(pool_file)));
   EXPECT_EQ(fs::file_size(pool_file), 2016u) << "a 2011-byte state is stored in 2016 bytes";
-  const std::string first = get(pool_file);
+  const std::string first = get_text(pool_file);
 
   put(work + "/x_secrets/paphr_hash.gruv", "check");
   EXPECT_FALSE(one_run(1).close);
   EXPECT_EQ(prompts.selections, 1) << "the pool file was loaded, not primed again";
-  const std::string second = get(pool_file);
+  const std::string second = get_text(pool_file);
   EXPECT_EQ(second.size(), 2016u);
   EXPECT_NE(second, first) << "loading rewrites the file at once";
 
   EXPECT_TRUE(one_run(0).close);
-  EXPECT_EQ(get(pool_file), second);
+  EXPECT_EQ(get_text(pool_file), second);
   EXPECT_EQ(prompts.selections, 1);
 }

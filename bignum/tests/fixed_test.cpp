@@ -79,10 +79,10 @@ TEST(Bookkeeping, GrowSetIntShiftsAndFill) {
   longnumber s(8);
   set_hex(s, "1234");
   s.shift_bits(-9);
-  EXPECT_EQ(hex_of(s), "09");
+  EXPECT_EQ(number_hex(s), "09");
   set_hex(s, "ff");
   s.shift_bits(12);
-  EXPECT_EQ(hex_of(s), "0ff000");
+  EXPECT_EQ(number_hex(s), "0ff000");
   longnumber t(4);
   t.set_bytes("\x01\x02\x03\x04", 4);
   t.shift_bytes(-5);
@@ -96,7 +96,7 @@ TEST(Bookkeeping, ResizeAndMessages) {
   std::string out = captured([&] { EXPECT_EQ(a.resize(2, true), 1); });
   EXPECT_EQ(out, "warning: longnum truncated");
   EXPECT_EQ(a.capacity, 2u);
-  EXPECT_EQ(hex_of(a), "0201");
+  EXPECT_EQ(number_hex(a), "0201");
   out = captured([&] { EXPECT_EQ(a.resize(0, false), 0); });
   EXPECT_EQ(out, "warning: longnum of length 0 \ndoes not make sense!");
 }
@@ -145,7 +145,7 @@ TEST(Bits, QueriesAndCompare) {
   c.resize(8, false);
   d.set_int(1);
   EXPECT_EQ(c.append_bytes(d), 1);
-  EXPECT_EQ(hex_of(c), "010000000000000001");
+  EXPECT_EQ(number_hex(c), "010000000000000001");
 }
 
 TEST(Bits, NafSplit) {
@@ -202,7 +202,7 @@ TEST(Convert, HexTexts) {
   EXPECT_EQ(a.low_u32(), 16u);
   EXPECT_EQ(captured([&] { EXPECT_EQ(a.from_hex(""), 0); }), "empty string");
   a.from_hex("000000ff");
-  EXPECT_EQ(hex_of(a), "ff");
+  EXPECT_EQ(number_hex(a), "ff");
   longnumber big(64);
   big.from_hex("0102");
   EXPECT_EQ(big.capacity, 6u);  // used + 4 (64 is more than 8 bytes above)
@@ -390,8 +390,8 @@ TEST(Sparse, WorkedTables) {
   longnumber m(8), P(8), N(8);
   set_hex(m, "0105ffff");
   m.split_sparse(P, N);
-  EXPECT_EQ(hex_of(P), "01060000");
-  EXPECT_EQ(hex_of(N), "01");
+  EXPECT_EQ(number_hex(P), "01060000");
+  EXPECT_EQ(number_hex(N), "01");
 }
 
 TEST(Arithmetic, AdditionCases) {
@@ -399,7 +399,7 @@ TEST(Arithmetic, AdditionCases) {
   x.set_bytes("\x01\xff\xff\xff", 4);
   b.set_int(0xFF);
   EXPECT_EQ(x.addnum(b, 1), 0);
-  EXPECT_EQ(hex_of(x), "0100000000");
+  EXPECT_EQ(number_hex(x), "0100000000");
   longnumber f(4);
   f.fillbytes(0xFF);
   EXPECT_EQ(captured([&] { EXPECT_EQ(f.increment(), 0); }), "increment ERROR");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bignum/longnumber.h"
+#include "testsupport/numbers.h"
 
 inline void to_mpz(mpz_t r, const longnumber& x) {
   mpz_import(r, x.capacity, -1, 1, 0, 0, x.buf);
@@ -44,11 +45,7 @@ inline bool equals(const longnumber& x, const mpz_t v) {
   return mpz_cmp(h.v, v) == 0;
 }
 
-inline std::string hex_of(longnumber& x) {
-  wxString s;
-  x.to_hex(s, false);
-  return std::string(s.mb_str());
-}
+using testsupport::number_hex;
 
 inline void set_hex(longnumber& x, const char* h) { x.from_hex(wxString::FromAscii(h)); }
 

@@ -3,10 +3,16 @@
 #include <cstdio>
 
 bool msg_dialog_on = true;
+const wxString message_box_caption = "Message";
 
 namespace {
 headless_reporter the_headless;
 reporter* installed = nullptr;
+
+// A box as text: its caption on a line of its own above the text.
+void print_box(const wxString& caption, const wxString& text) {
+  print_bare(caption + "\n" + text, stdout);
+}
 
 class null_progress : public progress_display {
 public:
@@ -28,6 +34,14 @@ int headless_reporter::news(const wxString& text) {
 }
 int headless_reporter::thrown(const wxString& text, int) {
   print_bare(text, stdout);
+  return 1;
+}
+int headless_reporter::box(const wxString& text) {
+  print_box(message_box_caption, text);
+  return 1;
+}
+int headless_reporter::titled(const wxString& caption, const wxString& text) {
+  print_box(caption, text);
   return 1;
 }
 int headless_reporter::ask_yes_no(const wxString&) { return 0; }
@@ -58,6 +72,24 @@ int throw_msg(const wxString& text, int seconds) {
     return 1;
   }
   return current_reporter().thrown(text, seconds);
+}
+
+int box_message(const wxString& text) {
+  if (!msg_dialog_on) {
+    print_box(message_box_caption, text);
+    return 1;
+  }
+  current_reporter().box(text);
+  return 1;
+}
+
+int titled_message(const wxString& caption, const wxString& text) {
+  if (!msg_dialog_on) {
+    print_box(caption, text);
+    return 1;
+  }
+  current_reporter().titled(caption, text);
+  return 1;
 }
 
 int ask_yes_no(const wxString& question) { return current_reporter().ask_yes_no(question); }

@@ -6,7 +6,9 @@
 
 #include "common/dialog_logic.h"
 #include "common/report.h"
-#include "temp_dir.h"
+#include "testsupport/folders.h"
+
+namespace fs = std::filesystem;
 
 TEST(ThrowerLogic, TimeLimitIsCutTo31Seconds) {
   const struct {
@@ -136,7 +138,7 @@ struct drop_recorder : headless_reporter {
   }
   std::vector<std::pair<wxString, int>> shown;
 };
-class SingleFileDrop : public temp_dir_test {};
+class SingleFileDrop : public testsupport::folder_test {};
 }  // namespace
 
 TEST_F(SingleFileDrop, TakesExactlyOneExistingFile) {

@@ -583,3 +583,21 @@ TEST_F(LongTexts, AHugeTextStaysWithinTheSmallestScreen) {
     EXPECT_GT(d->GetSize().y, 500);
   }
 }
+
+// The boxes from a worker open no window either: caption and text go to
+// standard error.
+TEST_F(GuiReporter, WorkerThreadsGetNoBoxes) {
+  with_gui_reporter r;
+  int plain = -1, titled = -1;
+  testing::internal::CaptureStderr();
+  std::thread worker([&] {
+    plain = box_message("plain from a worker");
+    titled = titled_message("RED ALERT:", "titled from a worker");
+  });
+  worker.join();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Message\nplain from a worker\nRED ALERT:\ntitled from a worker\n");
+  EXPECT_EQ(plain, 1);
+  EXPECT_EQ(titled, 1);
+  EXPECT_EQ(modal_dialog(), nullptr);
+}

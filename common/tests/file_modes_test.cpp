@@ -4,14 +4,16 @@
 #include <sys/stat.h>
 
 #include "common/file_modes.h"
-#include "temp_dir.h"
+#include "testsupport/folders.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
-class FileModes : public temp_dir_test {
+class FileModes : public testsupport::folder_test {
 protected:
   void SetUp() override {
-    temp_dir_test::SetUp();
+    testsupport::folder_test::SetUp();
     old_mask_ = ::umask(022);
     fs::create_directories(path("data/sub"));
     fs::create_directories(path("data2"));
@@ -21,7 +23,7 @@ protected:
   void TearDown() override {
     set_private_folder(wxString());
     ::umask(old_mask_);
-    temp_dir_test::TearDown();
+    testsupport::folder_test::TearDown();
   }
   static int mode_of(const std::string& p) {
     struct stat st;
@@ -76,11 +78,11 @@ TEST_F(FileModes, OpenForWritingCreatesWithTheMode) {
   ASSERT_NE(f, nullptr);
   std::fputs("def", f);
   std::fclose(f);
-  EXPECT_EQ(get(path("data/f_a")), "abcdef");
+  EXPECT_EQ(get_text(path("data/f_a")), "abcdef");
   f = open_for_writing(wxString::FromUTF8(path("data/f_w").c_str()), "w");
   ASSERT_NE(f, nullptr);
   std::fclose(f);
-  EXPECT_EQ(get(path("data/f_w")), "");
+  EXPECT_EQ(get_text(path("data/f_w")), "");
   EXPECT_EQ(open_for_writing(path("data/f_r"), "r"), nullptr) << "not a writing mode";
 }
 

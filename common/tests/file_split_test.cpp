@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "common/file_split.h"
-#include "temp_dir.h"
+#include "testsupport/folders.h"
+
+using namespace testsupport;
 
 namespace {
 
@@ -43,7 +45,7 @@ plain_split plain_split_restart(const std::string& in, const std::string& m1,
 
 }  // namespace
 
-class SplitFile : public temp_dir_test {
+class SplitFile : public folder_test {
 protected:
   // Splits `content` held in a file of the temp folder; returns what the
   // routine did, with the text it reported.
@@ -52,14 +54,14 @@ protected:
     testing::internal::CaptureStdout();
     const int r = split_file(path("in.bin"), "h.out", "t.out", marker);
     const std::string said = testing::internal::GetCapturedStdout();
-    return {r, get(path("h.out")), get(path("t.out")), said};
+    return {r, get_text(path("h.out")), get_text(path("t.out")), said};
   }
   plain_split run_restart(const std::string& content, const wxString& m1, const wxString& m2) {
     put(path("in.bin"), content);
     testing::internal::CaptureStdout();
     const int r = split_file_restart(path("in.bin"), "h.out", "t.out", m1, m2);
     const std::string said = testing::internal::GetCapturedStdout();
-    return {r, get(path("h.out")), get(path("t.out")), said};
+    return {r, get_text(path("h.out")), get_text(path("t.out")), said};
   }
 };
 
@@ -113,7 +115,7 @@ TEST_F(SplitFile, BlockBoundariesMatchPlainRules) {
   for (const std::string& m : markers) {
     for (std::size_t at : {block - m.size() - 1, block - m.size(), block - 1, block, block + 1,
                            2 * block - 1, 3 * block + 7}) {
-      std::string content = pattern_bytes(3 * block + 100, unsigned(at));
+      std::string content = pattern_letters(3 * block + 100, unsigned(at));
       content.replace(at - 3, m.size() - 1, m.substr(0, m.size() - 1));  // a near miss
       content.replace(at, m.size(), m);
       SCOPED_TRACE(m + " at " + std::to_string(at));
@@ -125,7 +127,7 @@ TEST_F(SplitFile, BlockBoundariesMatchPlainRules) {
       EXPECT_TRUE(got.tail == want.tail);
     }
     SCOPED_TRACE(m + " absent");
-    const std::string none = pattern_bytes(2 * block + 3, 99);
+    const std::string none = pattern_letters(2 * block + 3, 99);
     ASSERT_EQ(none.find(m), std::string::npos);
     const plain_split got = run(none, m);
     EXPECT_EQ(got.result, 1);
@@ -190,14 +192,14 @@ TEST_F(SplitFile, OutputsGoBesideAFolderPathOrIntoTheWorkingFolder) {
   fs::create_directory(dir_ / "sub");
   put(path("sub/in.bin"), "abX:cd");
   EXPECT_EQ(split_file(path("sub/in.bin"), "h.out", "t.out", "X:"), 1);
-  EXPECT_EQ(get(path("sub/h.out")), "ab");
-  EXPECT_EQ(get(path("sub/t.out")), "cd");
+  EXPECT_EQ(get_text(path("sub/h.out")), "ab");
+  EXPECT_EQ(get_text(path("sub/t.out")), "cd");
 
   scoped_cwd cwd(dir_);
   put("bare.bin", "efX:gh");
   EXPECT_EQ(split_file("bare.bin", "bh.out", "bt.out", "X:"), 1);
-  EXPECT_EQ(get(path("bh.out")), "ef");
-  EXPECT_EQ(get(path("bt.out")), "gh");
+  EXPECT_EQ(get_text(path("bh.out")), "ef");
+  EXPECT_EQ(get_text(path("bt.out")), "gh");
   EXPECT_EQ(split_output_path("/a/b/c.txt", "x"), "/a/b/x");
   EXPECT_EQ(split_output_path("/c.txt", "x"), "/x");
   EXPECT_EQ(split_output_path("c.txt", "x"), "x");
@@ -207,8 +209,8 @@ TEST_F(SplitFile, ExistingOutputsAreOverwritten) {
   put(path("h.out"), "old head, longer than the new one");
   put(path("t.out"), "old tail, longer than the new one");
   EXPECT_EQ(run("abX:cd", "X:").result, 1);
-  EXPECT_EQ(get(path("h.out")), "ab");
-  EXPECT_EQ(get(path("t.out")), "cd");
+  EXPECT_EQ(get_text(path("h.out")), "ab");
+  EXPECT_EQ(get_text(path("t.out")), "cd");
 }
 
 TEST_F(SplitFile, OpenFailuresAreReported) {
@@ -227,7 +229,7 @@ TEST_F(SplitFile, OpenFailuresAreReported) {
   EXPECT_EQ(split_file_restart(path("in.bin"), "h.out", "no/t.out", "X:", "c"), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "could not open splicetail file");
   EXPECT_TRUE(exists(path("h.out")));
-  EXPECT_EQ(get(path("h.out")), "");
+  EXPECT_EQ(get_text(path("h.out")), "");
 }
 
 // Writes to a full device fail; the split says so and answers 0. The files
@@ -236,7 +238,7 @@ TEST_F(SplitFile, FailedWritesAnswerZero) {
   scoped_cwd cwd(dir_);
   for (std::size_t size : {std::size_t(8), std::size_t(300000)}) {
     SCOPED_TRACE(size);
-    std::string content = pattern_bytes(size);
+    std::string content = pattern_letters(size);
     content.replace(size / 2, 2, "X:");
     put("in.bin", content);
 
@@ -270,7 +272,7 @@ TEST_F(SplitFile, UnreadableInputAnswersZero) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "could not read file to split");
 }
 
-class SeekDelimiter : public temp_dir_test {};
+class SeekDelimiter : public folder_test {};
 
 TEST_F(SeekDelimiter, PositionJustPastTheDelimiter) {
   put(path("f"), "abcDEFghiDEF");
@@ -293,7 +295,7 @@ TEST_F(SeekDelimiter, PositionJustPastTheDelimiter) {
 }
 
 TEST_F(SeekDelimiter, AcrossBlocks) {
-  std::string content = pattern_bytes(200000);
+  std::string content = pattern_letters(200000);
   content.replace(65535, 3, "END");
   put(path("f"), content);
   std::int64_t pos = 0;

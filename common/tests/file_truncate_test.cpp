@@ -5,35 +5,14 @@
 #include <csignal>
 
 #include "common/file_truncate.h"
-#include "temp_dir.h"
+#include "testsupport/folders.h"
+
+using namespace testsupport;
 
 namespace {
-// While alive, no file of this process may grow beyond `bytes`: writes past
-// that fail (EFBIG) instead of raising SIGXFSZ. Lets a test make a plain
-// file whose writes fail part way.
-class file_size_cap {
-public:
-  explicit file_size_cap(rlim_t bytes) {
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit cap = old_;
-    cap.rlim_cur = bytes;
-    ok_ = ::setrlimit(RLIMIT_FSIZE, &cap) == 0;
-  }
-  ~file_size_cap() {
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-  bool ok() const { return ok_; }
-
-private:
-  rlimit old_;
-  void (*old_handler_)(int);
-  bool ok_;
-};
 }  // namespace
 
-class ReadTruncate : public temp_dir_test {};
+class ReadTruncate : public folder_test {};
 
 TEST_F(ReadTruncate, Offsets) {
   put(path("src"), "0123456789");
@@ -45,21 +24,21 @@ TEST_F(ReadTruncate, Offsets) {
     SCOPED_TRACE(c.offset);
     put(path("dst"), "previous content");
     EXPECT_EQ(read_truncate(path("src"), path("dst"), c.offset), 1);
-    EXPECT_EQ(get(path("dst")), c.want);
-    EXPECT_EQ(get(path("src")), "0123456789");
+    EXPECT_EQ(get_text(path("dst")), c.want);
+    EXPECT_EQ(get_text(path("src")), "0123456789");
   }
   std::int32_t narrow = 3;  // the old 32-bit offsets pass as they are
   EXPECT_EQ(read_truncate(path("src"), path("dst"), narrow), 1);
-  EXPECT_EQ(get(path("dst")), "3456789");
+  EXPECT_EQ(get_text(path("dst")), "3456789");
 }
 
 TEST_F(ReadTruncate, ManyBlocks) {
-  const std::string content = pattern_bytes(300000);
+  const std::string content = pattern_letters(300000);
   put(path("src"), content);
   for (std::int64_t offset : {0, 1, 65535, 65536, 65537, 299999}) {
     SCOPED_TRACE(offset);
     EXPECT_EQ(read_truncate(path("src"), path("dst"), offset), 1);
-    EXPECT_TRUE(get(path("dst")) == content.substr(std::size_t(offset)));
+    EXPECT_TRUE(get_text(path("dst")) == content.substr(std::size_t(offset)));
   }
 }
 
@@ -74,11 +53,11 @@ TEST_F(ReadTruncate, OffsetsBeyondFourGiB) {
     ASSERT_EQ(std::fclose(f), 0);
   }
   EXPECT_EQ(read_truncate(path("big"), path("dst"), far), 1);
-  EXPECT_EQ(get(path("dst")), "tail");
+  EXPECT_EQ(get_text(path("dst")), "tail");
   EXPECT_EQ(read_truncate(path("big"), path("dst"), far + 2), 1);
-  EXPECT_EQ(get(path("dst")), "il");
+  EXPECT_EQ(get_text(path("dst")), "il");
   EXPECT_EQ(truncate_file(path("big"), far + 1), 1);
-  EXPECT_EQ(get(path("big")), "ail");
+  EXPECT_EQ(get_text(path("big")), "ail");
 }
 
 TEST_F(ReadTruncate, OpenFailuresTouchNothing) {
@@ -93,13 +72,13 @@ TEST_F(ReadTruncate, OpenFailuresTouchNothing) {
   EXPECT_EQ(read_truncate(path("src"), path("no/dst"), 0), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "Error\ncould not open file to truncate-write!\nDo Nothing.");
-  EXPECT_EQ(get(path("src")), "abc");
+  EXPECT_EQ(get_text(path("src")), "abc");
 }
 
 TEST_F(ReadTruncate, FailedWriteToDeviceAnswersZero) {
   for (std::size_t size : {std::size_t(10), std::size_t(300000)}) {
     SCOPED_TRACE(size);
-    put(path("src"), pattern_bytes(size));
+    put(path("src"), pattern_letters(size));
     testing::internal::CaptureStdout();
     EXPECT_EQ(read_truncate(path("src"), "/dev/full", 2), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
@@ -110,7 +89,7 @@ TEST_F(ReadTruncate, FailedWriteToDeviceAnswersZero) {
 }
 
 TEST_F(ReadTruncate, FailedWriteRemovesPartialTarget) {
-  const std::string content = pattern_bytes(200000);
+  const std::string content = pattern_letters(200000);
   put(path("src"), content);
   put(path("dst"), "old");
   {
@@ -122,7 +101,7 @@ TEST_F(ReadTruncate, FailedWriteRemovesPartialTarget) {
               "Error\ncould not write truncated file!\nDo Nothing.");
   }
   EXPECT_FALSE(exists(path("dst")));
-  EXPECT_TRUE(get(path("src")) == content);
+  EXPECT_TRUE(get_text(path("src")) == content);
 }
 
 TEST_F(ReadTruncate, NegativeOffsetIsRefused) {
@@ -134,7 +113,7 @@ TEST_F(ReadTruncate, NegativeOffsetIsRefused) {
   EXPECT_FALSE(exists(path("dst")));
 }
 
-class TruncateFile : public temp_dir_test {};
+class TruncateFile : public folder_test {};
 
 TEST_F(TruncateFile, Offsets) {
   const struct {
@@ -145,7 +124,7 @@ TEST_F(TruncateFile, Offsets) {
     SCOPED_TRACE(c.offset);
     put(path("f"), "0123456789");
     EXPECT_EQ(truncate_file(path("f"), c.offset), 1);
-    EXPECT_EQ(get(path("f")), c.want);
+    EXPECT_EQ(get_text(path("f")), c.want);
     EXPECT_FALSE(exists(path("f_ex")));
   }
 }
@@ -161,7 +140,7 @@ TEST_F(TruncateFile, MissingFile) {
 // A copy that fails part way must not replace the file: that would lose its
 // tail.
 TEST_F(TruncateFile, FailedCopyKeepsTheFile) {
-  const std::string content = pattern_bytes(200000);
+  const std::string content = pattern_letters(200000);
   put(path("f"), content);
   {
     file_size_cap cap(4096);
@@ -171,7 +150,7 @@ TEST_F(TruncateFile, FailedCopyKeepsTheFile) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Error\ncould not write truncated file!\nDo Nothing.");
   }
-  EXPECT_TRUE(get(path("f")) == content);
+  EXPECT_TRUE(get_text(path("f")) == content);
   EXPECT_FALSE(exists(path("f_ex")));
 }
 
@@ -182,6 +161,6 @@ TEST_F(TruncateFile, UnreadableFileIsKept) {
   EXPECT_EQ(truncate_file(path("d"), 1), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "Error\ncould not read file to truncate!\nDo Nothing.");
-  EXPECT_EQ(get(path("d/x")), "keep");
+  EXPECT_EQ(get_text(path("d/x")), "keep");
   EXPECT_FALSE(exists(path("d_ex")));
 }

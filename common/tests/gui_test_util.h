@@ -8,10 +8,7 @@
 #include <memory>
 #include <vector>
 #include <wx/app.h>
-#include <wx/bitmap.h>
 #include <wx/button.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/dialog.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
@@ -85,6 +82,10 @@ inline void when_modal(std::function<void(wxDialog*)> fn, int tries = 200) {
   });
 }
 
+// Writes what the display shows in `r` (screen coordinates) to a PNG file,
+// read from the X server at the moment of the call.
+bool save_screen_rect(const wxRect& r, const wxString& file);
+
 // Copies what the window shows on screen into a PNG file. Tests run side by
 // side on one display, each window at the default place; the window is first
 // moved to `place`, a spot of its own, so no other window covers it.
@@ -93,15 +94,7 @@ inline bool save_screenshot(wxWindow* w, const wxString& file, wxPoint place) {
   w->Raise();
   w->Update();
   wxTheApp->Yield(true);
-  const wxRect r = w->GetScreenRect();
-  if (r.width <= 0 || r.height <= 0) return false;
-  wxBitmap shot(r.width, r.height, 24);
-  {
-    wxScreenDC screen;
-    wxMemoryDC mem(shot);
-    mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
-  }
-  return shot.SaveFile(file, wxBITMAP_TYPE_PNG);
+  return save_screen_rect(w->GetScreenRect(), file);
 }
 
 }  // namespace gui_test

@@ -8,11 +8,13 @@
 
 #include <cerrno>
 
-#include "temp_dir.h"
+#include "testsupport/folders.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
-class StoreIo : public temp_dir_test {
+class StoreIo : public testsupport::folder_test {
 protected:
   wxString wx(const std::string& name) const { return wxString(path(name).c_str(), *wxConvFileName); }
 };
@@ -45,15 +47,15 @@ TEST_F(StoreIo, RenameNoReplaceMovesOnlyOntoAFreeName) {
     EXPECT_EQ(store_io::rename_no_replace(wx("from"), wx("to")), r.result);
     if (r.result == 0) {
       EXPECT_FALSE(exists(from));
-      EXPECT_EQ(get(to), "new bytes");
+      EXPECT_EQ(get_text(to), "new bytes");
       continue;
     }
     EXPECT_EQ(exists(from), r.source_present);
     if (r.source_present) {
-      EXPECT_EQ(get(from), "new bytes");
+      EXPECT_EQ(get_text(from), "new bytes");
     }
     if (r.target_file) {
-      EXPECT_EQ(get(to), "old bytes");
+      EXPECT_EQ(get_text(to), "old bytes");
     }
     if (r.target_dangling_link) {
       struct stat st;
@@ -105,7 +107,7 @@ TEST_F(StoreIo, WorkFolderGoesWithItsContentOnEveryPath) {
     ASSERT_FALSE(made.empty());
     EXPECT_FALSE(fs::exists(fs::symlink_status(made))) << made;
   }
-  EXPECT_EQ(get(path("keep.txt")), "outside") << "links are removed, never followed";
+  EXPECT_EQ(get_text(path("keep.txt")), "outside") << "links are removed, never followed";
   EXPECT_TRUE(fs::is_directory(dir_));
 }
 
@@ -127,7 +129,7 @@ TEST_F(StoreIo, WorkFolderMovesReleasesAndRefusesAMissingFolder) {
     put(store_io::local(kept.file("x")), "stays");
     const std::string p = store_io::local(kept.path());
     kept.release();
-    EXPECT_EQ(get(p + "/x"), "stays");
+    EXPECT_EQ(get_text(p + "/x"), "stays");
   }
 
   store_io::work_folder missing;

@@ -39,14 +39,14 @@ TEST(CheckDomain, EveryBuiltinPasses) {
   for (const char* name : kBuiltinNames) {
     ell_domain d;
     set_builtin(d, name);
-    recording r;
+    recording_reporter r;
     EXPECT_EQ(check_domain(d, tp.pool), 1) << name;
     std::vector<wxString> want = passed_messages;
     if (std::string(name) == kDomBrenic768Name) want.push_back(a3_note);
     want.push_back(sound);
-    EXPECT_EQ(r->texts(), want) << name;
-    for (const message& m : r->messages) EXPECT_EQ(m.how, message::thrown);
-    EXPECT_EQ(r->messages.front().seconds, 2);
+    EXPECT_EQ(r.texts(), want) << name;
+    for (const message& m : r.log) EXPECT_EQ(m.how, message::thrown);
+    EXPECT_EQ(r.log.front().seconds, 2);
   }
 }
 
@@ -58,12 +58,12 @@ TEST(CheckDomain, ALeanModulusIsNoted) {
   dom_brenic768(d);
   elldom_check_a3(d);
   ASSERT_TRUE(d.p.has_redtab);
-  recording r;
+  recording_reporter r;
   EXPECT_EQ(check_domain(d, tp.pool), 1);
-  const message* m = r->find(lean_note);
+  const message* m = r.find(lean_note);
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->seconds, 3);
-  EXPECT_TRUE(r->saw(a3_note));
+  EXPECT_TRUE(r.saw(a3_note));
 }
 
 // Each unsound domain is stretchdom_253 with one thing changed; the check
@@ -123,14 +123,14 @@ TEST(CheckDomain, EachFaultFailsAtItsTest) {
     ell_domain d;
     dom_stretch253(d);
     f.change(d);
-    recording r;
+    recording_reporter r;
     EXPECT_EQ(check_domain(d, tp.pool), 0) << f.what;
     std::vector<wxString> want(passed_messages.begin(), passed_messages.begin() + f.passed_before);
     want.push_back(f.failure);
-    EXPECT_EQ(r->texts(), want) << f.what;
-    ASSERT_FALSE(r->messages.empty());
-    EXPECT_EQ(r->messages.back().how, f.how) << f.what;
-    EXPECT_EQ(r->messages.back().seconds, f.seconds) << f.what;
+    EXPECT_EQ(r.texts(), want) << f.what;
+    ASSERT_FALSE(r.log.empty());
+    EXPECT_EQ(r.log.back().how, f.how) << f.what;
+    EXPECT_EQ(r.log.back().seconds, f.seconds) << f.what;
   }
 }
 
@@ -145,9 +145,9 @@ TEST(CheckDomain, SoundPublishedAndZeroBCurvesPass) {
   for (const std::string& n : names) {
     ell_domain d;
     ASSERT_TRUE(load_curve(d, n));
-    recording r;
+    recording_reporter r;
     EXPECT_EQ(check_domain(d, tp.pool), 1) << n;
-    EXPECT_EQ(r->texts().back(), sound) << n;
+    EXPECT_EQ(r.texts().back(), sound) << n;
   }
   const auto f = fixture("b0_order_q");
   ell_domain d;
@@ -159,11 +159,11 @@ TEST(CheckDomain, SoundPublishedAndZeroBCurvesPass) {
   set_hex(d.G.y, f.at("y"));
   d.G.inf = 0;
   d.a_m3 = 0;
-  recording r;
+  recording_reporter r;
   EXPECT_EQ(check_domain(d, tp.pool), 1);
   std::vector<wxString> want = passed_messages;
   want.push_back(sound);
-  EXPECT_EQ(r->texts(), want);
+  EXPECT_EQ(r.texts(), want);
   // The same curve with G replaced by its point of order two fails.
   d.G.x.set_int(0);
   d.G.y.set_int(0);
@@ -181,9 +181,9 @@ TEST(CheckDomain, AnOffCurvePointDrawsNothingFromThePool) {
   ell_domain d;
   dom_stretch253(d);
   d.G.x.increment();
-  recording r;
+  recording_reporter r;
   EXPECT_EQ(check_domain(d, pool), 0);
-  EXPECT_EQ(r->texts(), std::vector<wxString>{"Aborting: d0 is not even in ellipse."});
+  EXPECT_EQ(r.texts(), std::vector<wxString>{"Aborting: d0 is not even in ellipse."});
   EXPECT_EQ(pool.needs_init, 1);
 }
 
@@ -191,16 +191,16 @@ TEST(MovTest, EveryBuiltinPasses) {
   for (const char* name : kBuiltinNames) {
     ell_domain d;
     set_builtin(d, name);
-    recording r;
+    recording_reporter r;
     EXPECT_EQ(mov_test(d), 1) << name;
-    ASSERT_EQ(r->messages.size(), 1u);
-    EXPECT_EQ(r->messages[0].text,
+    ASSERT_EQ(r.log.size(), 1u);
+    EXPECT_EQ(r.log[0].text,
               "test completed\nDomain is reasonably safe\ntowards\nMenezes Okamoto Vanstone attack.");
-    EXPECT_EQ(r->messages[0].seconds, 30);
-    ASSERT_EQ(r->progress.size(), 1u);
-    const progress_record& p = *r->progress[0];
+    EXPECT_EQ(r.log[0].seconds, 30);
+    ASSERT_EQ(r.gauges.size(), 1u);
+    const progress_record& p = *r.gauges[0];
     EXPECT_EQ(p.title, "MOV condition test");
-    EXPECT_EQ(p.text, "50 000 checks for MOV condition\nstandard demands only 10 000 ;-)");
+    EXPECT_EQ(p.message, "50 000 checks for MOV condition\nstandard demands only 10 000 ;-)");
     EXPECT_EQ(p.maximum, 100);
     ASSERT_EQ(p.values.size(), 100u);
     EXPECT_EQ(p.values.front(), 1);
@@ -214,12 +214,12 @@ TEST(MovTest, OrderThreeIsFoundAtThree) {
   ell_domain d;
   set_hex(d.p, f.at("p"));
   set_hex(d.q, f.at("q"));
-  recording r;
+  recording_reporter r;
   EXPECT_EQ(mov_test(d), 0);
-  EXPECT_EQ(r->texts(), std::vector<wxString>{"Insecure domain found at: 3"});
-  EXPECT_EQ(r->messages[0].how, message::news);
-  ASSERT_EQ(r->progress.size(), 1u);
-  EXPECT_TRUE(r->progress[0]->closed);
+  EXPECT_EQ(r.texts(), std::vector<wxString>{"Insecure domain found at: 3"});
+  EXPECT_EQ(r.log[0].how, message::news);
+  ASSERT_EQ(r.gauges.size(), 1u);
+  EXPECT_TRUE(r.gauges[0]->closed);
 }
 
 TEST(MovTest, SmallOrdersAreFoundAtTheFirstFactorialTheyDivide) {
@@ -235,9 +235,9 @@ TEST(MovTest, SmallOrdersAreFoundAtTheFirstFactorialTheyDivide) {
     ell_domain d;
     d.p.set_int(k.p);
     d.q.set_int(101);
-    recording r;
+    recording_reporter r;
     EXPECT_EQ(mov_test(d), 0) << k.p;
-    EXPECT_EQ(r->texts(), std::vector<wxString>{wxString::Format("Insecure domain found at: %d", k.at)})
+    EXPECT_EQ(r.texts(), std::vector<wxString>{wxString::Format("Insecure domain found at: %d", k.at)})
         << k.p;
   }
 }
@@ -247,9 +247,9 @@ TEST(FindPrimPoint, APointOnTheCurveIsKeptSilently) {
   dom_stretch253(d);
   ellpoint P;
   ellpt_copy(P, d.G);
-  recording r;
+  recording_reporter r;
   EXPECT_EQ(find_prim_point(P, d), 1);
-  EXPECT_TRUE(r->messages.empty());
+  EXPECT_TRUE(r.log.empty());
   EXPECT_EQ(hex_of(P.x), hex_of(d.G.x));
 }
 
@@ -261,17 +261,17 @@ TEST(FindPrimPoint, OneStepUpwards) {
   set_hex(P.x, f.at("x"));
   P.y.set_int(5);
   P.inf = 0;
-  recording r;
+  recording_reporter r;
   EXPECT_EQ(find_prim_point(P, d), 1);
   EXPECT_EQ(hex_of(P.x), f.at("x1"));
   EXPECT_EQ(hex_of(P.y), f.at("y1"));
   EXPECT_TRUE(ellpt_on_curve(P, d));
-  ASSERT_EQ(r->messages.size(), 2u);
-  EXPECT_EQ(r->messages[0].text, "Successful after 1 attempts");
-  EXPECT_EQ(r->messages[0].seconds, 1);
+  ASSERT_EQ(r.log.size(), 2u);
+  EXPECT_EQ(r.log[0].text, "Successful after 1 attempts");
+  EXPECT_EQ(r.log[0].seconds, 1);
   wxString want = "Found primitive point:\nDox: 07\nDoy: 0";
   want += wxString(f.at("y1"));
-  EXPECT_EQ(r->messages[1].text, want);
+  EXPECT_EQ(r.log[1].text, want);
 }
 
 TEST(FindPrimPoint, AnXWithARootIsCompletedWithoutStepping) {
@@ -282,10 +282,10 @@ TEST(FindPrimPoint, AnXWithARootIsCompletedWithoutStepping) {
   set_hex(P.x, f.at("x1"));
   P.y.set_int(3);
   P.inf = 0;
-  recording r;
+  recording_reporter r;
   EXPECT_EQ(find_prim_point(P, d), 1);
   EXPECT_EQ(hex_of(P.y), f.at("y1"));
-  EXPECT_TRUE(r->messages.empty());
+  EXPECT_TRUE(r.log.empty());
 }
 
 TEST(FindPrimPoint, NeedsPThreeModFour) {
@@ -298,10 +298,10 @@ TEST(FindPrimPoint, NeedsPThreeModFour) {
   P.x.set_int(2);
   P.y.set_int(2);
   P.inf = 0;
-  recording r;
+  recording_reporter r;
   EXPECT_EQ(find_prim_point(P, d), 0);
-  EXPECT_EQ(r->texts(), std::vector<wxString>{"module is not 3 mod4"});
-  EXPECT_EQ(r->messages[0].seconds, 3);
+  EXPECT_EQ(r.texts(), std::vector<wxString>{"module is not 3 mod4"});
+  EXPECT_EQ(r.log[0].seconds, 3);
   EXPECT_EQ(hex_of(P.x), "2");
   EXPECT_EQ(hex_of(P.y), "2");
 }
@@ -317,12 +317,12 @@ TEST(FindPrimPoint, GivesUpAfterAThousandAttempts) {
   P.x.set_int(1);
   P.y.set_int(1);
   P.inf = 0;
-  recording r;
+  recording_reporter r;
   EXPECT_EQ(find_prim_point(P, d), 0);
-  ASSERT_EQ(r->messages.size(), 101u);
-  EXPECT_EQ(r->messages[0].text, "Not yet successful after 10 attempts");
-  EXPECT_EQ(r->messages[0].seconds, 1);
-  EXPECT_EQ(r->messages[99].text, "Not yet successful after 1000 attempts");
-  EXPECT_EQ(r->messages[100].text, "Found nothing after many attempts");
+  ASSERT_EQ(r.log.size(), 101u);
+  EXPECT_EQ(r.log[0].text, "Not yet successful after 10 attempts");
+  EXPECT_EQ(r.log[0].seconds, 1);
+  EXPECT_EQ(r.log[99].text, "Not yet successful after 1000 attempts");
+  EXPECT_EQ(r.log[100].text, "Found nothing after many attempts");
   EXPECT_EQ(hex_of(P.x), "1");
 }

@@ -42,9 +42,9 @@ void expect_same(const ell_domain& a, const ell_domain& b) {
 TEST(ElpsFile, AGoodFileIsRead) {
   ell_domain d;
   dom_stretch253(d);
-  recording r;
+  recording_reporter r;
   EXPECT_EQ(domfile_read(d, elps("p256r1.elps")), 1);
-  EXPECT_TRUE(r->messages.empty());
+  EXPECT_TRUE(r.log.empty());
   ell_domain want;
   want.name = "brainpool_256";
   expect_same(d, want);
@@ -52,12 +52,12 @@ TEST(ElpsFile, AGoodFileIsRead) {
 
 TEST(ElpsFile, ShortValuesAreWarnedAbout) {
   ell_domain d;
-  recording r;
+  recording_reporter r;
   EXPECT_EQ(domfile_read(d, elps("stretch253.elps")), 1);
   // a = 0, b = 12 and x = 1 are one byte each.
-  EXPECT_EQ(r->texts(), (std::vector<wxString>{low_ab, low_ab, low_xy}));
-  EXPECT_EQ(r->messages[0].seconds, 3);
-  EXPECT_EQ(r->messages[2].seconds, 5);
+  EXPECT_EQ(r.texts(), (std::vector<wxString>{low_ab, low_ab, low_xy}));
+  EXPECT_EQ(r.log[0].seconds, 3);
+  EXPECT_EQ(r.log[2].seconds, 5);
   ell_domain want;
   dom_stretch253(want);
   want.name = "stretch_copy";
@@ -88,20 +88,20 @@ TEST(ElpsFile, FailuresLeaveTheRecordAsItWas) {
     dom_brenic768(d);
     ell_domain before;
     dom_brenic768(before);
-    recording r;
+    recording_reporter r;
     EXPECT_EQ(domfile_read(d, elps(k.file)), 0) << k.file;
-    EXPECT_EQ(r->texts(), k.messages) << k.file;
+    EXPECT_EQ(r.texts(), k.messages) << k.file;
     expect_same(d, before);
   }
 }
 
 TEST(ElpsFile, AnOffCurvePointIsReplacedByTheSearch) {
   ell_domain d;
-  recording r;
+  recording_reporter r;
   EXPECT_EQ(domfile_read(d, elps("off_curve.elps")), 1);
-  EXPECT_EQ(r->texts(), (std::vector<wxString>{low_ab, low_ab, low_xy, off_curve_1, off_curve_2}));
-  EXPECT_EQ(r->messages[3].seconds, 10);
-  EXPECT_EQ(r->messages[4].seconds, 3);
+  EXPECT_EQ(r.texts(), (std::vector<wxString>{low_ab, low_ab, low_xy, off_curve_1, off_curve_2}));
+  EXPECT_EQ(r.log[3].seconds, 10);
+  EXPECT_EQ(r.log[4].seconds, 3);
   // x = 1 has a root: G is completed there (the root at most (p-1)/2, which
   // is the built-in G's y).
   ell_domain want;
@@ -112,7 +112,7 @@ TEST(ElpsFile, AnOffCurvePointIsReplacedByTheSearch) {
 
 TEST(ElpsFile, AValueStopsAfter199BytesAndItsRestIsTheNextValue) {
   ell_domain d;
-  recording r;
+  recording_reporter r;
   EXPECT_EQ(domfile_read(d, elps("long_value.elps")), 1);
   // q takes the first 199 bytes; the 200th byte (10) is left in the input,
   // so " X0:" does not match and that byte becomes x; " Y0:" then meets the
@@ -123,13 +123,13 @@ TEST(ElpsFile, AValueStopsAfter199BytesAndItsRestIsTheNextValue) {
   EXPECT_EQ(hex_of(d.q), q199);
   EXPECT_EQ(hex_of(d.G.x), "10");
   EXPECT_EQ(hex_of(d.G.y), "bc604c0353d7d7c377b906594baed904b96f364c776aa66ac71dc0f7a48c1cb");
-  EXPECT_EQ(r->texts(), (std::vector<wxString>{low_ab, low_ab, low_xy, low_xy, off_curve_1,
+  EXPECT_EQ(r.texts(), (std::vector<wxString>{low_ab, low_ab, low_xy, low_xy, off_curve_1,
                                                off_curve_2}));
 }
 
 TEST(ElpsFile, AValueFollowedDirectlyByALabelEatsItsFirstTwoCharacters) {
   ell_domain d;
-  recording r;
+  recording_reporter r;
   // p is read whole; "co" ends it. " coeff_A:" then meets "eff_A:" and does
   // not match, so a = ef; "A:" gives b no byte; q = 00 ("co" ends it); x =
   // ef again; y gets no byte. (ef, 0) is off y^2 = x^3 + ef·x, x = ef has no
@@ -142,34 +142,34 @@ TEST(ElpsFile, AValueFollowedDirectlyByALabelEatsItsFirstTwoCharacters) {
   EXPECT_EQ(hex_of(d.q), "0");
   EXPECT_EQ(hex_of(d.G.x), "f0");
   EXPECT_TRUE(ellpt_on_curve(d.G, d));
-  ASSERT_EQ(r->messages.size(), 9u);
-  EXPECT_EQ(r->messages[5].text, off_curve_1);
-  EXPECT_EQ(r->messages[7].text, "Successful after 1 attempts");
-  EXPECT_EQ(r->messages[0].text, low_ab);  // a
-  EXPECT_EQ(r->messages[1].text, low_ab);  // b
-  EXPECT_EQ(r->messages[2].text, low_ab);  // q
-  EXPECT_EQ(r->messages[3].text, low_xy);  // x
-  EXPECT_EQ(r->messages[4].text, low_xy);  // y
+  ASSERT_EQ(r.log.size(), 9u);
+  EXPECT_EQ(r.log[5].text, off_curve_1);
+  EXPECT_EQ(r.log[7].text, "Successful after 1 attempts");
+  EXPECT_EQ(r.log[0].text, low_ab);  // a
+  EXPECT_EQ(r.log[1].text, low_ab);  // b
+  EXPECT_EQ(r.log[2].text, low_ab);  // q
+  EXPECT_EQ(r.log[3].text, low_xy);  // x
+  EXPECT_EQ(r.log[4].text, low_xy);  // y
 }
 
 // A name that is not UTF-8 reading back to its own bytes is refused like a
 // missing one, with the record left as it was.
 TEST(ElpsFile, ANameThatIsNotTextIsRefused) {
-  const std::string good = get(elps("p256r1.elps"));
+  const std::string good = read_text(elps("p256r1.elps"));
   const std::string old_name = "brainpool_256";
   ASSERT_EQ(good.compare(4, old_name.size(), old_name), 0);
   temp_folder t;
   assert_watch w;
   for (const std::string bad : {"\xf4\x9b\x9a\x99", "k\xe5" "a", "\xc0\xaf"}) {
     const std::string path = t.path("bad.elps");
-    put(path, "ID: " + bad + good.substr(4 + old_name.size()));
+    write_text(path, "ID: " + bad + good.substr(4 + old_name.size()));
     ell_domain d;
     dom_brenic768(d);
     ell_domain before;
     dom_brenic768(before);
-    recording r;
+    recording_reporter r;
     EXPECT_EQ(domfile_read(d, path), 0) << bad;
-    EXPECT_EQ(r->texts(), std::vector<wxString>{"error, could not read name"}) << bad;
+    EXPECT_EQ(r.texts(), std::vector<wxString>{"error, could not read name"}) << bad;
     expect_same(d, before);
   }
   EXPECT_EQ(w.count(), 0);

@@ -50,15 +50,15 @@ TEST(DomainList, AddKeepsNamesUnique) {
   dom_list l;
   ell_domain d;
   {
-    recording r;
+    recording_reporter r;
     EXPECT_EQ(domlist_add(l, &d, 1), 1);
     EXPECT_EQ(domlist_add(l, &d, 0), 1);
-    EXPECT_TRUE(r->messages.empty());
+    EXPECT_TRUE(r.log.empty());
     EXPECT_EQ(domlist_add(l, &d, 1), 1);
-    ASSERT_EQ(r->messages.size(), 1u);
-    EXPECT_EQ(r->messages[0].text,
+    ASSERT_EQ(r.log.size(), 1u);
+    EXPECT_EQ(r.log[0].text,
               "domain named : \"p256r1\" \nis already in domain list.\nnot imported.");
-    EXPECT_EQ(r->messages[0].seconds, 3);
+    EXPECT_EQ(r.log[0].seconds, 3);
   }
   EXPECT_EQ(domlist_add(l, nullptr, 1), -1);
   EXPECT_EQ(l.count, 1u);
@@ -161,10 +161,10 @@ TEST(ElsFile, WrittenThenReadGivesTheSameList) {
   ASSERT_EQ(domlist_write(l, path), 1);
 
   dom_list back;
-  recording r;
+  recording_reporter r;
   EXPECT_EQ(domlist_read(back, path, 0), 5);
-  EXPECT_EQ(r->texts(), std::vector<wxString>{read_ok});
-  EXPECT_EQ(r->messages[0].seconds, 1);
+  EXPECT_EQ(r.texts(), std::vector<wxString>{read_ok});
+  EXPECT_EQ(r.log[0].seconds, 1);
   ASSERT_EQ(names(back), names(l));
   for (std::uint32_t i = 0; i < l.count; ++i) {
     const ell_domain& a = *l.items[i];
@@ -190,37 +190,37 @@ TEST(ElsFile, LayoutIsByteExact) {
   domlist_add(l, &s, 0);
   const std::string path = t.path("two.els");
   ASSERT_EQ(domlist_write(l, path), 1);
-  EXPECT_EQ(get(path), get(els("two_builtins.els")));
+  EXPECT_EQ(read_text(path), read_text(els("two_builtins.els")));
   // An empty list: the opening and the closing only.
   dom_list none;
   ASSERT_EQ(domlist_write(none, path), 1);
-  EXPECT_EQ(get(path), " \n END ");
+  EXPECT_EQ(read_text(path), " \n END ");
 }
 
 TEST(ElsFile, AFailedWriteLeavesTheOldFile) {
   temp_folder t;
   const std::string path = t.path("list.els");
-  put(path, "old list");
+  write_text(path, "old list");
   dom_list l;
   ell_domain p;
   domlist_add(l, &p, 0);
-  recording r;
+  recording_reporter r;
   EXPECT_EQ(domlist_write(l, t.path("missing/list.els")), 0);
-  EXPECT_EQ(r->texts(), std::vector<wxString>{"could not open domain-list file for writing"});
+  EXPECT_EQ(r.texts(), std::vector<wxString>{"could not open domain-list file for writing"});
   // A folder in the way.
-  r->clear();
+  r.clear();
   fs::create_directory(t.path("dir.els"));
   EXPECT_EQ(domlist_write(l, t.path("dir.els")), 0);
-  EXPECT_EQ(r->texts(), std::vector<wxString>{"could not open domain-list file for writing"});
+  EXPECT_EQ(r.texts(), std::vector<wxString>{"could not open domain-list file for writing"});
   EXPECT_EQ(std::distance(fs::directory_iterator(t.dir()), fs::directory_iterator()), 2);
   // A full device: written in place (never replaced), every write fails.
   if (fs::is_character_file("/dev/full")) {
-    r->clear();
+    r.clear();
     EXPECT_EQ(domlist_write(l, "/dev/full"), 0);
-    EXPECT_EQ(r->texts(), std::vector<wxString>{"could not write domain-list file"});
+    EXPECT_EQ(r.texts(), std::vector<wxString>{"could not write domain-list file"});
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
   }
-  EXPECT_EQ(get(path), "old list");
+  EXPECT_EQ(read_text(path), "old list");
 }
 
 // Each fixture: the result, the names in the list, the one message.
@@ -244,12 +244,12 @@ TEST(ElsFile, MalformedFiles) {
   };
   for (const c& k : cases) {
     dom_list l;
-    recording r;
+    recording_reporter r;
     EXPECT_EQ(domlist_read(l, els(k.file), 0), k.result) << k.file;
     EXPECT_EQ(names(l), k.names) << k.file;
-    EXPECT_EQ(r->texts(), std::vector<wxString>{k.message}) << k.file;
+    EXPECT_EQ(r.texts(), std::vector<wxString>{k.message}) << k.file;
     if (k.message == read_error) {
-      EXPECT_EQ(r->messages[0].seconds, 4) << k.file;
+      EXPECT_EQ(r.log[0].seconds, 4) << k.file;
     }
   }
 }
@@ -261,9 +261,9 @@ TEST(ElsFile, TheFirstOfTwoEqualNamesIsKept) {
   EXPECT_EQ(hex_of(l.items[0]->p), "1f");
   // With warn set the skipped record is reported before the end message.
   dom_list w;
-  recording r;
+  recording_reporter r;
   EXPECT_EQ(domlist_read(w, els("duplicate.els"), 1), 2);
-  EXPECT_EQ(r->texts(), (std::vector<wxString>{"domain named : \"alpha\" \nis already in domain "
+  EXPECT_EQ(r.texts(), (std::vector<wxString>{"domain named : \"alpha\" \nis already in domain "
                                                "list.\nnot imported.",
                                                read_ok}));
 }
@@ -288,9 +288,9 @@ TEST(ElsFile, ReadAppendsToWhatIsThere) {
 
 TEST(ElsFile, AMissingFileIsReported) {
   dom_list l;
-  recording r;
+  recording_reporter r;
   EXPECT_EQ(domlist_read(l, els("no_such_file.els"), 0), 0);
-  EXPECT_EQ(r->texts(), std::vector<wxString>{"could not open domain-list file"});
+  EXPECT_EQ(r.texts(), std::vector<wxString>{"could not open domain-list file"});
 }
 
 // A name that is not text is refused where it is read: that record alone is
@@ -312,19 +312,19 @@ TEST(ElsFile, ANameThatIsNotTextSkipsItsRecordOnly) {
     SCOPED_TRACE(k.file);
     dom_list l;
     {
-      recording r;
+      recording_reporter r;
       EXPECT_EQ(domlist_read(l, els(k.file), 0), k.result);
       EXPECT_EQ(names(l), k.names);
-      EXPECT_EQ(r->texts(), k.messages);
+      EXPECT_EQ(r.texts(), k.messages);
     }
     temp_folder t;
     const std::string path = t.path("list.els");
     ASSERT_EQ(domlist_write(l, path), 1);
     dom_list back;
-    recording r;
+    recording_reporter r;
     EXPECT_EQ(domlist_read(back, path, 0), k.result);
     EXPECT_EQ(names(back), k.names);
-    EXPECT_EQ(r->texts(), std::vector<wxString>{k.names.empty() ? read_error : read_ok});
+    EXPECT_EQ(r.texts(), std::vector<wxString>{k.names.empty() ? read_error : read_ok});
     if (!k.names.empty()) {
       EXPECT_EQ(hex_of(back.items[1]->p), "2b");
     }
@@ -336,10 +336,10 @@ TEST(DomainList, AddRefusesAnEmptyName) {
   dom_list l;
   ell_domain d;
   d.name = "";
-  recording r;
+  recording_reporter r;
   EXPECT_EQ(domlist_add(l, &d, 0), -1);
   EXPECT_EQ(l.count, 0u);
-  EXPECT_EQ(r->texts(), std::vector<wxString>{"a domain without a name is not added to the list."});
+  EXPECT_EQ(r.texts(), std::vector<wxString>{"a domain without a name is not added to the list."});
 }
 
 // Names the reader would take apart (a blank in it, nothing but blanks) or
@@ -350,17 +350,17 @@ TEST(ElsFile, AListThatWouldNotReadBackIsNotWritten) {
   for (const wxString& name : bad) {
     temp_folder t;
     const std::string path = t.path("list.els");
-    put(path, "old list");
+    write_text(path, "old list");
     dom_list l;
     ell_domain good;
     domlist_add(l, &good, 0);
     ell_domain d;
     d.name = name;
     ASSERT_EQ(domlist_add(l, &d, 0), 2);
-    recording r;
+    recording_reporter r;
     EXPECT_EQ(domlist_write(l, path), 0);
-    EXPECT_EQ(r->texts(), std::vector<wxString>{not_written});
-    EXPECT_EQ(get(path), "old list");
+    EXPECT_EQ(r.texts(), std::vector<wxString>{not_written});
+    EXPECT_EQ(read_text(path), "old list");
     EXPECT_EQ(std::distance(fs::directory_iterator(t.dir()), fs::directory_iterator()), 1);
   }
   EXPECT_EQ(w.count(), 0);

@@ -16,9 +16,9 @@
 #include "../../common/tests/assert_watch.h"
 
 using namespace dlg_test;
-using dl_test::get;
+using dl_test::read_text;
 using dl_test::message;
-using dl_test::put;
+using dl_test::write_text;
 namespace fs = std::filesystem;
 
 namespace {
@@ -144,20 +144,20 @@ TEST_F(DomainSelectorLogic, DeleteAndSetDefaultNeedASelection) {
   add_builtins();
   dom_brenic768(cur);
   domain_selector_logic logic(env());
-  answering r;
+  answering_reporter r;
   EXPECT_FALSE(logic.on_delete(-1));
   EXPECT_FALSE(logic.on_delete(4));
   logic.on_set_default(-1);
   logic.on_set_default(7);
-  EXPECT_TRUE(r->messages.empty());
+  EXPECT_TRUE(r.log.empty());
   EXPECT_EQ(cur.name, kDomBrenic768Name);
 
   logic.on_set_default(1);
   EXPECT_EQ(params(cur), params(*list.items[1]));
   EXPECT_EQ(cur.p.has_redtab, list.items[1]->p.has_redtab);
-  ASSERT_EQ(r->messages.size(), 1u);
-  EXPECT_EQ(r->messages[0].text, "Domain \"stretchdom_253\"\nset as new default domain ");
-  EXPECT_EQ(r->messages[0].seconds, 3);
+  ASSERT_EQ(r.log.size(), 1u);
+  EXPECT_EQ(r.log[0].text, "Domain \"stretchdom_253\"\nset as new default domain ");
+  EXPECT_EQ(r.log[0].seconds, 3);
 
   // The default is a copy: deleting its entry leaves it.
   EXPECT_TRUE(logic.on_delete(1));
@@ -169,30 +169,30 @@ TEST_F(DomainSelectorLogic, DeleteAndSetDefaultNeedASelection) {
 TEST_F(DomainSelectorLogic, ExportThenImportRestoresTheDomain) {
   add_builtins();
   domain_selector_logic logic(env());
-  answering r;
+  answering_reporter r;
   bool asked = false;
   ASSERT_TRUE(logic.on_export(3, [&](const wxString&) { return asked = true; }));
   EXPECT_FALSE(asked) << "a new file is written without a question";
-  EXPECT_EQ(r->texts(),
+  EXPECT_EQ(r.texts(),
             std::vector<wxString>{"wrote domain file named: brenic_768_1.els\n to keytray directory"});
-  EXPECT_EQ(r->messages[0].seconds, 4);
+  EXPECT_EQ(r.log[0].seconds, 4);
 
   // The file has the list file's layout, byte for byte.
   dom_list one;
   domlist_add(one, list.items[3].get(), 0);
   const std::string written = tmp.path("one.els");
   ASSERT_EQ(domlist_write(one, w(written)), 1);
-  EXPECT_EQ(get(tray_file("brenic_768_1.els")), get(written));
+  EXPECT_EQ(read_text(tray_file("brenic_768_1.els")), read_text(written));
   EXPECT_EQ(files_below(tmp.dir() / "key_tray"), std::vector<std::string>{"brenic_768_1.els"});
 
   const wxString original = params(*list.items[3]);
   logic.on_delete(3);
-  r->clear();
+  r.clear();
   EXPECT_EQ(logic.on_import(w(tray_file("brenic_768_1.els"))), -2);
   ASSERT_EQ(list.count, 4u);
   EXPECT_EQ(params(*list.items[3]), original);
   EXPECT_EQ(list.items[3]->a_m3, 1) << "the a = -3 flag is set again on import";
-  EXPECT_EQ(r->texts(), std::vector<wxString>{"ellipse list file read properly"});
+  EXPECT_EQ(r.texts(), std::vector<wxString>{"ellipse list file read properly"});
 }
 
 TEST_F(DomainSelectorLogic, ExportNamesNeverLeaveTheKeyFolder) {
@@ -214,7 +214,7 @@ TEST_F(DomainSelectorLogic, ExportNamesNeverLeaveTheKeyFolder) {
     domlist_add(list, &d, 0);
   }
   domain_selector_logic logic(env());
-  answering r;
+  answering_reporter r;
   const std::vector<std::string> outside = files_below(tmp.dir());
   for (std::uint32_t i = 0; i < list.count; ++i) ASSERT_TRUE(logic.on_export(int(i), nullptr));
   std::vector<std::string> expected;
@@ -232,22 +232,22 @@ TEST_F(DomainSelectorLogic, ExportNamesNeverLeaveTheKeyFolder) {
 TEST_F(DomainSelectorLogic, AnExistingExportIsReplacedOnlyWhenConfirmed) {
   add_builtins();
   domain_selector_logic logic(env());
-  put(tray_file("p256r1.els"), "the old file");
-  answering r;
+  write_text(tray_file("p256r1.els"), "the old file");
+  answering_reporter r;
   std::vector<wxString> asked;
   EXPECT_FALSE(logic.on_export(0, [&](const wxString& f) {
     asked.push_back(f);
     return false;
   }));
   EXPECT_EQ(asked, std::vector<wxString>{"p256r1.els"});
-  EXPECT_EQ(get(tray_file("p256r1.els")), "the old file");
-  EXPECT_TRUE(r->messages.empty());
+  EXPECT_EQ(read_text(tray_file("p256r1.els")), "the old file");
+  EXPECT_TRUE(r.log.empty());
   EXPECT_EQ(files_below(tmp.dir() / "key_tray"), std::vector<std::string>{"p256r1.els"});
   EXPECT_FALSE(logic.on_export(0, nullptr)) << "no question, no replacement";
-  EXPECT_EQ(get(tray_file("p256r1.els")), "the old file");
+  EXPECT_EQ(read_text(tray_file("p256r1.els")), "the old file");
 
   EXPECT_TRUE(logic.on_export(0, [](const wxString&) { return true; }));
-  EXPECT_NE(get(tray_file("p256r1.els")).find("ID: p256r1 \n"), std::string::npos);
+  EXPECT_NE(read_text(tray_file("p256r1.els")).find("ID: p256r1 \n"), std::string::npos);
   EXPECT_EQ(files_below(tmp.dir() / "key_tray"), std::vector<std::string>{"p256r1.els"});
 }
 
@@ -255,12 +255,12 @@ TEST_F(DomainSelectorLogic, ExportFailuresAndNoSelection) {
   add_builtins();
   tray = w(tmp.path("no_such_folder")) + "/";
   domain_selector_logic logic(env());
-  answering r;
+  answering_reporter r;
   EXPECT_FALSE(logic.on_export(-1, nullptr));
-  EXPECT_TRUE(r->messages.empty());
+  EXPECT_TRUE(r.log.empty());
   EXPECT_FALSE(logic.on_export(0, nullptr));
-  EXPECT_EQ(r->texts(), std::vector<wxString>{"could not open domain file for writing"});
-  EXPECT_EQ(r->messages[0].how, message::news);
+  EXPECT_EQ(r.texts(), std::vector<wxString>{"could not open domain file for writing"});
+  EXPECT_EQ(r.log[0].how, message::news);
   EXPECT_FALSE(fs::exists(tmp.dir() / "no_such_folder"));
 }
 
@@ -278,13 +278,13 @@ TEST_F(DomainSelectorLogic, ImportRefusalsAndDuplicates) {
     domlist_add(f, &b, 0);
     ASSERT_EQ(domlist_write(f, w(two)), 1);
   }
-  answering r;
+  answering_reporter r;
   EXPECT_EQ(logic.on_import(""), std::nullopt);
-  EXPECT_TRUE(r->messages.empty()) << "a cancelled selector does nothing";
+  EXPECT_TRUE(r.log.empty()) << "a cancelled selector does nothing";
 
   EXPECT_EQ(logic.on_import(w(tmp.path("missing.els"))), std::nullopt);
-  EXPECT_EQ(r->texts(), std::vector<wxString>{"Error, File does not exist!\n do nothing"});
-  EXPECT_EQ(r->messages[0].seconds, 4);
+  EXPECT_EQ(r.texts(), std::vector<wxString>{"Error, File does not exist!\n do nothing"});
+  EXPECT_EQ(r.log[0].seconds, 4);
 
   // 600 characters are accepted, 601 refused: the same file by longer paths.
   std::string p600 = tmp.dir().string() + "/";
@@ -296,34 +296,34 @@ TEST_F(DomainSelectorLogic, ImportRefusalsAndDuplicates) {
   ASSERT_EQ(p600.size(), 600u);
   std::string p601 = p600;
   p601.insert(tmp.dir().string().size(), "/");
-  r->clear();
+  r.clear();
   EXPECT_EQ(logic.on_import(w(p601)), std::nullopt);
-  EXPECT_EQ(r->texts(), std::vector<wxString>{"malformed filename too long\naborting!"});
-  EXPECT_EQ(r->messages[0].seconds, 3);
+  EXPECT_EQ(r.texts(), std::vector<wxString>{"malformed filename too long\naborting!"});
+  EXPECT_EQ(r.log[0].seconds, 3);
   EXPECT_EQ(list.count, 4u);
 
-  r->clear();
+  r.clear();
   EXPECT_EQ(logic.on_import(w(p600)), -2);
   EXPECT_EQ(names(list), (std::vector<wxString>{"p256r1", "stretchdom_253", "stretchdom_1024",
                                                 "brenic_768_1", "new_one", "new_two"}));
-  EXPECT_EQ(r->count("domain named : \"p256r1\" \nis already in domain list.\nnot imported."), 1);
+  EXPECT_EQ(r.count("domain named : \"p256r1\" \nis already in domain list.\nnot imported."), 1);
 
   // A file of domains the list already holds adds nothing and keeps the
   // dialog open.
-  r->clear();
+  r.clear();
   EXPECT_EQ(logic.on_import(w(two)), std::nullopt);
   EXPECT_EQ(list.count, 6u);
-  EXPECT_EQ(r->count("domain named : \"new_one\" \nis already in domain list.\nnot imported."), 1);
-  EXPECT_EQ(r->count("domain named : \"new_two\" \nis already in domain list.\nnot imported."), 1);
+  EXPECT_EQ(r.count("domain named : \"new_one\" \nis already in domain list.\nnot imported."), 1);
+  EXPECT_EQ(r.count("domain named : \"new_two\" \nis already in domain list.\nnot imported."), 1);
 }
 
 TEST_F(DomainSelectorLogic, ShowParametersText) {
   add_builtins();
   domain_selector_logic logic(env());
-  answering r;
+  answering_reporter r;
   EXPECT_TRUE(logic.params_text(-1).empty());
-  EXPECT_EQ(r->texts(), std::vector<wxString>{"No domain selected!\nAborting"});
-  EXPECT_EQ(r->messages[0].seconds, 3);
+  EXPECT_EQ(r.texts(), std::vector<wxString>{"No domain selected!\nAborting"});
+  EXPECT_EQ(r.log[0].seconds, 3);
   ell_domain& d = *list.items[0];
   const wxString t = logic.params_text(0);
   EXPECT_EQ(t, "Domain Name:   p256r1\nCurvePar A: " + hex(d.a) + "\nCurvePar B: " + hex(d.b) +
@@ -337,11 +337,11 @@ TEST_F(DomainSelectorLogic, MakePermanentThenRestartLoadsThroughTheMac) {
   add_sized("edited", 200);
   domain_selector_logic logic(env());
   logic.on_move_top(4);
-  answering r;
+  answering_reporter r;
   ASSERT_TRUE(logic.on_make_permanent());
-  EXPECT_EQ(r->texts(), std::vector<wxString>{permanent_text});
-  EXPECT_EQ(r->messages[0].seconds, 2);
-  EXPECT_NE(get(list_file() + ".mac").find("h_algo: sha4 \nc_algo: Gruvs_l3 \n"),
+  EXPECT_EQ(r.texts(), std::vector<wxString>{permanent_text});
+  EXPECT_EQ(r.log[0].seconds, 2);
+  EXPECT_NE(read_text(list_file() + ".mac").find("h_algo: sha4 \nc_algo: Gruvs_l3 \n"),
             std::string::npos);
 
   // The next start.
@@ -363,19 +363,19 @@ TEST_F(DomainSelectorLogic, MakePermanentConfirmsOnlyWhatWasWritten) {
   {  // The list cannot be written: only the writer speaks; nothing changes.
     secrets = w(tmp.path("no_such_folder"));
     domain_selector_logic logic(env());
-    answering r;
+    answering_reporter r;
     EXPECT_FALSE(logic.on_make_permanent());
-    EXPECT_EQ(r->texts(), std::vector<wxString>{"could not open domain-list file for writing"});
+    EXPECT_EQ(r.texts(), std::vector<wxString>{"could not open domain-list file for writing"});
     EXPECT_FALSE(fs::exists(tmp.dir() / "no_such_folder"));
   }
   {  // The MAC cannot be written: no confirmation.
     secrets = w(tmp.path("x_secrets"));
     fs::create_directories(list_file() + ".mac");
     domain_selector_logic logic(env());
-    answering r;
+    answering_reporter r;
     EXPECT_FALSE(logic.on_make_permanent());
-    EXPECT_EQ(r->count(permanent_text), 0);
-    EXPECT_EQ(r->texts(), std::vector<wxString>{"MAC File\nnot opened error"});
+    EXPECT_EQ(r.count(permanent_text), 0);
+    EXPECT_EQ(r.texts(), std::vector<wxString>{"MAC File\nnot opened error"});
     EXPECT_TRUE(fs::is_regular_file(list_file()));
   }
 }
@@ -385,7 +385,7 @@ TEST_F(DomainSelectorLogic, DiscardWithAnIntactMacRestoresTheFile) {
   domain_selector_logic logic(env());
   ASSERT_TRUE(logic.on_make_permanent());
   const std::vector<wxString> saved = all_params(list);
-  const std::string file = get(list_file()), mac = get(list_file() + ".mac");
+  const std::string file = read_text(list_file()), mac = read_text(list_file() + ".mac");
 
   // Edits of the session: an import, a deletion, a sort, a new default.
   add_sized("imported", 300);
@@ -394,7 +394,7 @@ TEST_F(DomainSelectorLogic, DiscardWithAnIntactMacRestoresTheFile) {
   logic.on_set_default(1);
   EXPECT_NE(cur.name, kDomP256r1Name);
 
-  answering r;
+  answering_reporter r;
   EXPECT_EQ(logic.on_discard([] {
     ADD_FAILURE() << "the MAC holds";
     return 0;
@@ -402,8 +402,8 @@ TEST_F(DomainSelectorLogic, DiscardWithAnIntactMacRestoresTheFile) {
   EXPECT_EQ(all_params(list), saved);
   ell_domain p256;
   EXPECT_EQ(params(cur), params(p256));
-  EXPECT_EQ(get(list_file()), file);
-  EXPECT_EQ(get(list_file() + ".mac"), mac);
+  EXPECT_EQ(read_text(list_file()), file);
+  EXPECT_EQ(read_text(list_file() + ".mac"), mac);
 }
 
 TEST_F(DomainSelectorLogic, DiscardWithAWrongMacAsksDomMac) {
@@ -424,28 +424,28 @@ TEST_F(DomainSelectorLogic, DiscardWithAWrongMacAsksDomMac) {
     ASSERT_TRUE(logic.on_make_permanent());
     const std::vector<wxString> saved = names(list);
     fs::remove(list_file() + ".mac");
-    const std::string file = get(list_file());
+    const std::string file = read_text(list_file());
 
     domlist_clear(list);
     add_sized("in_memory", 100);
     dom_brenic768(cur);
-    answering r;
+    answering_reporter r;
     std::size_t seen_before_question = 0;
     EXPECT_EQ(logic.on_discard([&] {
-      seen_before_question = r->messages.size();
+      seen_before_question = r.log.size();
       return k.answer;
     }), -1);
-    EXPECT_EQ(r->messages.at(0).text, "Mac-File not found.\nchecking for master_key authorization...");
+    EXPECT_EQ(r.log.at(0).text, "Mac-File not found.\nchecking for master_key authorization...");
     EXPECT_EQ(seen_before_question, 1u) << "the check speaks first";
     EXPECT_EQ(names(list), k.list.empty() ? saved : k.list) << k.answer;
     EXPECT_EQ(cur.name, kDomP256r1Name);
-    EXPECT_EQ(get(list_file()), file);
+    EXPECT_EQ(read_text(list_file()), file);
     EXPECT_EQ(fs::exists(list_file() + ".mac"), k.renewed) << k.answer;
     if (k.renewed) {
       EXPECT_TRUE(check_mac_file(key, w(list_file()), w(list_file() + ".mac"), true));
     }
     if (k.answer == dom_mac_check_all) {
-      EXPECT_EQ(r->count("not implemented yet"), 1);
+      EXPECT_EQ(r.count("not implemented yet"), 1);
     }
   }
 }
@@ -462,19 +462,19 @@ TEST_F(DomainSelectorLogic, AnalyseRepairsAnOffCurveBasePoint) {
   ASSERT_EQ(ellpt_on_curve(d.G, d), 0);
   domlist_add(list, &d, 0);
   domain_selector_logic logic(env());
-  answering r;
+  answering_reporter r;
   logic.on_analyze(0);
   ell_domain& e = *list.items[0];
   EXPECT_EQ(ellpt_on_curve(e.G, e), 1);
-  EXPECT_EQ(r->messages.at(0).text, "Aborting: d0 is not even in ellipse.");
+  EXPECT_EQ(r.log.at(0).text, "Aborting: d0 is not even in ellipse.");
   const dl_test::message* unsound =
-      r->find("Domain is not even sound!\nrecommended to delete domain!\ntry temporary fix!");
+      r.find("Domain is not even sound!\nrecommended to delete domain!\ntry temporary fix!");
   ASSERT_NE(unsound, nullptr);
   EXPECT_EQ(unsound->seconds, 10);
-  EXPECT_EQ(r->count("Found:\nSound arithmetics!\nq is indeed group order."), 1);
-  EXPECT_EQ(r->texts().back(), "Domain passed all Tests");
-  EXPECT_EQ(r->messages.back().how, message::news);
-  EXPECT_EQ(r->progress.size(), 1u) << "the MOV test ran";
+  EXPECT_EQ(r.count("Found:\nSound arithmetics!\nq is indeed group order."), 1);
+  EXPECT_EQ(r.texts().back(), "Domain passed all Tests");
+  EXPECT_EQ(r.log.back().how, message::news);
+  EXPECT_EQ(r.gauges.size(), 1u) << "the MOV test ran";
 }
 
 TEST_F(DomainSelectorLogic, AnalyseCannotFixACompositeModulus) {
@@ -506,14 +506,14 @@ TEST_F(DomainSelectorLogic, AnalyseCannotFixACompositeModulus) {
   domlist_add(list, &d, 0);
   const wxString before = params(*list.items[0]);
   domain_selector_logic logic(env());
-  answering r;
+  answering_reporter r;
   logic.on_analyze(0);
-  EXPECT_EQ(r->count("Aborting: \nMod-parameter p is not prime."), 2);
-  EXPECT_EQ(r->count("Domain is not even sound!\nrecommended to delete domain!\ntry temporary fix!"), 1);
-  EXPECT_EQ(r->texts().back(), "Could not fix!");
-  EXPECT_EQ(r->messages.back().seconds, 4);
+  EXPECT_EQ(r.count("Aborting: \nMod-parameter p is not prime."), 2);
+  EXPECT_EQ(r.count("Domain is not even sound!\nrecommended to delete domain!\ntry temporary fix!"), 1);
+  EXPECT_EQ(r.texts().back(), "Could not fix!");
+  EXPECT_EQ(r.log.back().seconds, 4);
   EXPECT_EQ(params(*list.items[0]), before) << "G is kept";
-  EXPECT_TRUE(r->progress.empty()) << "no MOV test";
+  EXPECT_TRUE(r.gauges.empty()) << "no MOV test";
 }
 
 TEST_F(DomainSelectorLogic, AnalyseCannotFixWithoutARootFormula) {
@@ -530,13 +530,13 @@ TEST_F(DomainSelectorLogic, AnalyseCannotFixWithoutARootFormula) {
   d.a_m3 = 0;
   domlist_add(list, &d, 0);
   domain_selector_logic logic(env());
-  answering r;
+  answering_reporter r;
   logic.on_analyze(-1);
-  EXPECT_TRUE(r->messages.empty());
+  EXPECT_TRUE(r.log.empty());
   logic.on_analyze(0);
-  EXPECT_EQ(r->count("module is not 3 mod4"), 1);
-  EXPECT_EQ(r->texts().back(), "cannot fix!");
-  EXPECT_EQ(r->messages.back().seconds, 4);
+  EXPECT_EQ(r.count("module is not 3 mod4"), 1);
+  EXPECT_EQ(r.texts().back(), "cannot fix!");
+  EXPECT_EQ(r.log.back().seconds, 4);
 }
 
 TEST_F(DomainSelectorLogic, AnalyseReportsASoundButWeakDomain) {
@@ -569,12 +569,12 @@ TEST_F(DomainSelectorLogic, AnalyseReportsASoundButWeakDomain) {
   ASSERT_EQ(ellpt_on_curve(d.G, d), 1);
   domlist_add(list, &d, 0);
   domain_selector_logic logic(env());
-  answering r;
+  answering_reporter r;
   logic.on_analyze(0);
-  EXPECT_EQ(r->count("Found:\nSound arithmetics!\nq is indeed group order."), 1);
-  EXPECT_EQ(r->count("Insecure domain found at: 2"), 1);
-  EXPECT_EQ(r->texts().back(), "Domain seems sound\nbut failed crypto-strength test");
-  EXPECT_EQ(r->count("Domain is not even sound!\nrecommended to delete domain!\ntry temporary fix!"), 0);
+  EXPECT_EQ(r.count("Found:\nSound arithmetics!\nq is indeed group order."), 1);
+  EXPECT_EQ(r.count("Insecure domain found at: 2"), 1);
+  EXPECT_EQ(r.texts().back(), "Domain seems sound\nbut failed crypto-strength test");
+  EXPECT_EQ(r.count("Domain is not even sound!\nrecommended to delete domain!\ntry temporary fix!"), 0);
 }
 
 TEST_F(DomainSelectorLogic, AnalyseRefusesABaseOfOrderTwo) {
@@ -590,15 +590,15 @@ TEST_F(DomainSelectorLogic, AnalyseRefusesABaseOfOrderTwo) {
   domlist_add(list, &d, 0);
   const wxString before = params(*list.items[0]);
   domain_selector_logic logic(env());
-  answering r;
+  answering_reporter r;
   logic.on_analyze(0);
-  EXPECT_EQ(r->count("Unsafe: \nunsound arithmetics\nq presumably is not true prime group order."), 2);
-  EXPECT_EQ(r->count("Found:\nSound arithmetics!\nq is indeed group order."), 0);
-  EXPECT_EQ(r->count("Domain is not even sound!\nrecommended to delete domain!\ntry temporary fix!"), 1);
-  EXPECT_EQ(r->texts().back(), "Could not fix!");
-  EXPECT_EQ(r->count("Domain passed all Tests"), 0);
+  EXPECT_EQ(r.count("Unsafe: \nunsound arithmetics\nq presumably is not true prime group order."), 2);
+  EXPECT_EQ(r.count("Found:\nSound arithmetics!\nq is indeed group order."), 0);
+  EXPECT_EQ(r.count("Domain is not even sound!\nrecommended to delete domain!\ntry temporary fix!"), 1);
+  EXPECT_EQ(r.texts().back(), "Could not fix!");
+  EXPECT_EQ(r.count("Domain passed all Tests"), 0);
   EXPECT_EQ(params(*list.items[0]), before);
-  EXPECT_TRUE(r->progress.empty()) << "no MOV test";
+  EXPECT_TRUE(r.gauges.empty()) << "no MOV test";
 }
 
 TEST_F(DomainSelectorLogic, ANameWithoutUtf8FormIsNotExportedEmpty) {
@@ -607,10 +607,10 @@ TEST_F(DomainSelectorLogic, ANameWithoutUtf8FormIsNotExportedEmpty) {
   ASSERT_EQ(d.name.length(), 2u);
   domlist_add(list, &d, 0);
   domain_selector_logic logic(env());
-  answering r;
+  answering_reporter r;
   assert_watch watch;
   EXPECT_FALSE(logic.on_export(0, nullptr));
-  EXPECT_EQ(r->texts(), std::vector<wxString>{"could not open domain file for writing"});
+  EXPECT_EQ(r.texts(), std::vector<wxString>{"could not open domain file for writing"});
   EXPECT_TRUE(files_below(tmp.dir() / "key_tray").empty());
   EXPECT_EQ(watch.count(), 0);
 }

@@ -40,7 +40,7 @@ struct list_fixture {
   list_fixture() {
     secrets = wxString::FromUTF8(t.dir().string().c_str());
     list = t.path("ellipse_list.els");
-    put(list, get(data_file("els/two_builtins.els")));
+    write_text(list, read_text(data_file("els/two_builtins.els")));
     login_key.from_hex(std::string(128, 'a') + "5");
     dom_stretch253(stretch);
     d.from_hex(kTestD);
@@ -65,14 +65,14 @@ struct list_fixture {
     wxString rh, sh;
     r.to_hex(rh, false);
     s.to_hex(sh, false);
-    put(list + ".ecsm", before + "Domnam: " + domain + "\n r: " + r_pad +
+    write_text(list + ".ecsm", before + "Domnam: " + domain + "\n r: " + r_pad +
                             std::string(rh.mb_str()) + "\n s: " + std::string(sh.mb_str()) +
                             "\nHash: " + std::string(h.mb_str()));
   }
   void resign_hash_as(const std::string& name) {
-    std::string text = get(list + ".ecsm");
+    std::string text = read_text(list + ".ecsm");
     text = text.substr(0, text.rfind("Hash: ")) + "Hash: " + name;
-    put(list + ".ecsm", text);
+    write_text(list + ".ecsm", text);
   }
   domlist_load_result load(int answer) {
     return load_domain_list(env, [this, answer] {
@@ -149,9 +149,9 @@ TEST(MaintainerKey, TheDefaultComesFromItsText) {
 TEST(ListSignature, ValidSignaturesAreAccepted) {
   list_fixture f;
   f.sign();
-  recording r;
+  recording_reporter r;
   EXPECT_EQ(check_list_signature(f.list, f.stretch, f.maint), 1);
-  EXPECT_TRUE(r->messages.empty());
+  EXPECT_TRUE(r.log.empty());
   // The domain the file names plays no part.
   f.sign("sha4", "p256r1");
   EXPECT_EQ(check_list_signature(f.list, f.stretch, f.maint), 1);
@@ -186,9 +186,9 @@ TEST(ListSignature, EverythingElseIsRefusedSilently) {
       {"a list changed by one byte",
        [](list_fixture& f) {
          f.sign();
-         std::string l = get(f.list);
+         std::string l = read_text(f.list);
          l[40] ^= 1;
-         put(f.list, l);
+         write_text(f.list, l);
        }},
       {"another maintainer key",
        [](list_fixture& f) {
@@ -198,16 +198,16 @@ TEST(ListSignature, EverythingElseIsRefusedSilently) {
       {"a truncated file",
        [](list_fixture& f) {
          f.sign();
-         const std::string s = get(f.list + ".ecsm");
-         put(f.list + ".ecsm", s.substr(0, s.find("\nHash:")));
+         const std::string s = read_text(f.list + ".ecsm");
+         write_text(f.list + ".ecsm", s.substr(0, s.find("\nHash:")));
        }},
   };
   for (const c& k : cases) {
     list_fixture f;
     k.setup(f);
-    recording r;
+    recording_reporter r;
     EXPECT_EQ(check_list_signature(f.list, f.stretch, f.maint), 0) << k.what;
-    EXPECT_TRUE(r->messages.empty()) << k.what;
+    EXPECT_TRUE(r.log.empty()) << k.what;
   }
 }
 
@@ -226,7 +226,7 @@ TEST(ListSignature, ListPathsOverTheLimitAreRefused) {
   for (const std::size_t len : {std::size_t(790), std::size_t(791)}) {
     const std::string path = dir + std::string(len - dir.size(), 'e');
     ASSERT_EQ(path.size(), len);
-    put(path, get(f.list));
+    write_text(path, read_text(f.list));
     f.list = path;
     f.sign();
     EXPECT_EQ(check_list_signature(path, f.stretch, f.maint), len == 790 ? 1 : 0) << len;
@@ -236,11 +236,11 @@ TEST(ListSignature, ListPathsOverTheLimitAreRefused) {
 TEST(StartupLoad, AMissingListIsReported) {
   list_fixture f;
   fs::remove(f.list);
-  recording r;
+  recording_reporter r;
   const domlist_load_result res = f.load(2);
   EXPECT_EQ(res.how, domlist_load::missing);
-  EXPECT_EQ(r->texts(), std::vector<wxString>{"Ellipse list not found."});
-  EXPECT_EQ(r->messages[0].seconds, 3);
+  EXPECT_EQ(r.texts(), std::vector<wxString>{"Ellipse list not found."});
+  EXPECT_EQ(r.log[0].seconds, 3);
   EXPECT_EQ(f.portfolio.count, 0u);
   EXPECT_EQ(f.asked, 0);
   EXPECT_FALSE(fs::exists(f.mac_path()));
@@ -250,13 +250,13 @@ TEST(StartupLoad, AValidMacLoadsTheListWithoutTheSignature) {
   list_fixture f;
   ASSERT_TRUE(write_mac_file(f.login_key, f.list, "sha4", "Gruvs_l3"));
   f.sign();  // would be good too, but is not looked at
-  const std::string mac_before = get(f.mac_path());
+  const std::string mac_before = read_text(f.mac_path());
   const domlist_load_result res = f.load(0);
   EXPECT_EQ(res.how, domlist_load::by_mac);
   EXPECT_FALSE(res.mac_renewed);
   EXPECT_EQ(f.names(), kFileNames);
   EXPECT_EQ(f.asked, 0);
-  EXPECT_EQ(get(f.mac_path()), mac_before);
+  EXPECT_EQ(read_text(f.mac_path()), mac_before);
 }
 
 TEST(StartupLoad, AValidSignatureRenewsTheMacAndLoads) {
@@ -267,7 +267,7 @@ TEST(StartupLoad, AValidSignatureRenewsTheMacAndLoads) {
   EXPECT_TRUE(res.mac_renewed);
   EXPECT_EQ(f.names(), kFileNames);
   EXPECT_EQ(f.asked, 0);
-  const std::string mac = get(f.mac_path());
+  const std::string mac = read_text(f.mac_path());
   EXPECT_NE(mac.find("h_algo: sha4 "), std::string::npos);
   EXPECT_NE(mac.find("c_algo: Gruvs_l3 "), std::string::npos);
   EXPECT_TRUE(check_mac_file(f.login_key, f.list, f.mac_path(), true));
@@ -318,21 +318,21 @@ TEST(StartupLoad, WithNeitherGuardTheAnswerDecides) {
     for (const c& k : cases) {
       list_fixture f;
       guards[g](f);
-      const std::string list_before = get(f.list);
+      const std::string list_before = read_text(f.list);
       const bool had_mac = fs::exists(f.mac_path());
-      const std::string mac_before = had_mac ? get(f.mac_path()) : "";
+      const std::string mac_before = had_mac ? read_text(f.mac_path()) : "";
       const domlist_load_result res = f.load(k.answer);
       EXPECT_EQ(f.asked, 1) << g << " " << k.answer;
       EXPECT_EQ(res.how, k.how) << g << " " << k.answer;
       EXPECT_EQ(f.names(), k.names) << g << " " << k.answer;
       EXPECT_EQ(res.mac_renewed, k.mac_written) << g << " " << k.answer;
-      EXPECT_EQ(get(f.list), list_before);
+      EXPECT_EQ(read_text(f.list), list_before);
       if (k.mac_written) {
         EXPECT_TRUE(check_mac_file(f.login_key, f.list, f.mac_path(), true));
       } else {
         EXPECT_EQ(fs::exists(f.mac_path()), had_mac);
         if (had_mac) {
-          EXPECT_EQ(get(f.mac_path()), mac_before);
+          EXPECT_EQ(read_text(f.mac_path()), mac_before);
         }
       }
     }
@@ -343,42 +343,42 @@ TEST(StartupLoad, TheThoroughCheckRefusesAnUnsoundList) {
   list_fixture f;
   // The second domain's order is changed to the next prime: it fails the
   // order test; the first passes.
-  std::string l = get(f.list);
+  std::string l = read_text(f.list);
   const std::string q = "1b9dc1440ba0b5b13f6608e30ffc15d833260cff1ce86e0a622c958dbc25a6ef";
   l.replace(l.find(q), q.size(), "1b9dc1440ba0b5b13f6608e30ffc15d833260cff1ce86e0a622c958dbc25a717");
-  put(f.list, l);
-  recording r;
+  write_text(f.list, l);
+  recording_reporter r;
   const domlist_load_result res = f.load(dom_mac_check_all);
   EXPECT_EQ(res.how, domlist_load::check_failed);
   EXPECT_FALSE(res.mac_renewed);
   EXPECT_EQ(f.names(), kMinimal);
   EXPECT_FALSE(fs::exists(f.mac_path()));
-  EXPECT_TRUE(r->saw("These domains failed the check:\nstretchdom_253\nStarting on the minimal "
+  EXPECT_TRUE(r.saw("These domains failed the check:\nstretchdom_253\nStarting on the minimal "
                      "domain list."));
-  EXPECT_TRUE(r->saw("Unsafe: \nunsound arithmetics\nq presumably is not true prime group order."));
+  EXPECT_TRUE(r.saw("Unsafe: \nunsound arithmetics\nq presumably is not true prime group order."));
   // The minimal list's stretchdom_253 is the program's own, not the file's.
   EXPECT_EQ(hex_of(f.portfolio.items[1]->q), q);
 }
 
 TEST(StartupLoad, TheThoroughCheckWantsADomain) {
   list_fixture f;
-  put(f.list, " \n END ");
-  recording r;
+  write_text(f.list, " \n END ");
+  recording_reporter r;
   const domlist_load_result res = f.load(dom_mac_check_all);
   EXPECT_EQ(res.how, domlist_load::check_failed);
   EXPECT_EQ(f.names(), kMinimal);
   EXPECT_TRUE(
-      r->saw("No domain could be read from the domain list.\nStarting on the minimal domain list."));
+      r.saw("No domain could be read from the domain list.\nStarting on the minimal domain list."));
 }
 
 TEST(StartupLoad, AMacThatCannotBeWrittenIsNotCountedAsRenewed) {
   list_fixture f;
   fs::create_directory(f.mac_path());  // a folder where the MAC file would go
-  recording r;
+  recording_reporter r;
   const domlist_load_result res = f.load(dom_mac_accept);
   EXPECT_EQ(res.how, domlist_load::accepted);
   EXPECT_FALSE(res.mac_renewed);
-  EXPECT_TRUE(r->saw("MAC File\nnot opened error"));
+  EXPECT_TRUE(r.saw("MAC File\nnot opened error"));
   EXPECT_EQ(f.names(), kFileNames);  // accepted for this run all the same
   EXPECT_TRUE(fs::is_directory(f.mac_path()));
 }

@@ -1,6 +1,6 @@
 // Helpers of the domain list dialog and prime generator tests: a recording
-// reporter whose self-closing messages can answer "Ok" or time out, and the
-// domain records the tests edit.
+// reporter whose self-closing messages time out unless told to answer "Ok",
+// and the domain records the tests edit.
 #pragma once
 
 #include <functional>
@@ -11,29 +11,12 @@
 
 namespace dlg_test {
 
-// Records like dl_test::recording_reporter; `pressed` decides what each
-// self-closing message answers (1 "Ok", 0 time-out). Default: time-out.
+// The recording reporter with its self-closing messages timing out unless
+// `thrown_answer` says otherwise (1 "Ok", 0 time-out).
 struct answering_reporter : dl_test::recording_reporter {
-  std::function<int(const wxString&)> pressed;
-  int thrown(const wxString& text, int seconds) override {
-    dl_test::recording_reporter::thrown(text, seconds);
-    return pressed ? pressed(text) : 0;
+  answering_reporter() {
+    thrown_answer = [](const wxString&) { return 0; };
   }
-};
-
-struct answering {
-  answering_reporter rec;
-  answering() {
-    msg_dialog_on = true;
-    set_reporter(&rec);
-  }
-  ~answering() {
-    set_reporter(nullptr);
-    msg_dialog_on = false;
-  }
-  answering(const answering&) = delete;
-  answering& operator=(const answering&) = delete;
-  answering_reporter* operator->() { return &rec; }
 };
 
 // p256r1 under another name, with q replaced by a number of `qbits` bits

@@ -94,7 +94,7 @@ protected:
 };
 
 TEST_F(GetPrimeDialog, LayoutSearchAndScreenshot) {
-  answering r;
+  answering_reporter r;
   get_prime dialog(nullptr, tp.pool);
   EXPECT_EQ(dialog.GetName(), "id");
   EXPECT_TRUE(dialog.GetTitle().empty());
@@ -133,11 +133,11 @@ TEST_F(GetPrimeDialog, LayoutSearchAndScreenshot) {
   // Decimal 12, only 3 mod 4: 15 is tested first, 19 is found.
   dec->ChangeValue("12");
   mod4->SetValue(true);
-  r->clear();
+  r.clear();
   click(&dialog, "ID_BUTTON4");
   EXPECT_EQ(shown(hex), "13");
   EXPECT_EQ(shown(dec), "19");
-  EXPECT_EQ(r->texts(), std::vector<wxString>{"Prime found after 2 attempts."});
+  EXPECT_EQ(r.texts(), std::vector<wxString>{"Prime found after 2 attempts."});
   // A random start of 0 bytes is 1; the hexadecimal search makes it 3.
   bytes->ChangeValue("0");
   click(&dialog, "ID_BUTTON1");
@@ -156,7 +156,7 @@ TEST_F(GetPrimeDialog, LayoutSearchAndScreenshot) {
 // A long number wraps at invisible breaks (no hyphen is drawn at the line
 // ends); working in the field, and copying from it, sees the bare digits.
 TEST_F(GetPrimeDialog, LongNumbersWrapWithoutHyphens) {
-  answering r;
+  answering_reporter r;
   get_prime dialog(nullptr, tp.pool);
   wxTextCtrl* hex = field(&dialog, "ID_TEXTCTRL1");
   wxTextCtrl* dec = field(&dialog, "ID_TEXTCTRL2");
@@ -236,7 +236,7 @@ TEST_F(DomainSelectorDialog, LayoutRowsAndScreenshot) {
   EXPECT_EQ(rows->GetSelection(), wxNOT_FOUND);
 
   // Delete keeps the rows in step with the list.
-  answering r;
+  answering_reporter r;
   rows->SetSelection(1);
   click(&dialog, "ID_BUTTON3");
   ASSERT_EQ(rows->GetCount(), 3u);
@@ -271,7 +271,7 @@ TEST_F(DomainSelectorDialog, EndCodes) {
       {nullptr, 1, wxID_CANCEL},
   };
   for (const c& k : cases) {
-    answering r;
+    answering_reporter r;
     DomainSelector dialog(nullptr, env(), nullptr);
     wxTheApp->CallAfter([&] {
       auto* rows = dynamic_cast<wxListBox*>(named(&dialog, "ID_LISTBOX1"));
@@ -290,7 +290,7 @@ TEST_F(DomainSelectorDialog, EndCodes) {
 }
 
 TEST_F(DomainSelectorDialog, DiscardAsksDomMacWithTheDialogAsParent) {
-  answering r;
+  answering_reporter r;
   dom_brenic768(cur);
   DomainSelector* self = nullptr;
   wxWindow* asked_parent = nullptr;

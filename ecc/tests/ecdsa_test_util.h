@@ -1,6 +1,6 @@
-// What the ECDSA tests share: a temporary folder, a primed random pool, a
-// reporter that records every message (and the thread it came from), key
-// pairs, the toy domain with a cofactor, and small file helpers.
+// What the ECDSA tests share: a temporary folder, a pool primed from a file
+// in it, the recording reporter installed, key pairs, the toy domain with a
+// cofactor, and a call on a worker thread.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -25,85 +25,15 @@
 #include "ecc/ell_mult.h"
 #include "engine/file_hash.h"
 #include "primitives/rand_pool.h"
+#include "testsupport/bytes.h"
+#include "testsupport/files.h"
+#include "testsupport/folders.h"
+#include "testsupport/recording_reporter.h"
+#include "testsupport/test_pool.h"
 
 namespace ecdsa_test {
 
-namespace fs = std::filesystem;
-using bytes = std::vector<std::uint8_t>;
-
-// Every message and question, with the way it was shown; opens nothing.
-struct recording_reporter : reporter {
-  struct entry {
-    wxString text;
-    char how;  // 'n' news, 't' thrown, 'q' question
-    int seconds;
-    bool main_thread;
-  };
-  std::mutex m;
-  std::vector<entry> log;
-
-  void add(const wxString& text, char how, int seconds) {
-    std::lock_guard<std::mutex> g(m);
-    log.push_back(entry{text, how, seconds, wxThread::IsMain()});
-  }
-  int news(const wxString& text) override {
-    add(text, 'n', 0);
-    return 1;
-  }
-  int thrown(const wxString& text, int seconds) override {
-    add(text, 't', seconds);
-    return 1;
-  }
-  int ask_yes_no(const wxString& q) override {
-    add(q, 'q', 0);
-    return 0;
-  }
-  int ask_input(const wxString& p, wxString& answer) override {
-    add(p, 'q', 0);
-    answer.clear();
-    return 0;
-  }
-  std::unique_ptr<progress_display> open_progress(const wxString&, const wxString&,
-                                                  int) override {
-    return nullptr;
-  }
-  bool saw(const wxString& text) {
-    std::lock_guard<std::mutex> g(m);
-    for (const entry& e : log)
-      if (e.text == text) return true;
-    return false;
-  }
-  std::size_t count(const wxString& text) {
-    std::lock_guard<std::mutex> g(m);
-    std::size_t c = 0;
-    for (const entry& e : log)
-      if (e.text == text) ++c;
-    return c;
-  }
-  void clear() {
-    std::lock_guard<std::mutex> g(m);
-    log.clear();
-  }
-};
-
-inline bytes read_file(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  return bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-inline void write_file(const std::string& file, const bytes& content) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(content.data()), std::streamsize(content.size()));
-}
-
-inline bytes pattern(std::size_t n, std::uint32_t seed) {
-  bytes b(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    b[i] = std::uint8_t(seed >> 16);
-  }
-  return b;
-}
+using namespace testsupport;
 
 inline std::string hex_lower(const longnumber& x) {
   std::string h = hex_of(x);
@@ -162,43 +92,30 @@ inline void make_key(key_pair& kp, const ell_domain& dom, std::uint64_t seed) {
 class ecdsa_case : public ::testing::Test {
 protected:
   void SetUp() override {
-    std::string pattern_s = (fs::temp_directory_path() / "qk_ecdsa_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern_s.data()), nullptr);
-    dir_ = pattern_s;
+    dir_ = folder_.dir();
+    ASSERT_FALSE(dir_.empty());
     secrets_dir = wxString::FromUTF8(dir_.string());
     was_on_ = msg_dialog_on;
     msg_dialog_on = true;
     set_reporter(&log);
-    pool = std::make_unique<rand_pool>(
-        env, [](longnumber& out, const wxString& path, int length, const wxString& name,
-                std::uint8_t report, std::uint32_t offset) {
-          return get_lonu_hash(out, path, std::uint32_t(length), name, report != 0,
-                               std::int32_t(offset))
-                     ? 1
-                     : 0;
-        });
-    pool->set_clock([] { return std::int64_t(0x5F5E1234); });
-    const std::string seed = path("seed.bin");
-    write_file(seed, pattern(5000, 77));
-    ASSERT_EQ(pool->prime_pool(wxString::FromUTF8(seed), rand_pool::prime_length), 1);
+    pool = primed_from_file(env, path("seed.bin"), lcg_bytes(5000, 77), 0x5F5E1234);
     log.clear();
   }
   void TearDown() override {
     pool.reset();
     set_reporter(nullptr);
     msg_dialog_on = was_on_;
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
 
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
   wxString wpath(const std::string& name) const { return wxString::FromUTF8(path(name)); }
   // A file of n pattern bytes.
   wxString make_file(const std::string& name, std::size_t n = 1000, std::uint32_t seed = 5) {
-    write_file(path(name), pattern(n, seed));
+    write_file(path(name), lcg_bytes(n, seed));
     return wpath(name);
   }
 
+  temp_folder folder_;
   fs::path dir_;
   wxString secrets_dir;
   longnumber login_key{8, true};

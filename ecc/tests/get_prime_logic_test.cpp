@@ -58,7 +58,7 @@ TEST(GetPrime, ForcedStartsAndAttemptCounts) {
   for (const c& k : cases) {
     // From the decimal field: the hexadecimal field shows the start as typed.
     {
-      answering r;
+      answering_reporter r;
       get_prime_fields f;
       f.dec = k.dec;
       f.only_3mod4 = k.mod4;
@@ -74,14 +74,14 @@ TEST(GetPrime, ForcedStartsAndAttemptCounts) {
       longnumber p(8);
       p.from_dec(k.prime);
       EXPECT_EQ(f.hex, hex(p));
-      ASSERT_EQ(r->messages.size(), 1u);
-      EXPECT_EQ(r->messages[0].text,
+      ASSERT_EQ(r.log.size(), 1u);
+      EXPECT_EQ(r.log[0].text,
                 wxString::Format("Prime found after %li attempts.", k.attempts));
-      EXPECT_EQ(r->messages[0].seconds, 3);
+      EXPECT_EQ(r.log[0].seconds, 3);
     }
     // From the hexadecimal field: the decimal field shows the forced start.
     {
-      answering r;
+      answering_reporter r;
       longnumber typed(8);
       typed.from_dec(k.dec);
       get_prime_fields f;
@@ -101,22 +101,22 @@ TEST(GetPrime, TheInitialDashHasNoHexAndSearchesFromOne) {
   dl_test::test_pool tp;
   get_prime_logic logic(tp.pool);
   for (bool mod4 : {false, true}) {
-    answering r;
+    answering_reporter r;
     get_prime_fields f;  // "-" in both fields
     f.only_3mod4 = mod4;
     const prime_search_result res = logic.on_next_hex(f);
-    ASSERT_GE(r->messages.size(), 2u);
-    EXPECT_EQ(r->messages[0].text, "no hex in string");
-    EXPECT_EQ(r->messages[0].how, dl_test::message::news);
+    ASSERT_GE(r.log.size(), 2u);
+    EXPECT_EQ(r.log[0].text, "no hex in string");
+    EXPECT_EQ(r.log[0].how, dl_test::message::news);
     EXPECT_EQ(res.attempts, mod4 ? 1 : 2) << "1 is no prime; 3 is";
     EXPECT_EQ(f.hex, "03");
     EXPECT_EQ(f.dec, "3");
   }
   {
-    answering r;
+    answering_reporter r;
     get_prime_fields f;
     const prime_search_result res = logic.on_next_dec(f);
-    EXPECT_EQ(r->messages[0].text, "non_number encountered\n at position 0");
+    EXPECT_EQ(r.log[0].text, "non_number encountered\n at position 0");
     EXPECT_EQ(res.attempts, 2);
     EXPECT_EQ(f.dec, "3");
   }
@@ -125,11 +125,11 @@ TEST(GetPrime, TheInitialDashHasNoHexAndSearchesFromOne) {
 TEST(GetPrime, APrimeStartPassesAtOnce) {
   dl_test::test_pool tp;
   get_prime_logic logic(tp.pool);
-  answering r;
+  answering_reporter r;
   get_prime_fields f;
   f.hex = "65";  // 101
   EXPECT_EQ(logic.on_next_hex(f).attempts, 1);
-  EXPECT_EQ(r->texts(), std::vector<wxString>{found_1});
+  EXPECT_EQ(r.texts(), std::vector<wxString>{found_1});
 }
 
 TEST(GetPrime, TheNoteEvery400AttemptsContinuesOrAborts) {
@@ -146,22 +146,22 @@ TEST(GetPrime, TheNoteEvery400AttemptsContinuesOrAborts) {
 
   // Left to close by itself, the note lets the search go on.
   {
-    answering r;
+    answering_reporter r;
     get_prime_fields f;
     f.dec = start_dec;
     const prime_search_result res = logic.on_next_dec(f);
     EXPECT_TRUE(res.found);
     EXPECT_EQ(res.attempts, 402);
     EXPECT_EQ(f.dec, gap_next_dec);
-    ASSERT_EQ(r->messages.size(), 2u);
-    EXPECT_EQ(r->messages[0].text, note_400);
-    EXPECT_EQ(r->messages[0].seconds, 1) << "the decimal search's note";
-    EXPECT_EQ(r->messages[1].text, "Prime found after 402 attempts.");
+    ASSERT_EQ(r.log.size(), 2u);
+    EXPECT_EQ(r.log[0].text, note_400);
+    EXPECT_EQ(r.log[0].seconds, 1) << "the decimal search's note";
+    EXPECT_EQ(r.log[1].text, "Prime found after 402 attempts.");
   }
   // "Ok" on the note ends the search; the fields keep what they showed.
   for (bool from_hex : {true, false}) {
-    answering r;
-    r->pressed = [](const wxString& t) { return t == note_400 ? 1 : 0; };
+    answering_reporter r;
+    r.thrown_answer = [](const wxString& t) { return t == note_400 ? 1 : 0; };
     mpz_holder typed;
     mpz_set(typed.v, start.v);
     get_prime_fields f;
@@ -174,10 +174,10 @@ TEST(GetPrime, TheNoteEvery400AttemptsContinuesOrAborts) {
     const prime_search_result res = from_hex ? logic.on_next_hex(f) : logic.on_next_dec(f);
     EXPECT_FALSE(res.found);
     EXPECT_EQ(res.attempts, 400);
-    ASSERT_EQ(r->messages.size(), 2u);
-    EXPECT_EQ(r->messages[0].seconds, from_hex ? 2 : 1);
-    EXPECT_EQ(r->messages[1].text, "Aborting search");
-    EXPECT_EQ(r->messages[1].seconds, 1);
+    ASSERT_EQ(r.log.size(), 2u);
+    EXPECT_EQ(r.log[0].seconds, from_hex ? 2 : 1);
+    EXPECT_EQ(r.log[1].text, "Aborting search");
+    EXPECT_EQ(r.log[1].seconds, 1);
     mpz_holder forced;
     mpz_add_ui(forced.v, start.v, 1);
     if (from_hex) {
@@ -206,24 +206,24 @@ TEST(GetPrime, ConversionsNormaliseBothFields) {
       {"0", "0", "0"},
   };
   for (const c& k : cases) {
-    answering r;
+    answering_reporter r;
     get_prime_fields f;
     f.hex = k.hex_in;
     logic.on_hex_to_dec(f);
     EXPECT_EQ(f.hex, k.hex_out) << k.hex_in;
     EXPECT_EQ(f.dec, k.dec_out) << k.hex_in;
-    EXPECT_TRUE(r->messages.empty());
+    EXPECT_TRUE(r.log.empty());
     get_prime_fields g;
     g.dec = k.dec_out;
     logic.on_dec_to_hex(g);
     EXPECT_EQ(g.hex, k.hex_out);
     EXPECT_EQ(g.dec, k.dec_out);
   }
-  answering r;
+  answering_reporter r;
   get_prime_fields f;
   f.hex = "xyz";
   logic.on_hex_to_dec(f);
-  EXPECT_EQ(r->texts(), std::vector<wxString>{"no hex in string"});
+  EXPECT_EQ(r.texts(), std::vector<wxString>{"no hex in string"});
   EXPECT_EQ(f.hex, "0");
   EXPECT_EQ(f.dec, "0");
 }
@@ -236,7 +236,7 @@ TEST(GetPrime, RandomStartsByByteCount) {
     int bytes;  // -1: negative (reported, value 0)
   } cases[] = {{"0", 0}, {"abc", 0}, {"", 0}, {"  7xyz", 7}, {"+3", 3}, {"-3", -1}, {"10\n4", 10}};
   for (const c& k : cases) {
-    answering r;
+    answering_reporter r;
     get_prime_fields f;
     f.byte_count = wxString::FromUTF8(k.count).BeforeFirst('\n');
     logic.on_random_start(f);
@@ -246,7 +246,7 @@ TEST(GetPrime, RandomStartsByByteCount) {
     } else if (k.bytes < 0) {
       EXPECT_EQ(f.hex, "0");
       EXPECT_EQ(f.dec, "0");
-      EXPECT_EQ(r->messages.front().text,
+      EXPECT_EQ(r.log.front().text,
                 "negative bytenumber does not\nmake sense\nAborting makerandom!");
     } else {
       EXPECT_LE(f.hex.length(), std::size_t(2 * k.bytes)) << k.count;
@@ -256,9 +256,9 @@ TEST(GetPrime, RandomStartsByByteCount) {
       d.from_dec(f.dec);
       EXPECT_EQ(h.compare(d), 0);
     }
-    ASSERT_FALSE(r->messages.empty());
-    EXPECT_EQ(r->messages.back().text, "Startvalue for Primesearch was set!");
-    EXPECT_EQ(r->messages.back().seconds, 3);
+    ASSERT_FALSE(r.log.empty());
+    EXPECT_EQ(r.log.back().text, "Startvalue for Primesearch was set!");
+    EXPECT_EQ(r.log.back().seconds, 3);
   }
   EXPECT_EQ(get_prime_logic::read_byte_count("99999999999"), INT32_MAX);
   EXPECT_EQ(get_prime_logic::read_byte_count("-99999999999"), INT32_MIN);
@@ -267,7 +267,7 @@ TEST(GetPrime, RandomStartsByByteCount) {
 TEST(GetPrime, A1024BitRandomStartFindsTheNextPrime) {
   dl_test::test_pool tp(1024);
   get_prime_logic logic(tp.pool);
-  answering r;  // notes close by themselves
+  answering_reporter r;  // notes close by themselves
   get_prime_fields f;
   f.byte_count = "128";
   logic.on_random_start(f);
@@ -288,7 +288,7 @@ TEST(GetPrime, A1024BitRandomStartFindsTheNextPrime) {
   mpz_holder steps;
   mpz_sub(steps.v, found.v, start.v);
   EXPECT_EQ(res.attempts, long(mpz_get_ui(steps.v) / 2 + 1));
-  EXPECT_EQ(r->count(wxString::Format("Prime found after %li attempts.", long(res.attempts))), 1);
+  EXPECT_EQ(r.count(wxString::Format("Prime found after %li attempts.", long(res.attempts))), 1);
 }
 
 TEST(GetPrime, SearchesAgreeWithGmpOnRandomStarts) {
@@ -299,7 +299,7 @@ TEST(GetPrime, SearchesAgreeWithGmpOnRandomStarts) {
     const bool mod4 = (i % 2) == 1;
     std::string h;
     for (int k = 0; k < 40; ++k) h += "0123456789abcdef"[rng() % 16];
-    answering r;
+    answering_reporter r;
     get_prime_fields f;
     f.hex = wxString::FromUTF8(h.c_str());
     f.only_3mod4 = mod4;

@@ -156,9 +156,9 @@ TEST(PellFile, GoodFilesAreRead) {
   for (const char* f : files) {
     ell_pubkey k;
     placeholder_pub(k);
-    recording r;
+    recording_reporter r;
     EXPECT_EQ(read_pell(k, pell(f)), 1) << f;
-    EXPECT_TRUE(r->messages.empty()) << f;
+    EXPECT_TRUE(r.log.empty()) << f;
     EXPECT_EQ(k.id, "key_17");
     EXPECT_EQ(k.holder, "Anna_Maria_Smith");
     EXPECT_EQ(k.dom_name, "p256r1");
@@ -194,10 +194,10 @@ TEST(PellFile, MalformedFiles) {
   for (const c& k : cases) {
     ell_pubkey key;
     placeholder_pub(key);
-    recording r;
+    recording_reporter r;
     EXPECT_EQ(read_pell(key, pell(k.file)), 0) << k.file;
-    EXPECT_EQ(r->texts(), std::vector<wxString>{"malformed key\ncannot load"}) << k.file;
-    EXPECT_EQ(r->messages[0].seconds, 2);
+    EXPECT_EQ(r.texts(), std::vector<wxString>{"malformed key\ncannot load"}) << k.file;
+    EXPECT_EQ(r.log[0].seconds, 2);
     EXPECT_EQ(key.id, k.id) << k.file;
     EXPECT_EQ(key.holder, k.holder) << k.file;
     EXPECT_EQ(key.dom_name, k.dom_name) << k.file;
@@ -216,22 +216,22 @@ TEST(PellFile, PathsOfMoreThan600CharactersAreRefused) {
   const std::string d2 = d1 + "/" + std::string(200, 'b');
   fs::create_directories(d2);
   const std::string prefix = d2 + "/";
-  const std::string good = get(pell("good.pell"));
+  const std::string good = read_text(pell("good.pell"));
   for (const std::size_t len : {std::size_t(600), std::size_t(601)}) {
     const std::string path = prefix + std::string(len - prefix.size(), 'c');
     ASSERT_EQ(path.size(), len);
-    put(path, good);
+    write_text(path, good);
     ell_pubkey key;
     placeholder_pub(key);
-    recording r;
+    recording_reporter r;
     if (len == 600) {
       EXPECT_EQ(read_pell(key, path), 1);
       EXPECT_EQ(key.id, "key_17");
     } else {
       EXPECT_EQ(read_pell(key, path), 0);
-      EXPECT_EQ(r->texts(),
+      EXPECT_EQ(r.texts(),
                 std::vector<wxString>{"Filename has excessive length\n will not load key!"});
-      EXPECT_EQ(r->messages[0].seconds, 3);
+      EXPECT_EQ(r.log[0].seconds, 3);
       EXPECT_EQ(key.id, "Trivial");
     }
   }
@@ -240,9 +240,9 @@ TEST(PellFile, PathsOfMoreThan600CharactersAreRefused) {
 TEST(PellFile, AMissingFile) {
   ell_pubkey key;
   placeholder_pub(key);
-  recording r;
+  recording_reporter r;
   EXPECT_EQ(read_pell(key, pell("absent.pell")), 0);
-  EXPECT_EQ(r->texts(), std::vector<wxString>{"File not present!"});
+  EXPECT_EQ(r.texts(), std::vector<wxString>{"File not present!"});
   EXPECT_EQ(key.id, "Trivial");
 }
 TEST(Placeholders, OnePredicateKnowsBothPlaceholders) {
@@ -278,7 +278,7 @@ TEST(Placeholders, OnePredicateKnowsBothPlaceholders) {
 // Id, holder or domain name that is not UTF-8 reading back to its own bytes:
 // the key is malformed, and that field keeps what it held.
 TEST(PellFile, NamesThatAreNotTextAreMalformed) {
-  const std::string good = get(pell("good.pell"));
+  const std::string good = read_text(pell("good.pell"));
   const struct {
     const char* field;  // the good file's value that is replaced
     wxString id, holder, dom_name;
@@ -297,12 +297,12 @@ TEST(PellFile, NamesThatAreNotTextAreMalformed) {
       ASSERT_NE(at, std::string::npos);
       text.replace(at, std::strlen(c.field), bad);
       const std::string path = t.path("bad.pell");
-      put(path, text);
+      write_text(path, text);
       ell_pubkey key;
       placeholder_pub(key);
-      recording r;
+      recording_reporter r;
       EXPECT_EQ(read_pell(key, path), 0);
-      EXPECT_EQ(r->texts(), std::vector<wxString>{"malformed key\ncannot load"});
+      EXPECT_EQ(r.texts(), std::vector<wxString>{"malformed key\ncannot load"});
       EXPECT_EQ(key.id, c.id);
       EXPECT_EQ(key.holder, c.holder);
       EXPECT_EQ(key.dom_name, c.dom_name);

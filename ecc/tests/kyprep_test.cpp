@@ -44,10 +44,10 @@ TEST(Kyprep, KeyLengthsOutsideFiveToTwoThousandAreRefused) {
     int result;
   } cases[] = {{4, 0}, {2001, 0}, {5, 1}, {2000, 1}, {0, 0}, {-3, 0}};
   for (const auto& c : cases) {
-    recording r;
+    recording_reporter r;
     longnumber out(8, true);
     EXPECT_EQ(kyprep(out, "passphrase", &salt, &d, 1, c.len, 0), c.result) << c.len;
-    const bool fatal = r->saw("Fatal error!\nkeylength > 2000 bytes or <5 byte is crazy\n aborting!");
+    const bool fatal = r.saw("Fatal error!\nkeylength > 2000 bytes or <5 byte is crazy\n aborting!");
     EXPECT_EQ(fatal, c.result == 0) << c.len;
     if (c.result == 1) {
       out.setsize(true);
@@ -153,17 +153,17 @@ TEST(Kyprep, ProgressAdvancesOncePerRound) {
   dom_stretch253(d);
   longnumber salt;
   set_salt(salt, kSalt);
-  recording r;
+  recording_reporter r;
   longnumber out(8, true);
   kyprep(out, "pw", &salt, &d, 4, 32, 0);
-  ASSERT_EQ(r->progress.size(), 1u);
-  const progress_record& p = *r->progress[0];
+  ASSERT_EQ(r.gauges.size(), 1u);
+  const progress_record& p = *r.gauges[0];
   EXPECT_EQ(p.title, "stretching");
-  EXPECT_EQ(p.text, "elliptic curve stretching in progress\nplease wait!");
+  EXPECT_EQ(p.message, "elliptic curve stretching in progress\nplease wait!");
   EXPECT_EQ(p.maximum, 4);
   EXPECT_EQ(p.values, (std::vector<int>{1, 2, 3, 4}));
   EXPECT_TRUE(p.closed);
-  EXPECT_TRUE(r->messages.empty());
+  EXPECT_TRUE(r.log.empty());
 }
 
 // The steps of the derivation with GMP's curve arithmetic in place of
@@ -225,19 +225,19 @@ TEST(KeyprepLong, SmallBlocksAreRaisedToTheKeyLength) {
   const char* warning = "Warning, hugeblock smaller than keylength\nadjusting to keylength!";
   longnumber below(8, true), equal(8, true), above(8, true);
   {
-    recording r;
+    recording_reporter r;
     ASSERT_EQ(keyprep_long(below, "cap", &salt, &d, 1, 200, 150), 1);
-    EXPECT_TRUE(r->saw(warning));
+    EXPECT_TRUE(r.saw(warning));
   }
   {
-    recording r;
+    recording_reporter r;
     ASSERT_EQ(keyprep_long(equal, "cap", &salt, &d, 1, 200, 200), 1);
-    EXPECT_TRUE(r->saw(warning));
+    EXPECT_TRUE(r.saw(warning));
   }
   {
-    recording r;
+    recording_reporter r;
     ASSERT_EQ(keyprep_long(above, "cap", &salt, &d, 1, 200, 201), 1);
-    EXPECT_FALSE(r->saw(warning));
+    EXPECT_FALSE(r.saw(warning));
   }
   EXPECT_EQ(below.compare(equal), 0);
   EXPECT_NE(equal.compare(above), 0);

@@ -56,7 +56,7 @@ std::string case_name(const ::testing::TestParamInfo<block_case>& info) {
          std::to_string(c.t.half);
 }
 
-class block_files : public files_test {
+class block_files : public folder_test {
 protected:
   bool enc(const std::string& plain, const std::string& name, cipher_triple t, pool_tap& tap,
            int chaining = 1, bool progress = false) {
@@ -225,7 +225,7 @@ TEST_F(BlockLayout, KnownSizes) {
   put(path("t"), seeded_bytes(10, 1));
   EXPECT_FALSE(enc(path("t"), "Gruvs_lc", {4, 3, 25}, tap));
   EXPECT_FALSE(exists(path("t_lc")));
-  EXPECT_TRUE(rec.messages.empty());
+  EXPECT_TRUE(rec.messages().empty());
   ASSERT_TRUE(enc(path("t"), "Gruvs_lc", {4, 3, 26}, tap));
   EXPECT_EQ(length(path("t_lc")), 104);
   std::filesystem::remove(path("t"));
@@ -288,10 +288,10 @@ TEST_F(BlockRefusals, UnknownNamesWithTheirPlaceNumbers) {
     EXPECT_FALSE(enc(path("p"), n, unknown_t, tap));
     EXPECT_FALSE(dec(path("p_lb"), n, unknown_t));
     EXPECT_FALSE(dec2(0, path("p_lb"), path("out"), n, unknown_t));
-    ASSERT_EQ(rec.messages.size(), 3u);
-    EXPECT_EQ(rec.messages[0], "unknown algorithm! \n aborting (1)");
-    EXPECT_EQ(rec.messages[1], "unknown algorithm! \n aborting (3)");
-    EXPECT_EQ(rec.messages[2], "unknown algorithm! \n aborting (4)");
+    ASSERT_EQ(rec.messages().size(), 3u);
+    EXPECT_EQ(rec.messages()[0], "unknown algorithm! \n aborting (1)");
+    EXPECT_EQ(rec.messages()[1], "unknown algorithm! \n aborting (3)");
+    EXPECT_EQ(rec.messages()[2], "unknown algorithm! \n aborting (4)");
   }
   EXPECT_EQ(listing(), (std::vector<std::string>{"p", "p_lb"}));
 }
@@ -300,12 +300,12 @@ TEST_F(BlockRefusals, MissingFiles) {
   seeded_tap tap(1);
   recording_reporter rec;
   EXPECT_FALSE(enc(path("none"), "Gruvs_lb", lb_lock, tap));
-  ASSERT_EQ(rec.messages.size(), 1u);
-  EXPECT_EQ(rec.messages[0], "File does not exist!!\nAborting.");
-  EXPECT_EQ(rec.thrown_seconds, std::vector<int>{2});
+  ASSERT_EQ(rec.messages().size(), 1u);
+  EXPECT_EQ(rec.messages()[0], "File does not exist!!\nAborting.");
+  EXPECT_EQ(rec.thrown_seconds(), std::vector<int>{2});
   EXPECT_FALSE(dec(path("none_lb"), "Gruvs_lb", lb_lock));
   EXPECT_FALSE(dec2(0, path("none_lb"), path("out"), "Gruvs_lb", lb_lock));
-  EXPECT_EQ(rec.messages.size(), 1u) << "a missing cipher file fails without a message";
+  EXPECT_EQ(rec.messages().size(), 1u) << "a missing cipher file fails without a message";
   EXPECT_TRUE(listing().empty());
 }
 
@@ -324,7 +324,7 @@ TEST_F(BlockRefusals, PathLengthLimit) {
   EXPECT_TRUE(exists(p398 + "_l"));
   EXPECT_FALSE(enc(p399, "Gruvs_l", l_512, tap));
   EXPECT_FALSE(exists(p399 + "_l"));
-  EXPECT_TRUE(rec.messages.empty());
+  EXPECT_TRUE(rec.messages().empty());
 }
 
 TEST_F(BlockRefusals, MarkerCutsAndShortPaths) {
@@ -353,7 +353,7 @@ TEST_F(BlockRefusals, MarkerCutsAndShortPaths) {
     recording_reporter rec;
     EXPECT_FALSE(dec("_l", "Gruvs_l", l_512));
     EXPECT_FALSE(dec("l", "Gruvs_ls", l_512));
-    EXPECT_EQ(rec.messages.size(), 2u);
+    EXPECT_EQ(rec.messages().size(), 2u);
   }
 }
 
@@ -382,8 +382,8 @@ TEST_F(BlockDamage, WrongParametersFailGruvsButNotAes) {
                               cipher_triple{5, 3, 480}}) {
     recording_reporter rec;
     EXPECT_FALSE(dec(path("w_lc"), "Gruvs_lc", wrong));
-    ASSERT_EQ(rec.messages.size(), 1u);
-    EXPECT_EQ(rec.messages[0], "Could not decipher file");
+    ASSERT_EQ(rec.messages().size(), 1u);
+    EXPECT_EQ(rec.messages()[0], "Could not decipher file");
     EXPECT_FALSE(exists(path("w")));
   }
   {
@@ -418,8 +418,8 @@ TEST_F(BlockDamage, TruncatedBodyLeavesNoOutputAndKeepsAnOlderFile) {
       recording_reporter rec;
       EXPECT_FALSE(dec(path("cut") + marker, name, t));
       EXPECT_FALSE(exists(path("cut")));
-      ASSERT_EQ(rec.messages.size(), 1u);
-      EXPECT_EQ(rec.messages[0].substr(0, 23), "Could not decipher file");
+      ASSERT_EQ(rec.messages().size(), 1u);
+      EXPECT_EQ(rec.messages()[0].substr(0, 23), "Could not decipher file");
       // An older plain file of the output name stays as it was.
       EXPECT_FALSE(dec2(0, path("cut") + marker, path("t"), name, t));
       EXPECT_EQ(get(path("t")), (bytes{'o', 'l', 'd'}));
@@ -440,7 +440,7 @@ TEST_F(BlockDamage, ImpossibleSizeTextIsRefused) {
     recording_reporter rec;
     EXPECT_FALSE(dec(path("x_ae"), "aes", aes_t));
     EXPECT_FALSE(exists(path("x")));
-    EXPECT_EQ(rec.messages.size(), 1u);
+    EXPECT_EQ(rec.messages().size(), 1u);
   }
   // The same construction with a possible size is accepted: 14 bytes, 4 blocks.
   bytes stream(64, 0);
@@ -459,7 +459,7 @@ TEST_F(BlockDamage, OffsetPastTheEnd) {
   EXPECT_FALSE(dec2(1000, path("s_ae"), path("o"), "aes", aes_t));
   EXPECT_FALSE(dec2(17, path("s_ae"), path("o"), "aes", aes_t));
   EXPECT_FALSE(exists(path("o")));
-  EXPECT_EQ(rec.messages.size(), 2u);
+  EXPECT_EQ(rec.messages().size(), 2u);
 }
 
 using BlockProgress = block_files;
@@ -480,7 +480,7 @@ TEST_F(BlockProgress, GaugeMovesOnlyWhenAskedAndAtMostAHundredTimes) {
     EXPECT_LE(g.values.size(), 100u);
     for (std::size_t i = 1; i < g.values.size(); ++i) EXPECT_GT(g.values[i], g.values[i - 1]);
     EXPECT_EQ(g.values.back(), 100);
-    EXPECT_TRUE(rec.messages.empty());
+    EXPECT_TRUE(rec.messages().empty());
   }
   {
     recording_reporter rec;

@@ -33,7 +33,7 @@ std::vector<std::string> block_names() {
   return v;
 }
 
-class BlockGolden : public files_test, public ::testing::WithParamInterface<std::string> {};
+class BlockGolden : public folder_test, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(BlockGolden, CipherFileIsFrozen) {
   const std::string name = GetParam();

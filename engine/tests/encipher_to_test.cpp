@@ -31,7 +31,7 @@ bool some_triple(const std::string& name, cipher_triple& t) {
   return false;
 }
 
-class EncipherTo : public files_test, public ::testing::WithParamInterface<std::string> {};
+class EncipherTo : public folder_test, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(EncipherTo, GivesTheBytesOfTheDerivedName) {
   const std::string name = GetParam();

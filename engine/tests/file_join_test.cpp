@@ -26,42 +26,13 @@ struct seek_case {
   std::uint64_t position;
 };
 
-bytes cat_bytes(const bytes& a, const bytes& b) {
-  bytes r(a);
-  r.insert(r.end(), b.begin(), b.end());
-  return r;
-}
-
-bytes to_bytes_(const std::string& s) { return bytes(s.begin(), s.end()); }
-
-// Lowers this process's file-size limit while it lives (writes beyond it
-// fail with EFBIG instead of ending the process).
-class file_size_limit {
-public:
-  explicit file_size_limit(rlim_t bytes) {
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit now = old_;
-    now.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &now);
-  }
-  ~file_size_limit() {
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-
-private:
-  rlimit old_{};
-  void (*old_handler_)(int) = nullptr;
-};
-
 std::string at(std::size_t offset, const std::string& mark, std::size_t total) {
   std::string s(total, '.');
   s.replace(offset, mark.size(), mark);
   return s;
 }
 
-class SeekTerminator : public files_test {};
+class SeekTerminator : public folder_test {};
 
 TEST_F(SeekTerminator, Table) {
   const std::vector<seek_case> cases = {
@@ -89,7 +60,7 @@ TEST_F(SeekTerminator, Table) {
     std::uint64_t pos = 77;
     EXPECT_EQ(seek_terminator(path("f"), c.mark, pos, c.limit), c.found) << c.what;
     EXPECT_EQ(pos, c.position) << c.what;
-    EXPECT_TRUE(rep.messages.empty()) << c.what << ": " << rep.all();
+    EXPECT_TRUE(rep.messages().empty()) << c.what << ": " << rep.all();
   }
 }
 
@@ -98,7 +69,7 @@ TEST_F(SeekTerminator, EmptyMarkOpensNothing) {
   std::uint64_t pos = 77;
   EXPECT_FALSE(seek_terminator(path("missing"), "", pos, 1000));
   EXPECT_EQ(pos, 77u);
-  EXPECT_TRUE(rep.messages.empty());
+  EXPECT_TRUE(rep.messages().empty());
 }
 
 TEST_F(SeekTerminator, UnreadableFileIsReported) {
@@ -106,8 +77,8 @@ TEST_F(SeekTerminator, UnreadableFileIsReported) {
   std::uint64_t pos = 77;
   EXPECT_FALSE(seek_terminator(path("missing"), "X:", pos, 1000));
   EXPECT_EQ(pos, 77u);
-  ASSERT_EQ(rep.messages.size(), 1u);
-  EXPECT_EQ(rep.messages[0], "could not open file to seek terminator");
+  ASSERT_EQ(rep.messages().size(), 1u);
+  EXPECT_EQ(rep.messages()[0], "could not open file to seek terminator");
 }
 
 TEST_F(SeekTerminator, HighBytesDoNotMatchAsciiMarks) {
@@ -118,10 +89,10 @@ TEST_F(SeekTerminator, HighBytesDoNotMatchAsciiMarks) {
   EXPECT_EQ(pos, 4u);
 }
 
-class JoinFiles : public files_test {
+class JoinFiles : public folder_test {
 protected:
   void SetUp() override {
-    files_test::SetUp();
+    folder_test::SetUp();
     trailing_ = seeded_bytes(2345, 0x7472);
     put(path("trailing"), trailing_);
   }
@@ -146,7 +117,7 @@ TEST_F(JoinFiles, LayoutForPilotsOfSeveralLengths) {
     EXPECT_EQ(tap.drawn, count);
 
     ASSERT_TRUE(join_files(path("pilot"), path("trailing"), path("plain")));
-    EXPECT_TRUE(get(path("plain")) == cat_bytes(pilot, trailing_));
+    EXPECT_TRUE(get(path("plain")) == cat(pilot, trailing_));
     seeded_tap none(1);
     ASSERT_TRUE(join_files_ex(none, path("pilot"), path("trailing"), path("ex0"), "", 0));
     EXPECT_TRUE(get(path("ex0")) == get(path("plain"))) << "count 0 and no text: join_files";
@@ -158,12 +129,12 @@ TEST_F(JoinFiles, OutputMayBeOneOfTheInputs) {
   const bytes pilot = seeded_bytes(3000, 3);
   put(path("pilot"), pilot);
   ASSERT_TRUE(join_files(path("pilot"), path("trailing"), path("pilot")));
-  EXPECT_TRUE(get(path("pilot")) == cat_bytes(pilot, trailing_));
+  EXPECT_TRUE(get(path("pilot")) == cat(pilot, trailing_));
 }
 
 TEST_F(JoinFiles, FailuresLeaveNoOutput) {
   put(path("pilot"), seeded_bytes(1500, 4));
-  put(path("old"), to_bytes_("older output"));
+  put(path("old"), to_bytes("older output"));
   struct failure {
     const char* what;
     std::string pilot, trailing, out;
@@ -185,10 +156,10 @@ TEST_F(JoinFiles, FailuresLeaveNoOutput) {
     seeded_tap tap(5);
     EXPECT_FALSE(join_files_ex(tap, f.pilot, f.trailing, f.out, "head", 10)) << f.what;
     EXPECT_FALSE(join_files(f.pilot, f.trailing, f.out)) << f.what;
-    ASSERT_EQ(rep.messages.size(), 2u) << f.what;
-    EXPECT_EQ(rep.messages[0], f.message) << f.what;
+    ASSERT_EQ(rep.messages().size(), 2u) << f.what;
+    EXPECT_EQ(rep.messages()[0], f.message) << f.what;
     EXPECT_EQ(listing(), before) << f.what << ": something was left behind";
-    EXPECT_TRUE(get(path("old")) == to_bytes_("older output")) << f.what;
+    EXPECT_TRUE(get(path("old")) == to_bytes("older output")) << f.what;
   }
 }
 
@@ -205,17 +176,17 @@ TEST_F(JoinFiles, FailedWriteLeavesNoOutput) {
   // Files of this process may not grow beyond 4 KiB for a moment: the
   // writes past it fail, and the join must notice.
   put(path("pilot"), seeded_bytes(10000, 8));
-  put(path("out"), to_bytes_("older output"));
+  put(path("out"), to_bytes("older output"));
   const std::vector<std::string> before = listing();
   recording_reporter rep;
   bool joined = true;
   {
-    file_size_limit limit(4096);
+    file_size_cap limit(4096);
     joined = join_files(path("pilot"), path("trailing"), path("out"));
   }
   EXPECT_FALSE(joined);
   EXPECT_EQ(listing(), before);
-  EXPECT_TRUE(get(path("out")) == to_bytes_("older output"));
+  EXPECT_TRUE(get(path("out")) == to_bytes("older output"));
   EXPECT_NE(rep.all().find("Error writing the output file!"), std::string::npos) << rep.all();
 }
 

@@ -18,10 +18,10 @@ using namespace rsa_engine_test;
 
 constexpr std::uint32_t test_key_value = 0x5eed1234u;
 
-class FilenameCipher : public temp_dir_test {
+class FilenameCipher : public folder_test {
 protected:
   void SetUp() override {
-    temp_dir_test::SetUp();
+    folder_test::SetUp();
     key_.set_int(test_key_value);
   }
   std::vector<std::string> listing() const {
@@ -69,7 +69,7 @@ TEST_F(FilenameCipher, RoundTrips) {
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     const std::string content = "content of " + name;
-    put_file(path(name), content);
+    write_file(path(name), content);
     wxString new_path;
     ASSERT_EQ(ciph_filename(wpath(name), key_, &new_path), 1);
     const std::string hidden = only_file();
@@ -80,7 +80,7 @@ TEST_F(FilenameCipher, RoundTrips) {
     EXPECT_EQ(hidden.size(), 2 * bytes);
     ASSERT_EQ(deciph_filename(new_path, key_), 1);
     EXPECT_EQ(listing(), std::vector<std::string>{name});
-    EXPECT_EQ(get_file(path(name)), content);
+    EXPECT_EQ(read_text(path(name)), content);
     fs::remove(path(name));
   }
   EXPECT_EQ(enciphered("report-000142.txt").substr(0, 2), "00");
@@ -88,7 +88,7 @@ TEST_F(FilenameCipher, RoundTrips) {
 }
 
 TEST_F(FilenameCipher, AnExtensionAddedLaterIsIgnored) {
-  put_file(path("notes.md"), "x");
+  write_file(path("notes.md"), "x");
   wxString new_path;
   ASSERT_EQ(ciph_filename(wpath("notes.md"), key_, &new_path), 1);
   const std::string with_ext = path(only_file() + ".bak");
@@ -98,33 +98,33 @@ TEST_F(FilenameCipher, AnExtensionAddedLaterIsIgnored) {
 }
 
 TEST_F(FilenameCipher, TheRestoredNameIsShown) {
-  put_file(path("shown.txt"), "x");
+  write_file(path("shown.txt"), "x");
   wxString new_path;
   ASSERT_EQ(ciph_filename(wpath("shown.txt"), key_, &new_path), 1);
   recording_reporter rec;
   ASSERT_EQ(deciph_filename(new_path, key_), 1);
-  EXPECT_EQ(rec.texts(), std::vector<std::string>{"shown.txt"});
+  EXPECT_EQ(rec.shown_texts(), std::vector<std::string>{"shown.txt"});
 }
 
 TEST_F(FilenameCipher, ExistingTargetsAreNotOverwritten) {
-  put_file(path("a.txt"), "plain");
-  put_file(path(enciphered("a.txt")), "already there");
+  write_file(path("a.txt"), "plain");
+  write_file(path(enciphered("a.txt")), "already there");
   {
     recording_reporter rec;
     EXPECT_EQ(ciph_filename(wpath("a.txt"), key_), 0);
-    EXPECT_EQ(rec.texts().size(), 1u);
+    EXPECT_EQ(rec.shown_texts().size(), 1u);
   }
-  EXPECT_EQ(get_file(path("a.txt")), "plain");
-  EXPECT_EQ(get_file(path(enciphered("a.txt"))), "already there");
+  EXPECT_EQ(read_text(path("a.txt")), "plain");
+  EXPECT_EQ(read_text(path(enciphered("a.txt"))), "already there");
 
   // Deciphering onto a name that came back meanwhile.
   fs::remove(path(enciphered("a.txt")));
   wxString new_path;
   ASSERT_EQ(ciph_filename(wpath("a.txt"), key_, &new_path), 1);
-  put_file(path("a.txt"), "a newer a.txt");
+  write_file(path("a.txt"), "a newer a.txt");
   EXPECT_EQ(deciph_filename(new_path, key_), 0);
-  EXPECT_EQ(get_file(path("a.txt")), "a newer a.txt");
-  EXPECT_EQ(get_file(new_path.utf8_string()), "plain");
+  EXPECT_EQ(read_text(path("a.txt")), "a newer a.txt");
+  EXPECT_EQ(read_text(new_path.utf8_string()), "plain");
 
   // A folder of the target name counts as well.
   fs::remove(path("a.txt"));
@@ -139,9 +139,9 @@ TEST_F(FilenameCipher, UnusableRestoredNamesAreRefused) {
                                  std::string("../escape")}) {
     SCOPED_TRACE(bad);
     const std::string hidden = enciphered(bad);
-    put_file(path(hidden), "data");
+    write_file(path(hidden), "data");
     EXPECT_EQ(deciph_filename(wpath(hidden), key_), 0);
-    EXPECT_EQ(get_file(path(hidden)), "data");
+    EXPECT_EQ(read_text(path(hidden)), "data");
     fs::remove(path(hidden));
   }
   EXPECT_EQ(listing(), std::vector<std::string>{"inner"});
@@ -157,7 +157,7 @@ TEST_F(FilenameCipher, RestoredBytesThatAreNotTextGiveOneCharacterPerByte) {
   x.set_bytes(reinterpret_cast<const std::uint8_t*>(raw.data()), std::int32_t(raw.size()));
   ASSERT_EQ(x.lonu_encode(key_, "Yeffg_7_1"), 1);
   const std::string hidden = lonu_coded_hex(x).ToStdString();
-  put_file(path(hidden), "data");
+  write_file(path(hidden), "data");
   assert_watch w;
   EXPECT_EQ(deciph_filename(wpath(hidden), key_), 1);
   EXPECT_EQ(w.count(), 0);
@@ -165,7 +165,7 @@ TEST_F(FilenameCipher, RestoredBytesThatAreNotTextGiveOneCharacterPerByte) {
 }
 
 TEST_F(FilenameCipher, AnotherKeyGivesAnotherName) {
-  put_file(path("a.txt"), "x");
+  write_file(path("a.txt"), "x");
   wxString new_path;
   ASSERT_EQ(ciph_filename(wpath("a.txt"), key_, &new_path), 1);
   longnumber other(8);
@@ -182,11 +182,11 @@ TEST_F(FilenameCipher, AnotherKeyGivesAnotherName) {
 TEST_F(FilenameCipher, MissingFilesAndZeroKeysFail) {
   EXPECT_EQ(ciph_filename(wpath("absent"), key_), 0);
   EXPECT_EQ(deciph_filename(wpath("00112233"), key_), 0);
-  put_file(path("a.txt"), "x");
+  write_file(path("a.txt"), "x");
   longnumber zero(8);
   EXPECT_EQ(ciph_filename(wpath("a.txt"), zero), 0);
   EXPECT_EQ(listing(), std::vector<std::string>{"a.txt"});
-  put_file(path("zzzz"), "y");  // no hex digit in the name
+  write_file(path("zzzz"), "y");  // no hex digit in the name
   EXPECT_EQ(deciph_filename(wpath("zzzz"), key_), 0);
   EXPECT_EQ(listing(), (std::vector<std::string>{"a.txt", "zzzz"}));
 }
@@ -196,14 +196,14 @@ TEST_F(FilenameCipher, SelfTest) {
   {
     recording_reporter rec;
     EXPECT_EQ(test_filename_ciph(secrets), 0);
-    EXPECT_EQ(rec.texts(), std::vector<std::string>{"File not found cannot test"});
+    EXPECT_EQ(rec.shown_texts(), std::vector<std::string>{"File not found cannot test"});
   }
-  put_file(path("DiesIstMeinFilenameTest.txt"), "test file");
+  write_file(path("DiesIstMeinFilenameTest.txt"), "test file");
   recording_reporter rec;
   EXPECT_EQ(test_filename_ciph(secrets), 1);
-  EXPECT_EQ(rec.texts(), std::vector<std::string>{"DiesIstMeinFilenameTest.txt"});
+  EXPECT_EQ(rec.shown_texts(), std::vector<std::string>{"DiesIstMeinFilenameTest.txt"});
   EXPECT_EQ(listing(), std::vector<std::string>{"DiesIstMeinFilenameTest.txt"});
-  EXPECT_EQ(get_file(path("DiesIstMeinFilenameTest.txt")), "test file");
+  EXPECT_EQ(read_text(path("DiesIstMeinFilenameTest.txt")), "test file");
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ const char* const block_names[] = {"Gruvs_x2", "Gruvs_x5", "Gruvs_o2", "Gruvs_o5
                                    "Gruvs_lx", "Gruvs_lx3", "Gruvs_lc", "Gruvs_ld", "Gruvs_lb",
                                    "Gruvs_c",  "Gruvs_d",   "Gruvs_b"};
 
-class GruvsHash : public temp_dir_test {};
+class GruvsHash : public folder_test {};
 
 TEST_F(GruvsHash, NamesMapToTheirNumbers) {
   for (int i = 0; i < 13; ++i) EXPECT_EQ(gruvs_block_hash_number(block_names[i]), i + 2);

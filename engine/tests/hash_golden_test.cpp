@@ -26,10 +26,10 @@ struct corpus_file {
 const corpus_file corpus[] = {{"c1", 1}, {"c63", 63}, {"c64", 64}, {"c65", 65}, {"c300", 300}};
 constexpr std::uint32_t block_L = 64;
 
-class HashGolden : public temp_dir_test {
+class HashGolden : public folder_test {
 protected:
   void SetUp() override {
-    temp_dir_test::SetUp();
+    folder_test::SetUp();
     for (const auto& c : corpus) file(c.name, pattern_bytes(c.size, 1000 + unsigned(c.size)));
     bytes k = pattern_bytes(64, 77);
     k.back() = 0x5a;
@@ -92,11 +92,11 @@ TEST_F(HashGolden, EveryNameGivesItsFrozenOutput) {
         "# Frozen outputs of the engine's file hashes and keyed hashes (see hash_golden_test.cpp).\n"
         "# kind name L corpus-file digest-number-bottom-first-hex\n";
     for (const auto& l : now) text += l + "\n";
-    put_file(out, text);
+    write_file(out, text);
   }
   std::vector<std::string> frozen;
   {
-    std::istringstream in(get_file(QK_TEST_DATA "/hash_golden.txt"));
+    std::istringstream in(read_text(QK_TEST_DATA "/hash_golden.txt"));
     std::string line;
     while (std::getline(in, line))
       if (!line.empty() && line[0] != '#') frozen.push_back(line);

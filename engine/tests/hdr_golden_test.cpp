@@ -29,7 +29,7 @@ std::string golden_path(const std::string& name) {
   return std::string(QK_TEST_DATA) + "/golden/hdr_" + name + ".bin";
 }
 
-class HdrGolden : public files_test, public ::testing::WithParamInterface<std::string> {};
+class HdrGolden : public folder_test, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(HdrGolden, CipherFileIsFrozen) {
   const std::string name = GetParam();

@@ -28,10 +28,10 @@ using namespace hdr_test;
 
 constexpr const char* cipher_name_on_disk = "letter.ecry";
 
-class hdr_files : public files_test {
+class hdr_files : public folder_test {
 protected:
   void SetUp() override {
-    files_test::SetUp();
+    folder_test::SetUp();
     fs::create_directory(dir_ / "src");
     fs::create_directory(dir_ / "out");
   }
@@ -141,7 +141,7 @@ TEST_P(HdrStreamNames, RoundTripRestoresTheStoredName) {
     EXPECT_EQ(plain_name.ToStdString(), out(stored));
     EXPECT_TRUE(get(out(stored)) == plain);
     EXPECT_EQ(out_listing(), (std::vector<std::string>{stored, cipher_name_on_disk}));
-    EXPECT_TRUE(rep.messages.empty()) << rep.all();
+    EXPECT_TRUE(rep.messages().empty()) << rep.all();
   }
 }
 
@@ -303,10 +303,10 @@ TEST_F(HdrCounter, WorkerFailureInTheSecondBatchLeavesTheCipherFileAsItWas) {
                                   false, &runner),
               0);
     EXPECT_EQ(runner.waits, 4 + 1) << "the first batch and the started worker are joined";
-    ASSERT_EQ(rep.messages.size(), 2u) << rep.all();
-    EXPECT_EQ(rep.messages[0], how == kdev_start::create_failed ? "Can't create the thread!"
+    ASSERT_EQ(rep.messages().size(), 2u) << rep.all();
+    EXPECT_EQ(rep.messages()[0], how == kdev_start::create_failed ? "Can't create the thread!"
                                                                 : "Can't Run the thread!");
-    EXPECT_EQ(rep.messages[1], "error in encipher file cntmode multithread t1");
+    EXPECT_EQ(rep.messages()[1], "error in encipher file cntmode multithread t1");
     EXPECT_TRUE(get(cipher()) == to_bytes(ehdr_));
     EXPECT_EQ(out_listing(), std::vector<std::string>{cipher_name_on_disk});
   }
@@ -443,25 +443,25 @@ TEST_F(HdrNaming, GenerationsKeepOneOldFileAndAskBeforeReplacingIt) {
   const bytes b = seeded_bytes(800, 0xb);
   const std::string O = out("O"), old = out("O_old");
 
-  asking_reporter rep;
+  recording_reporter rep;
   wxString n1, n2, n3, n4;
   ASSERT_TRUE(round(header, a, n1));
   EXPECT_TRUE(get(O) == a);
   ASSERT_TRUE(round(header, b, n2));
   EXPECT_TRUE(get(O) == b && get(old) == a);
-  EXPECT_TRUE(rep.questions.empty()) << "no question while O_old is free";
+  EXPECT_TRUE(rep.questions().empty()) << "no question while O_old is free";
   EXPECT_NE(rep.all().find("Attention, File with orig name already exists"), std::string::npos);
 
   rep.answer = 0;
   EXPECT_FALSE(round(header, a, n3));
-  EXPECT_EQ(rep.questions.size(), 1u);
+  EXPECT_EQ(rep.questions().size(), 1u);
   EXPECT_TRUE(n3.empty());
   EXPECT_TRUE(get(O) == b && get(old) == a) << "No keeps both files";
   EXPECT_EQ(out_listing(), (std::vector<std::string>{"O", "O_old", cipher_name_on_disk}));
 
   rep.answer = 1;
   ASSERT_TRUE(round(header, a, n4));
-  EXPECT_EQ(rep.questions.size(), 2u);
+  EXPECT_EQ(rep.questions().size(), 2u);
   EXPECT_EQ(n4.ToStdString(), O);
   EXPECT_TRUE(get(O) == a && get(old) == b);
   EXPECT_EQ(out_listing(), (std::vector<std::string>{"O", "O_old", cipher_name_on_disk}));
@@ -485,11 +485,11 @@ TEST_F(HdrNaming, FailedRenamesLeaveEveryFileAsItWas) {
   put(out("O"), to_bytes("current"));
   fs::create_directory(dir_ / "out" / "O_old");
   {
-    asking_reporter rep;
+    recording_reporter rep;
     rep.answer = 1;
     wxString n;
     EXPECT_FALSE(round(header, seeded_bytes(100, 0xd), n));
-    EXPECT_TRUE(rep.questions.empty());
+    EXPECT_TRUE(rep.questions().empty());
     EXPECT_TRUE(get(out("O")) == to_bytes("current"));
     EXPECT_EQ(out_listing(), (std::vector<std::string>{"O", "O_old", cipher_name_on_disk}));
   }
@@ -534,8 +534,8 @@ TEST_F(HdrFailures, MissingFilesAppendNothing) {
       EXPECT_FALSE(encipher_hdr_by_algo(tap, cipher(), src("hdr1"), src("plain"),
                                         test_key().data(), int(test_key().size()), tn.rounds,
                                         tn.depth, tn.half, 1, name, false));
-      ASSERT_EQ(rep.messages.size(), 1u) << rep.all();
-      EXPECT_EQ(rep.messages[0], r.message);
+      ASSERT_EQ(rep.messages().size(), 1u) << rep.all();
+      EXPECT_EQ(rep.messages()[0], r.message);
       EXPECT_EQ(tap.drawn, 0u);
       if (r.cipher) {
         EXPECT_TRUE(get(cipher()) == to_bytes(ehdr_));
@@ -567,7 +567,7 @@ TEST_F(HdrFailures, BlockLengthsAndNamesAreChecked) {
                                       test_key().data(), int(test_key().size()), 4, 3, r.half, 1,
                                       r.name, false));
     if (r.message == nullptr) {
-      EXPECT_TRUE(rep.messages.empty()) << rep.all();
+      EXPECT_TRUE(rep.messages().empty()) << rep.all();
     } else {
       EXPECT_NE(rep.all().find(r.message), std::string::npos) << rep.all();
     }
@@ -664,10 +664,10 @@ TEST_F(HdrFailures, ReaderRefusals) {
     EXPECT_FALSE(decipher_hdr_file(body_offset(), cipher(), plain_name, test_key().data(),
                                    int(test_key().size()), 2, 1, r.half, 1, r.name, false));
     if (r.message == nullptr) {
-      EXPECT_TRUE(rep.messages.empty()) << rep.all();
+      EXPECT_TRUE(rep.messages().empty()) << rep.all();
     } else {
-      ASSERT_FALSE(rep.messages.empty());
-      EXPECT_EQ(rep.messages.back(), r.message);
+      ASSERT_FALSE(rep.messages().empty());
+      EXPECT_EQ(rep.messages().back(), r.message);
     }
     EXPECT_EQ(out_listing(), std::vector<std::string>{cipher_name_on_disk});
   }

@@ -1,7 +1,6 @@
 // Fixtures of the header-stream tests: the elliptic header and the
 // first-level header file as the elliptic encipherment writes them, the
-// triples it passes, a reporter that answers the yes/no question as told,
-// and kdev runners that fail on purpose.
+// triples it passes, and kdev runners that fail on purpose.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -85,17 +84,6 @@ inline int iv_bytes(const std::string& name, const cipher_triple& t) {
   return t.half;
 }
 
-// Answers the yes/no question with `answer` and counts the questions.
-class asking_reporter : public recording_reporter {
-public:
-  int ask_yes_no(const wxString& q) override {
-    questions.push_back(q);
-    return answer;
-  }
-  int answer = 0;
-  std::vector<wxString> questions;
-};
-
 // Develops on the calling thread; start number `fail_at` (from 0) fails.
 class failing_runner : public kdev_runner {
 public:
@@ -126,13 +114,5 @@ public:
   }
   int starts = 0;
 };
-
-inline bytes cat(const bytes& a, const bytes& b) {
-  bytes r(a);
-  r.insert(r.end(), b.begin(), b.end());
-  return r;
-}
-
-inline bytes to_bytes(const std::string& s) { return bytes(s.begin(), s.end()); }
 
 }  // namespace hdr_test

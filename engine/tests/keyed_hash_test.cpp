@@ -46,7 +46,7 @@ void make_key(longnumber& key, unsigned seed, std::uint32_t capacity = 64) {
   key.resize(capacity, false);
 }
 
-class KeyedHash : public temp_dir_test {};
+class KeyedHash : public folder_test {};
 
 TEST_F(KeyedHash, ShaMacsAreHmacOfTheFileDigestUnderTheDevelopedKeysWholeBuffer) {
 #if !QK_HAVE_OPENSSL
@@ -327,7 +327,7 @@ TEST_F(KeyedHash, OverLongPathsAreRefusedForTheStandardNames) {
   while (deep.string().size() < 700) deep /= std::string(60, 'k');
   fs::create_directories(deep);
   const std::string long_path = (deep / std::string(120, 'f')).string();
-  put_file(long_path, pattern_bytes(50, 121));
+  write_file(long_path, pattern_bytes(50, 121));
   const wxString p = wxString::FromUTF8(long_path);
   longnumber key(8);
   make_key(key, 122);
@@ -338,7 +338,7 @@ TEST_F(KeyedHash, OverLongPathsAreRefusedForTheStandardNames) {
   }
   EXPECT_EQ(p.utf8_string(), long_path);
   int alerts = 0;
-  for (const auto& t : rec.texts())
+  for (const auto& t : rec.shown_texts())
     alerts += t == "Alert! Filename excessively long\n truncating!\nmust check for malicious attack!";
   EXPECT_EQ(alerts, 3);  // "skein" runs with reporting off and says only that it failed
   EXPECT_TRUE(rec.saw("error in skein mac"));

@@ -9,10 +9,10 @@ namespace {
 
 using namespace hash_test;
 
-class MacFile : public temp_dir_test {
+class MacFile : public folder_test {
 protected:
   void SetUp() override {
-    temp_dir_test::SetUp();
+    folder_test::SetUp();
     bytes k = pattern_bytes(64, 5);
     k.back() |= 0x80;
     login_key_.set_bytes(k.data(), 64);
@@ -23,8 +23,8 @@ protected:
     mac_path_ = list_ + ".mac";
   }
 
-  std::string mac_text() { return get_file(mac_path_.utf8_string()); }
-  void set_mac_text(const std::string& s) { put_file(mac_path_.utf8_string(), s); }
+  std::string mac_text() { return read_text(mac_path_.utf8_string()); }
+  void set_mac_text(const std::string& s) { write_file(mac_path_.utf8_string(), s); }
 
   longnumber login_key_{8};
   longnumber other_key_{8};
@@ -62,17 +62,17 @@ TEST_F(MacFile, AnotherKeyOrOneChangedByteIsAWrongMac) {
   {
     recording_reporter rec;
     EXPECT_FALSE(check_mac_file(other_key_, list_, mac_path_, false));
-    EXPECT_EQ(rec.texts(), std::vector<std::string>{"Wrong MAC."});
+    EXPECT_EQ(rec.shown_texts(), std::vector<std::string>{"Wrong MAC."});
   }
-  std::string body = get_file(list_.utf8_string());
+  std::string body = read_text(list_.utf8_string());
   body[1234] ^= 0x01;
-  put_file(list_.utf8_string(), body);
+  write_file(list_.utf8_string(), body);
   recording_reporter rec;
   EXPECT_FALSE(check_mac_file(login_key_, list_, mac_path_, false));
-  EXPECT_EQ(rec.texts(), std::vector<std::string>{"Wrong MAC."});
+  EXPECT_EQ(rec.shown_texts(), std::vector<std::string>{"Wrong MAC."});
   rec.clear();
   EXPECT_FALSE(check_mac_file(login_key_, list_, mac_path_, true));
-  EXPECT_TRUE(rec.texts().empty());
+  EXPECT_TRUE(rec.shown_texts().empty());
 }
 
 TEST_F(MacFile, WhitespaceAndLeadingZerosDoNotMatter) {
@@ -133,10 +133,10 @@ TEST_F(MacFile, UnreadableMacFilesFailWithTheirMessages) {
     set_mac_text(c.text);
     recording_reporter rec;
     EXPECT_FALSE(check_mac_file(login_key_, list_, mac_path_, false)) << c.message;
-    EXPECT_EQ(rec.texts(), std::vector<std::string>{c.message}) << c.text.substr(0, 40);
+    EXPECT_EQ(rec.shown_texts(), std::vector<std::string>{c.message}) << c.text.substr(0, 40);
     rec.clear();
     EXPECT_FALSE(check_mac_file(login_key_, list_, mac_path_, true));
-    EXPECT_TRUE(rec.texts().empty());
+    EXPECT_TRUE(rec.shown_texts().empty());
   }
   EXPECT_EQ(w.count(), 0);
 }
@@ -146,33 +146,33 @@ TEST_F(MacFile, MissingFiles) {
   EXPECT_FALSE(check_mac_file(login_key_, list_, mac_path_, true));
   EXPECT_TRUE(rec.calls().empty());
   EXPECT_FALSE(check_mac_file(login_key_, list_, mac_path_, false));
-  EXPECT_EQ(rec.texts(), std::vector<std::string>{
+  EXPECT_EQ(rec.shown_texts(), std::vector<std::string>{
                              "Mac-File not found.\nchecking for master_key authorization..."});
   rec.clear();
   longnumber mac(8);
   EXPECT_FALSE(make_mac(mac, wpath("gone"), login_key_, "sha4", "Gruvs_l3"));
-  EXPECT_EQ(rec.texts(), std::vector<std::string>{"file to be MAC'd does not exist!\n Aborting."});
+  EXPECT_EQ(rec.shown_texts(), std::vector<std::string>{"file to be MAC'd does not exist!\n Aborting."});
   rec.clear();
   EXPECT_FALSE(write_mac_file(login_key_, wpath("gone"), "sha4", "Gruvs_l3"));
   EXPECT_FALSE(fs::exists(path("gone.mac")));
-  EXPECT_EQ(rec.texts().back(), "Error \nCould not make MAC\nAborting");
+  EXPECT_EQ(rec.shown_texts().back(), "Error \nCould not make MAC\nAborting");
 }
 
 TEST_F(MacFile, AnEmptyFileHasNoMac) {
   ASSERT_TRUE(write_mac_file(login_key_, list_, "sha4", "Gruvs_l3"));
   const std::string before = mac_text();
-  put_file(list_.utf8_string(), bytes{});
+  write_file(list_.utf8_string(), bytes{});
   // The hash runs with its reports on.
   const std::string empty =
       "Warning:\nCannot determine hash of empty (or near empty) file\nreturning dummy!";
   recording_reporter rec;
   EXPECT_FALSE(write_mac_file(login_key_, list_, "sha4", "Gruvs_l3"));
-  EXPECT_EQ(rec.texts(), (std::vector<std::string>{empty, "Could not calculate hash!\n Aborting.",
+  EXPECT_EQ(rec.shown_texts(), (std::vector<std::string>{empty, "Could not calculate hash!\n Aborting.",
                                                    "Error \nCould not make MAC\nAborting"}));
   EXPECT_EQ(mac_text(), before);  // the old ".mac" file is kept
   rec.clear();
   EXPECT_FALSE(check_mac_file(login_key_, list_, mac_path_, false));
-  EXPECT_EQ(rec.texts(), (std::vector<std::string>{empty, "Could not calculate hash!\n Aborting.",
+  EXPECT_EQ(rec.shown_texts(), (std::vector<std::string>{empty, "Could not calculate hash!\n Aborting.",
                                                    "could not calculate MAC from file\nAborting."}));
 }
 
@@ -180,7 +180,7 @@ TEST_F(MacFile, AnUnwritableMacFileIsReported) {
   fs::create_directory(path("ellipse_list.els.mac"));  // a folder where the file should go
   recording_reporter rec;
   EXPECT_FALSE(write_mac_file(login_key_, list_, "sha4", "Gruvs_l3"));
-  EXPECT_EQ(rec.texts(), std::vector<std::string>{"MAC File\nnot opened error"});
+  EXPECT_EQ(rec.shown_texts(), std::vector<std::string>{"MAC File\nnot opened error"});
 }
 
 }  // namespace

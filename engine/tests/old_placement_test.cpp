@@ -13,15 +13,10 @@ namespace {
 
 using namespace cipher_test;
 
-class OldPlacement : public files_test {
+class OldPlacement : public folder_test {
 protected:
-  void put_text(const std::string& name, const std::string& text) {
-    put(path(name), bytes(text.begin(), text.end()));
-  }
-  std::string text(const std::string& name) const {
-    const bytes b = get(path(name));
-    return std::string(b.begin(), b.end());
-  }
+  void put_named(const std::string& name, const std::string& text) { put_text(path(name), text); }
+  std::string text(const std::string& name) const { return get_text(path(name)); }
 };
 
 TEST_F(OldPlacement, TableOfTakenNames) {
@@ -48,16 +43,16 @@ TEST_F(OldPlacement, TableOfTakenNames) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
     for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
-    put_text("src", "new");
-    if (std::string(r.target) == "file") put_text("O", "prior");
+    put_named("src", "new");
+    if (std::string(r.target) == "file") put_named("O", "prior");
     if (std::string(r.target) == "dir") fs::create_directory(path("O"));
-    if (std::string(r.old) == "file") put_text("O_old", "older");
+    if (std::string(r.old) == "file") put_named("O_old", "older");
     if (std::string(r.old) == "dir") fs::create_directory(path("O_old"));
 
-    hdr_test::asking_reporter rep;
+    recording_reporter rep;
     rep.answer = r.answer;
     EXPECT_EQ(place_keeping_old(path("src"), path("O")), r.placed);
-    EXPECT_EQ(int(rep.questions.size()), r.questions);
+    EXPECT_EQ(int(rep.questions().size()), r.questions);
     EXPECT_EQ(listing(), r.names_after);
     if (r.target_after != nullptr) {
       EXPECT_EQ(text("O"), r.target_after);
@@ -68,7 +63,7 @@ TEST_F(OldPlacement, TableOfTakenNames) {
     if (!r.placed) {
       EXPECT_EQ(text("src"), "new") << "the source stays for the caller";
     }
-    EXPECT_FALSE(rep.messages.empty() && !r.placed) << "a refusal is explained";
+    EXPECT_FALSE(rep.messages().empty() && !r.placed) << "a refusal is explained";
   }
 }
 

@@ -96,7 +96,7 @@ TEST(RsaPadding, TooMuchPaddingIsRefusedAndChangesNothing) {
   const bytes before = buffer_of(x);
   recording_reporter rec;
   EXPECT_EQ(prep_rsa(x, 8, 4, pool.get()), -1);
-  EXPECT_EQ(rec.texts(), std::vector<std::string>{"too much padding error! \n nothing left for codin!"});
+  EXPECT_EQ(rec.shown_texts(), std::vector<std::string>{"too much padding error! \n nothing left for codin!"});
   EXPECT_EQ(buffer_of(x), before);
 }
 
@@ -132,7 +132,7 @@ TEST(RsaPadding, CleanRefusesInconsistentForms) {
   {
     recording_reporter rec;
     EXPECT_EQ(clean_rsa(x, 11, 2), 0u);
-    EXPECT_EQ(rec.texts(), std::vector<std::string>{"Inconsisten Blocklength \n -> aborting clean_rsa()"});
+    EXPECT_EQ(rec.shown_texts(), std::vector<std::string>{"Inconsisten Blocklength \n -> aborting clean_rsa()"});
   }
   EXPECT_EQ(buffer_of(x), padded);
   // A stored length beyond the 16 payload bytes the two blocks hold.
@@ -141,7 +141,7 @@ TEST(RsaPadding, CleanRefusesInconsistentForms) {
   {
     recording_reporter rec;
     EXPECT_EQ(clean_rsa(x, 12, 2), 0u);
-    EXPECT_EQ(rec.texts().size(), 1u);
+    EXPECT_EQ(rec.shown_texts().size(), 1u);
   }
   EXPECT_EQ(buffer_of(x), damaged);
   x.buf[0] = 16;  // exactly what the blocks hold
@@ -235,7 +235,7 @@ TEST(RsaKey, CheckBlosizOfA128ByteModulus) {
   {
     recording_reporter rec;
     EXPECT_EQ(check_blosiz(k), 127u);
-    EXPECT_EQ(rec.texts(), std::vector<std::string>{"blosiz was defective \n and had to be resized!"});
+    EXPECT_EQ(rec.shown_texts(), std::vector<std::string>{"blosiz was defective \n and had to be resized!"});
   }
   EXPECT_EQ(k.blosiz, 127u);
   rsa_key zero;
@@ -313,7 +313,7 @@ TEST(RsaBlocks, SignatureNeedsThePrivateKey) {
   set_message(x, message(10, 3));
   recording_reporter rec;
   EXPECT_FALSE(enciph_rsa(x, pub, pool.get()));
-  EXPECT_EQ(rec.texts(), std::vector<std::string>{"signature needs private key!!?!"});
+  EXPECT_EQ(rec.shown_texts(), std::vector<std::string>{"signature needs private key!!?!"});
   EXPECT_EQ(x.capacity, 21u);  // left in its padded form, as documented
 }
 
@@ -327,7 +327,7 @@ TEST(RsaBlocks, DamagedCipherFormsFailAndStayUnchanged) {
     const bytes before = buffer_of(x);
     recording_reporter rec;
     EXPECT_FALSE(deciph_e_rsa(x, pair));
-    EXPECT_EQ(rec.texts(), std::vector<std::string>{"inconsistent length in deciph\n out Blockmodulus!"});
+    EXPECT_EQ(rec.shown_texts(), std::vector<std::string>{"inconsistent length in deciph\n out Blockmodulus!"});
     EXPECT_EQ(buffer_of(x), before);
   }
   {
@@ -339,7 +339,7 @@ TEST(RsaBlocks, DamagedCipherFormsFailAndStayUnchanged) {
     const bytes before = buffer_of(x);
     recording_reporter rec;
     EXPECT_FALSE(deciph_e_rsa(x, pair));
-    EXPECT_EQ(rec.texts(), std::vector<std::string>{"error in deciph_e_rsa \n hibyte not zero"});
+    EXPECT_EQ(rec.shown_texts(), std::vector<std::string>{"error in deciph_e_rsa \n hibyte not zero"});
     EXPECT_EQ(buffer_of(x), before);
   }
   {
@@ -361,18 +361,18 @@ TEST(RsaBlocks, DamagedCipherFormsFailAndStayUnchanged) {
 
 // ---- Files ------------------------------------------------------------------------------------
 
-class RsaFiles : public temp_dir_test {};
+class RsaFiles : public folder_test {};
 
 TEST_F(RsaFiles, ExportFileBytes) {
   rsa_key pub;
   small_public(pub);
   ASSERT_TRUE(export_rsa_key(pub, wxString::FromUTF8(dir_.string())));
-  EXPECT_EQ(get_file(path("pub.r_exp")),
+  EXPECT_EQ(read_text(path("pub.r_exp")),
             "id: pub  Name: Public Holder  \n e: 65537  n: 18446743979220271189 ");
   pub.id = wxString::FromUTF8("J\xc3\xb6rg");
   pub.name = wxString::FromUTF8("J\xc3\xb6rg M\xc3\xbcller");
   ASSERT_TRUE(export_rsa_key(pub, wxString::FromUTF8(dir_.string())));
-  EXPECT_EQ(get_file(path("J\xc3\xb6rg.r_exp")),
+  EXPECT_EQ(read_text(path("J\xc3\xb6rg.r_exp")),
             "id: J\xc3\xb6rg  Name: J\xc3\xb6rg M\xc3\xbcller  \n e: 65537  n: "
             "18446743979220271189 ");
 }
@@ -386,7 +386,7 @@ TEST_F(RsaFiles, ExportGoesToTheWorkingFolderByDefault) {
   const bool ok = export_rsa_key(primes);
   ASSERT_EQ(::chdir(old), 0);
   ASSERT_TRUE(ok);
-  EXPECT_EQ(get_file(path("primes.r_exp")),
+  EXPECT_EQ(read_text(path("primes.r_exp")),
             "id: primes  Name: Primes Holder  \n e: 65537  n: 18446743979220271189 ");
 }
 
@@ -395,7 +395,7 @@ TEST_F(RsaFiles, UnverifiedKeyIsNotExported) {
   rsa_key_preset(k);
   recording_reporter rec;
   EXPECT_FALSE(export_rsa_key(k, wxString::FromUTF8(dir_.string())));
-  EXPECT_EQ(rec.texts(), std::vector<std::string>{"Key not verfied, cannot export!"});
+  EXPECT_EQ(rec.shown_texts(), std::vector<std::string>{"Key not verfied, cannot export!"});
   EXPECT_TRUE(fs::is_empty(dir_));
 }
 
@@ -421,16 +421,16 @@ TEST_F(RsaFiles, ExportNamesAreSafe) {
 TEST_F(RsaFiles, SignatureText) {
   longnumber x(8);
   ASSERT_EQ(x.from_dec("123456789012345678901234567890"), 1);
-  put_file(path("sig"), "an older signature text that is longer");
+  write_file(path("sig"), "an older signature text that is longer");
   ASSERT_TRUE(rsa_sign_text(wpath("sig"), x));
-  EXPECT_EQ(get_file(path("sig")), "rsg: 123456789012345678901234567890");
+  EXPECT_EQ(read_text(path("sig")), "rsg: 123456789012345678901234567890");
   longnumber zero(8);
   ASSERT_TRUE(rsa_sign_text(wpath("zero"), zero));
-  EXPECT_EQ(get_file(path("zero")), "rsg: 0");
+  EXPECT_EQ(read_text(path("zero")), "rsg: 0");
 
   recording_reporter rec;
   EXPECT_FALSE(rsa_sign_text(wpath("missing/sig"), x));
-  EXPECT_EQ(rec.texts(), std::vector<std::string>{"sig_text \n not opened error"});
+  EXPECT_EQ(rec.shown_texts(), std::vector<std::string>{"sig_text \n not opened error"});
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
 }
 

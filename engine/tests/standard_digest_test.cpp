@@ -32,7 +32,7 @@ bytes content_of(const sized_file& f) {
   return pattern_bytes(f.size, unsigned(f.size));
 }
 
-class StandardDigest : public temp_dir_test {};
+class StandardDigest : public folder_test {};
 
 TEST_F(StandardDigest, ShaEqualsTheCoreutilsToolsAndTheNameGivesTheSame) {
   for (const auto& f : sized_files) {
@@ -131,10 +131,10 @@ TEST_F(StandardDigest, EmptyFileGivesTheEmptyDigestDirectlyAndTheDummyByName) {
   EXPECT_EQ(digest_hex(d, 64), to_hex(want, 64));
   EXPECT_EQ(sha_hash_file(d, p, 256, true, 0), 1);
   EXPECT_EQ(digest_hex(d), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-  EXPECT_TRUE(rec.texts().empty());
+  EXPECT_TRUE(rec.shown_texts().empty());
   // Skein answers 1 too, but warns.
   EXPECT_EQ(get_lonu_hash_skein(d, p, true, 0), 1);
-  EXPECT_EQ(rec.texts(), std::vector<std::string>{
+  EXPECT_EQ(rec.shown_texts(), std::vector<std::string>{
                              "Warning:\ndetermine hash of empty (or near empty) file? \nreturning dummy!"});
 
   for (const char* name : {"sha2", "sha4", "JH", "Gruvs_lc", "Yeffg_7_1", "skein"}) {
@@ -175,7 +175,7 @@ TEST_F(StandardDigest, OffsetsSkipLeadingBytes) {
   EXPECT_EQ(sha_hash_file(kept, whole, 256, true, 5001), 0);
   EXPECT_EQ(jh_hash_file(kept, whole, 512, true, 5001), 0);
   EXPECT_EQ(kept.low_u32(), 77u);
-  EXPECT_EQ(rec.texts(), (std::vector<std::string>{" reading file to sign failed",
+  EXPECT_EQ(rec.shown_texts(), (std::vector<std::string>{" reading file to sign failed",
                                                    "could not read enough bytes from file!",
                                                    " reading file to sign failed"}));
   EXPECT_EQ(get_lonu_hash_skein(kept, whole, false, 6000), 1);
@@ -214,7 +214,7 @@ TEST_F(StandardDigest, MissingFilesAndReadErrorsFail) {
   EXPECT_EQ(sha_hash_file(d, missing, 512, true, 0), 0);
   EXPECT_EQ(jh_hash_file(d, missing, 512, true, 0), 0);
   EXPECT_EQ(get_lonu_hash_skein(d, missing, true, 0), 0);
-  EXPECT_EQ(rec.texts(), std::vector<std::string>(3, "File: " + path("nothing_here") +
+  EXPECT_EQ(rec.shown_texts(), std::vector<std::string>(3, "File: " + path("nothing_here") +
                                                          " is not readable"));
   // A folder opens for reading but every read fails: the workers report it.
   fs::create_directory(dir_ / "folder");
@@ -259,7 +259,7 @@ TEST_F(StandardDigest, OverLongPathsAreRefusedNotCut) {
   fs::create_directories(deep);
   const std::string long_path = (deep / std::string(850 - deep.string().size(), 'f')).string();
   ASSERT_GT(long_path.size(), 800u);
-  put_file(long_path, "the long one");
+  write_file(long_path, "the long one");
   const wxString p = wxString::FromUTF8(long_path);
   const wxString copy = p;
 
@@ -272,17 +272,17 @@ TEST_F(StandardDigest, OverLongPathsAreRefusedNotCut) {
   EXPECT_EQ(p, copy);
   const std::string alert =
       "Alert! Filename excessively long\n truncating!\nmust check for malicious attack!";
-  EXPECT_EQ(rec.texts(), std::vector<std::string>(4, alert));
+  EXPECT_EQ(rec.shown_texts(), std::vector<std::string>(4, alert));
   rec.clear();
   EXPECT_EQ(sha_hash_file(d, p, 512, false, 0), 0);
-  EXPECT_TRUE(rec.texts().empty());
+  EXPECT_TRUE(rec.shown_texts().empty());
   // The Gruvs names take any path.
   EXPECT_TRUE(get_lonu_hash(d, p, 64, "Gruvs_x2", false, 0));
   // Exactly 800 characters is still accepted.
   const std::string p800 = long_path.substr(0, deep.string().size() + 1) +
                            std::string(800 - deep.string().size() - 1, 'g');
   ASSERT_EQ(p800.size(), 800u);
-  put_file(p800, "abc");
+  write_file(p800, "abc");
   EXPECT_EQ(sha_hash_file(d, wxString::FromUTF8(p800), 256, false, 0), 1);
 }
 

@@ -67,7 +67,7 @@ int iv_bytes(const stream_case& c) {
   return c.t.half;
 }
 
-class stream_files : public files_test {
+class stream_files : public folder_test {
 protected:
   bool enc(const std::string& plain, const std::string& name, cipher_triple t, pool_tap& tap) {
     return encipher_by_algo(tap, plain.c_str(), test_key().data(), int(test_key().size()),
@@ -241,10 +241,10 @@ TEST_F(CounterWorkers, ThreadFailuresEndTheRunWithTheirMessages) {
     EXPECT_EQ(encipher_cnt_mt(tap, path("p").c_str(), key(), keylen(), 3, 480, 2, "F_cnt_1c",
                               false, &failing),
               0);
-    ASSERT_EQ(rec.messages.size(), 2u);
-    EXPECT_EQ(rec.messages[0], r.first);
-    EXPECT_EQ(rec.messages[1], r.second);
-    EXPECT_EQ(rec.thrown_seconds, (std::vector<int>{3, 3}));
+    ASSERT_EQ(rec.messages().size(), 2u);
+    EXPECT_EQ(rec.messages()[0], r.first);
+    EXPECT_EQ(rec.messages()[1], r.second);
+    EXPECT_EQ(rec.thrown_seconds(), (std::vector<int>{3, 3}));
     EXPECT_EQ(failing.joined, r.fail_at) << "every worker started is joined";
     EXPECT_EQ(get(path("p_1c")), (bytes{'o', 'l', 'd'})) << "no output, the older file kept";
   }
@@ -260,8 +260,8 @@ TEST_F(CounterWorkers, ThreadFailuresEndTheRunWithTheirMessages) {
   EXPECT_EQ(decipher_cnt_mt(0, path("p_1c").c_str(), path("back").c_str(), key(), keylen(), 3,
                             480, 2, "F_cnt_1c", false, &failing),
             0);
-  ASSERT_EQ(rec.messages.size(), 2u);
-  EXPECT_EQ(rec.messages[1], "error in encipher file cntmode multithread t0");
+  ASSERT_EQ(rec.messages().size(), 2u);
+  EXPECT_EQ(rec.messages()[1], "error in encipher file cntmode multithread t0");
   EXPECT_FALSE(exists(path("back")));
 }
 
@@ -276,7 +276,7 @@ TEST_F(CounterWorkers, AFailedDevelopmentInAWorkerFailsTheRun) {
                             false, &failing),
             0);
   EXPECT_EQ(failing.joined, 8) << "the rest of the batch is joined before the run ends";
-  EXPECT_EQ(rec.messages.size(), 1u);
+  EXPECT_EQ(rec.messages().size(), 1u);
   EXPECT_FALSE(exists(path("p_1c")));
 }
 
@@ -465,8 +465,8 @@ TEST_F(StreamNaming, EntriesDecipherByTheEnding) {
   {
     recording_reporter rec;
     ASSERT_TRUE(dec(path("odd.bin"), "F_cnt_1c", cnt));
-    ASSERT_EQ(rec.messages.size(), 1u);
-    EXPECT_EQ(rec.messages[0], "weird cipher extension!\n");
+    ASSERT_EQ(rec.messages().size(), 1u);
+    EXPECT_EQ(rec.messages()[0], "weird cipher extension!\n");
     EXPECT_EQ(get(path("odd.bin.plain")), data);
   }
   // A flight file whose path ends in a dot and three letters: warned, cut 3.
@@ -475,10 +475,10 @@ TEST_F(StreamNaming, EntriesDecipherByTheEnding) {
   {
     recording_reporter rec;
     ASSERT_TRUE(dec(path("x.abc"), "flight", {4, 3, 480}));
-    ASSERT_EQ(rec.messages.size(), 1u);
-    EXPECT_EQ(rec.messages[0],
+    ASSERT_EQ(rec.messages().size(), 1u);
+    EXPECT_EQ(rec.messages()[0],
               "Warning!\nno reasonable file extension found\n cutting off last 3 chars in decipher");
-    EXPECT_EQ(rec.thrown_seconds, std::vector<int>{3});
+    EXPECT_EQ(rec.thrown_seconds(), std::vector<int>{3});
     EXPECT_EQ(get(path("x.")), data);
   }
   // A flight file named like an F_cnt file is still deciphered as flight.
@@ -501,9 +501,9 @@ TEST_F(StreamNaming, UpperCaseMarkersAreRefused) {
   EXPECT_EQ(decipher_gruvfishfish(0, path("v_FF").c_str(), key(), keylen(), 3, 512, 2, "chimera",
                                   false),
             0);
-  ASSERT_EQ(rec.messages.size(), 2u);
-  EXPECT_EQ(rec.messages[0], "unknown filename marker! \n aborting (2)");
-  EXPECT_EQ(rec.messages[1], "unknown filename marker! \n aborting (2)");
+  ASSERT_EQ(rec.messages().size(), 2u);
+  EXPECT_EQ(rec.messages()[0], "unknown filename marker! \n aborting (2)");
+  EXPECT_EQ(rec.messages()[1], "unknown filename marker! \n aborting (2)");
   EXPECT_FALSE(exists(path("v")));
   EXPECT_FALSE(exists(path("v_")));
 }
@@ -532,9 +532,9 @@ TEST_F(StreamNaming, ShortBodiesCannotGiveTheIv) {
     put(path("framed"), framed);
     recording_reporter rec;
     EXPECT_FALSE(dec2(40, path("framed"), path("none"), r.name, r.t));
-    ASSERT_EQ(rec.messages.size(), 1u);
-    EXPECT_EQ(rec.messages[0], "Error, couldn't get IV");
-    EXPECT_EQ(rec.thrown_seconds, std::vector<int>{5});
+    ASSERT_EQ(rec.messages().size(), 1u);
+    EXPECT_EQ(rec.messages()[0], "Error, couldn't get IV");
+    EXPECT_EQ(rec.thrown_seconds(), std::vector<int>{5});
     EXPECT_FALSE(exists(path("none")));
     EXPECT_FALSE(dec2(100000, path("framed"), path("none"), r.name, r.t));
     EXPECT_FALSE(exists(path("none")));
@@ -565,16 +565,16 @@ TEST_F(StreamNaming, WrongNamesAndBlockLengths) {
       "unknown algorithm! \n aborting (0)", "unknown algorithm! \n aborting (0)",
       "error 1 in threefish call",          "blocklength error  in threefish call",
       "error 1 in gruvfish call",           "blocklength error  in gruvfish call"};
-  EXPECT_EQ(rec.messages, expected);
+  EXPECT_EQ(rec.messages(), expected);
   EXPECT_EQ(listing(), std::vector<std::string>{"w"});
   // "threefish" through the marker-driven stream decipherment with half 480
   // (the body holds more than 480 bytes, so the IV block can be read).
   put(path("w"), seeded_bytes(1000, 1));
   ASSERT_TRUE(enc(path("w"), "threefish", {0, 0, 128}, tap));
-  rec.messages.clear();
+  rec.clear();
   EXPECT_FALSE(dec(path("w_tf"), "threefish", {0, 0, 480}));
-  ASSERT_EQ(rec.messages.size(), 1u);
-  EXPECT_EQ(rec.messages[0], "blocklength error  in threefish call");
+  ASSERT_EQ(rec.messages().size(), 1u);
+  EXPECT_EQ(rec.messages()[0], "blocklength error  in threefish call");
   EXPECT_EQ(get(path("w")), seeded_bytes(1000, 1)) << "the plain file is not replaced";
 }
 
@@ -589,9 +589,9 @@ TEST_F(StreamNaming, MissingFiles) {
   EXPECT_FALSE(dec(path("none_fl"), "flight", {4, 3, 480}));
   EXPECT_FALSE(dec(path("none_tf"), "threefish", {0, 0, 128}));
   EXPECT_FALSE(dec(path("none_ff"), "chimera", {4, 3, 512}));
-  ASSERT_EQ(rec.messages.size(), 8u);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(rec.messages[i], "File does not exist!!\nAborting.");
-  for (int i = 4; i < 8; ++i) EXPECT_EQ(rec.messages[i], "Cipherfile does not exist!!\nAborting.");
+  ASSERT_EQ(rec.messages().size(), 8u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(rec.messages()[i], "File does not exist!!\nAborting.");
+  for (int i = 4; i < 8; ++i) EXPECT_EQ(rec.messages()[i], "Cipherfile does not exist!!\nAborting.");
   EXPECT_TRUE(listing().empty());
 }
 
@@ -640,7 +640,7 @@ TEST_F(StreamNaming, PathLengthLimits) {
     EXPECT_FALSE(dec(dec_long, r.name, r.t));
     EXPECT_FALSE(exists(dec_long.substr(0, dec_long.size() - 3)));
   }
-  EXPECT_TRUE(rec.messages.empty());
+  EXPECT_TRUE(rec.messages().empty());
 }
 
 TEST_F(StreamNaming, TwoEncipheringsDifferAndFailedPoolStops) {

@@ -32,7 +32,7 @@ std::vector<std::string> stream_names() {
   return v;
 }
 
-class StreamGolden : public files_test, public ::testing::WithParamInterface<std::string> {};
+class StreamGolden : public folder_test, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(StreamGolden, CipherFileIsFrozen) {
   const std::string name = GetParam();

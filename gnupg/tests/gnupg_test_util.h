@@ -14,7 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "../../common/tests/temp_dir.h"
+#include <fstream>
+
+#include "testsupport/folders.h"
+
+namespace fs = std::filesystem;
 #include "common/report.h"
 #include "gnupg/gpg_run.h"
 #include "testsupport/gnupg_home.h"
@@ -105,17 +109,17 @@ private:
 };
 
 // A fresh folder whose "bin" is the whole PATH while the test runs.
-class fake_path_test : public temp_dir_test {
+class fake_path_test : public testsupport::folder_test {
 protected:
   void SetUp() override {
-    temp_dir_test::SetUp();
+    testsupport::folder_test::SetUp();
     bin_ = dir_ / "bin";
     fs::create_directory(bin_);
     path_.emplace("PATH", bin_.string());
   }
   void TearDown() override {
     path_.reset();
-    temp_dir_test::TearDown();
+    testsupport::folder_test::TearDown();
   }
   // A shell script called `name` on the PATH; it finds no other program by
   // name, so it calls them by absolute path.

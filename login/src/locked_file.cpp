@@ -20,7 +20,8 @@ void report_long_path() {
 }
 
 void report_decipher_failure() {
-  news_message(_("error deciphering, \n cannot proceed! \n cipherfile corrupted?"));
+  titled_message(_("Grave Problem:"),
+                 _("error deciphering, \n cannot proceed! \n cipherfile corrupted?"));
 }
 
 cipher_triple locking_triple(const wxString& name) {
@@ -48,8 +49,8 @@ bool lock_file(pool_tap& pool, const wxString& path, longnumber& key, const wxSt
   if (local.empty() ||
       !encipher_by_algo(pool, local.c_str(), key.buf, int(key.used), t.rounds, t.depth, t.half,
                         lock_chaining, cipher_name, show_progress)) {
-    news_message(_("ALERT!!!, error enciphering!!! \n Manual cleaning of sensitive "
-                   "file-fragments mandatory!!"));
+    titled_message(_("RED ALERT:"), _("ALERT!!!, error enciphering!!! \n Manual cleaning of "
+                                      "sensitive file-fragments mandatory!!"));
     return false;
   }
   if (!store_io::remove_existing(path)) {

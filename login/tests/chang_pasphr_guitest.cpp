@@ -47,7 +47,7 @@ TEST_F(ChangPasphrWindow, LayoutChangeAndScreenshot) {
   }
   EXPECT_TRUE(control<wxTextCtrl>(&d, "ID_TEXTCTRL3")->HasFlag(wxTE_PROCESS_ENTER));
   EXPECT_FALSE(named(&d, "ID_TEXTCTRL5")->IsEnabled());
-  EXPECT_EQ(field(&d, "ID_TEXTCTRL5").ToStdString(), hex_of(s->state.login_salt));
+  EXPECT_EQ(field(&d, "ID_TEXTCTRL5").ToStdString(), number_hex(s->state.login_salt));
   auto* spin = control<wxSpinCtrl>(&d, "ID_SPINCTRL1");
   ASSERT_NE(spin, nullptr);
   EXPECT_EQ(spin->GetMin(), 1);
@@ -59,14 +59,14 @@ TEST_F(ChangPasphrWindow, LayoutChangeAndScreenshot) {
     EXPECT_TRUE(save_screenshot(&d, "chang_pasphr.png", wxPoint(1010, 40)));
     click(&d, "ID_BUTTON3");
     new_salt = field(&d, "ID_TEXTCTRL5");
-    EXPECT_NE(new_salt.ToStdString(), hex_of(s->state.login_salt));
+    EXPECT_NE(new_salt.ToStdString(), number_hex(s->state.login_salt));
     type(&d, "ID_TEXTCTRL1", old_pw);
     type(&d, "ID_TEXTCTRL2", new_pw);
     type(&d, "ID_TEXTCTRL3", new_pw);
     press_enter(&d, "ID_TEXTCTRL3");
   });
   EXPECT_EQ(d.ShowModal(), 1) << rec.all();
-  EXPECT_EQ(hex_of(s->state.login_salt), new_salt.ToStdString());
+  EXPECT_EQ(number_hex(s->state.login_salt), new_salt.ToStdString());
   EXPECT_EQ(login_at_restart(new_pw), 1);
 }
 

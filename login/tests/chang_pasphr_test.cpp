@@ -61,7 +61,7 @@ TEST_F(ChangPasphr, ARefusingGuardKeepsTheDialogShut) {
 TEST_F(ChangPasphr, TheFieldsStartFromTheLoginState) {
   auto d = open();
   ASSERT_TRUE(opened);
-  EXPECT_EQ(d->salt_field().ToStdString(), hex_of(s->state.login_salt));
+  EXPECT_EQ(d->salt_field().ToStdString(), number_hex(s->state.login_salt));
   EXPECT_EQ(d->factor(), 1);
   s->state.stretch_factor = 400;  // the file may hold more than the control offers
   EXPECT_EQ(open()->factor(), 100);
@@ -102,11 +102,11 @@ TEST_F(ChangPasphr, ANewSaltIsWrittenAndRecorded) {
   d->new_salt();  // any number of times; the last one counts
   const wxString salt = d->salt_field();
   EXPECT_EQ(salt.length(), 64u);
-  EXPECT_NE(salt.ToStdString(), hex_of(s->state.login_salt)) << "login_salt is not touched yet";
+  EXPECT_NE(salt.ToStdString(), number_hex(s->state.login_salt)) << "login_salt is not touched yet";
   EXPECT_EQ(change(*d, new_pw, new_pw, old_pw).end, std::optional<int>(1)) << rec.all();
   EXPECT_EQ(text("salt.txt"), " salt:" + salt.ToStdString() + " \n stretchfactor: 1 \n");
   EXPECT_EQ(text("old_salts.txt"), history + "\n salt:" + salt.ToStdString() + " \n");
-  EXPECT_EQ(hex_of(s->state.login_salt), salt.ToStdString());
+  EXPECT_EQ(number_hex(s->state.login_salt), salt.ToStdString());
   expect_only(new_pw, old_pw);
 }
 

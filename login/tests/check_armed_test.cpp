@@ -84,7 +84,7 @@ TEST_F(CheckArmed, NineHundredAndOneSecondsWipeTheKeysAndAskAgain) {
         wipe_keys(s->state, cur_privkey, cur_domain);
       },
       [&] {
-        EXPECT_EQ(hex_of(s->state.login_key), "07c3a91e26b4f58c20");
+        EXPECT_EQ(number_hex(s->state.login_key), "07c3a91e26b4f58c20");
         EXPECT_EQ(s->state.logged_in, 0);
         EXPECT_EQ(cur_privkey.id, "BSE");
         checked_wipe = true;

@@ -32,7 +32,7 @@ const char* const alarm_texts[] = {
     "Proper authenticated Cipher of public key file does not exist", "intruder alert",
     "error", "Ellipse list not found."};
 
-::testing::AssertionResult no_alarm(const recorder& rec) {
+::testing::AssertionResult no_alarm(const recording_reporter& rec) {
   for (const char* a : alarm_texts)
     if (rec.saw_part(wxString::FromUTF8(a)))
       return ::testing::AssertionFailure() << "'" << a << "' in " << rec.all();
@@ -50,7 +50,7 @@ TEST_F(Hatching, FreshFolderCompletesInOneStartWithoutAlarms) {
   // The salt is drawn and recorded as the dialog is built.
   EXPECT_TRUE(h.salt_recorded());
   EXPECT_EQ(h.salt_hex().length(), 64u);
-  EXPECT_EQ(hex_of(s->state.login_salt), h.salt_hex().ToStdString());
+  EXPECT_EQ(number_hex(s->state.login_salt), h.salt_hex().ToStdString());
   EXPECT_EQ(text("salt.txt"), salt_line(h.salt_hex()));
   EXPECT_EQ(text("old_salts.txt"), "\n salt:" + h.salt_hex().ToStdString() + " \n");
 
@@ -293,7 +293,7 @@ TEST_F(HatchingKeyPair, AnIdInUseStoresNothing) {
     rec.yes_no = {1};
     rec.inputs = {wxString("Al")};
     ASSERT_EQ(hatch(h, pw).end, std::optional<int>(1)) << c.answer;
-    const recorder::entry* e = rec.find(c.message);
+    const recording_reporter::entry* e = rec.find(c.message);
     ASSERT_NE(e, nullptr) << c.answer << rec.all();
     EXPECT_EQ(e->seconds, 20);
     EXPECT_FALSE(rec.saw(H::priv_stored));

@@ -14,12 +14,6 @@ namespace {
 
 using namespace store_test;
 
-std::string hex_of(longnumber& n) {
-  wxString h;
-  n.to_hex(h, false);
-  return h.ToStdString();
-}
-
 class keystore : public folder_test {
 protected:
   // Writes the plain file `f` and locks it as the store does.
@@ -50,17 +44,17 @@ TEST_F(keystore, a_stored_d_decodes_to_its_value) {
     ASSERT_TRUE(encode_stored_d(d, key, hex));
     longnumber back;
     ASSERT_TRUE(decode_stored_d(hex, key, back));
-    EXPECT_EQ(hex_of(back), hex_of(d)) << s;
+    EXPECT_EQ(number_hex(back), number_hex(d)) << s;
     // Under another key the text decodes to something else.
     longnumber wrong;
     ASSERT_TRUE(decode_stored_d(hex, other, wrong));
-    EXPECT_NE(hex_of(wrong), hex_of(d)) << s;
+    EXPECT_NE(number_hex(wrong), number_hex(d)) << s;
     // Moved to the other key it decodes there.
     wxString moved;
     ASSERT_TRUE(recode_stored_d(hex, key, other, moved));
     longnumber there;
     ASSERT_TRUE(decode_stored_d(moved, other, there));
-    EXPECT_EQ(hex_of(there), hex_of(d)) << s;
+    EXPECT_EQ(number_hex(there), number_hex(d)) << s;
   }
   // A scrambled value whose top byte is zero: its text keeps the leading
   // zeros, and it decodes.
@@ -74,7 +68,7 @@ TEST_F(keystore, a_stored_d_decodes_to_its_value) {
     met = true;
     longnumber back;
     ASSERT_TRUE(decode_stored_d(hex, key, back));
-    EXPECT_EQ(hex_of(back), hex_of(d));
+    EXPECT_EQ(number_hex(back), number_hex(d));
   }
   EXPECT_TRUE(met);
   longnumber d;
@@ -100,7 +94,7 @@ TEST_F(keystore, the_three_private_record_forms_read_back_the_same) {
   for (const keyrec& k : keys) {
     longnumber d;
     set_number(d, seeded_bytes(32, k.seed));
-    d_plain.push_back(hex_of(d));
+    d_plain.push_back(number_hex(d));
     wxString h;
     ASSERT_TRUE(encode_stored_d(d, key, h));
     d_hex.push_back(h);
@@ -123,7 +117,7 @@ TEST_F(keystore, the_three_private_record_forms_read_back_the_same) {
         EXPECT_EQ(recs[i].domain, wxString(keys[i].domain));
         longnumber d;
         ASSERT_TRUE(decode_stored_d(recs[i].d_hex, key, d));
-        EXPECT_EQ(hex_of(d), d_plain[i]);
+        EXPECT_EQ(number_hex(d), d_plain[i]);
       }
     }
     for (const priv_find_widths& w : {priv_chooser_find, priv_default_find, priv_decipher_find}) {
@@ -267,7 +261,7 @@ TEST_F(keystore, check_key_id_gives_the_table_of_results) {
     EXPECT_EQ(check_key_id(env, id, false), r.result) << r.id;
     EXPECT_EQ(listing(), (std::vector<std::string>{"e_ell_knamfile.knf_c3", "ell_knamfile.knf_c3"}));
   }
-  EXPECT_TRUE(rep.messages.empty()) << rep.all();
+  EXPECT_TRUE(rep.messages().empty()) << rep.all();
   wxString own("own");
   EXPECT_EQ(check_key_id(env, own, true), 3);
   EXPECT_TRUE(rep.saw("own\nname already in use for private key id!"));
@@ -283,7 +277,7 @@ TEST_F(keystore, check_key_id_gives_the_table_of_results) {
   rep.clear();
   EXPECT_EQ(check_key_id(env, id400, false), 0);
   EXPECT_EQ(id400.length(), 400u);
-  EXPECT_TRUE(rep.messages.empty());
+  EXPECT_TRUE(rep.messages().empty());
   EXPECT_EQ(check_key_id(env, id401, false), 0);
   EXPECT_EQ(id401.length(), 400u);
   EXPECT_TRUE(rep.saw("Alert! suggested Key-ID excessively long\n truncating!"));

@@ -36,12 +36,6 @@ const cph_row cph_table[] = {
     {"F_cnt_1d", "_1d", 4, 4, 512, "Gruvs_d"},   {"W_ryo_9h", "_1b", 4, 4, 512, "Gruvs_b"},
 };
 
-std::string hex_of(longnumber& n) {
-  wxString h;
-  n.to_hex(h, false);
-  return h.ToStdString();
-}
-
 class cph_form : public folder_test {
 protected:
   // The file the writer must make for `plain_name` under `key` with the
@@ -75,7 +69,7 @@ protected:
     EXPECT_TRUE(get_lonu_mac(mac, wxString::FromUTF8(body_path.c_str()), M, std::uint32_t(r.half),
                              wxString::FromAscii(r.hash), false, 0));
     if (mac.capacity > 48) mac.resize(48, false);
-    const std::string mh = hex_of(mac), nh = hex_of(nonce);
+    const std::string mh = number_hex(mac), nh = number_hex(nonce);
     if (nonce_hex != nullptr) *nonce_hex = nh;
     if (mac_hex != nullptr) *mac_hex = mh;
     std::string out = std::string("algo: ") + r.name + " \n" + "MAC: " + r.hash + "  " + mh +
@@ -109,12 +103,12 @@ TEST_F(cph_form, the_public_key_file_form_is_exact_and_round_trips) {
   ASSERT_TRUE(lock_file_cph(pool, wdir_, wpath("e_ell_Keyfile.kyf"), key, "W_ryo_9h", false));
   EXPECT_EQ(listing(), std::vector<std::string>{"e_ell_Keyfile.kyf_cph"});
   EXPECT_EQ(get_text(path("e_ell_Keyfile.kyf_cph")), want);
-  EXPECT_TRUE(rep.messages.empty()) << rep.all();
+  EXPECT_TRUE(rep.messages().empty()) << rep.all();
 
   ASSERT_TRUE(unlock_file_cph(wpath("e_ell_Keyfile.kyf"), key, false, true, true));
   EXPECT_EQ(get(path("e_ell_Keyfile.kyf")), plain);
   EXPECT_EQ(listing(), std::vector<std::string>{"e_ell_Keyfile.kyf"});
-  EXPECT_TRUE(rep.messages.empty()) << rep.all();
+  EXPECT_TRUE(rep.messages().empty()) << rep.all();
 }
 
 // Every name of the form: the writer's triple and MAC hash are the form's
@@ -180,7 +174,7 @@ TEST_F(cph_form, a_flipped_body_byte_is_refused_without_a_question) {
 
   recording_reporter rep;
   EXPECT_EQ(decipher_headed(wpath("p_cph"), wpath("p"), key.buf, int(key.used), false, true), -2);
-  EXPECT_TRUE(rep.questions.empty());
+  EXPECT_TRUE(rep.questions().empty());
   EXPECT_TRUE(rep.saw("severe warning!\ncipher integrity violated!"));
   EXPECT_FALSE(exists(path("p")));
   EXPECT_FALSE(unlock_file_cph(wpath("p"), key, false, true, true));
@@ -191,11 +185,11 @@ TEST_F(cph_form, a_flipped_body_byte_is_refused_without_a_question) {
   rep.clear();
   rep.answer = 0;
   EXPECT_EQ(decipher_headed(wpath("p_cph"), wpath("p"), key.buf, int(key.used), false, false), -2);
-  EXPECT_EQ(rep.questions.size(), 1u);
+  EXPECT_EQ(rep.questions().size(), 1u);
   EXPECT_FALSE(exists(path("p")));
   rep.answer = 1;
   EXPECT_EQ(decipher_headed(wpath("p_cph"), wpath("p"), key.buf, int(key.used), false, false), 0);
-  EXPECT_EQ(rep.questions.size(), 2u);
+  EXPECT_EQ(rep.questions().size(), 2u);
   EXPECT_TRUE(rep.saw_part("Must regard the deciphered info with suspicion!"));
   const bytes got = get(path("p"));
   ASSERT_EQ(got.size(), plain.size());
@@ -306,7 +300,7 @@ TEST_F(cph_form, relock_after_unlock_read_only_removes_the_plain_file) {
   ASSERT_TRUE(relock_file_cph(pool, wdir_, wpath("p"), key, "W_ryo_9h", false));
   EXPECT_EQ(listing(), std::vector<std::string>{"p_cph"});
   EXPECT_NE(get(path("p_cph")), locked);  // a fresh nonce and IV
-  EXPECT_TRUE(rep.messages.empty()) << rep.all();
+  EXPECT_TRUE(rep.messages().empty()) << rep.all();
 }
 
 // A store of the older version holds the public key file only in the plain
@@ -331,7 +325,7 @@ TEST_F(cph_form, a_store_holding_only_the_older_form_is_converted) {
   rep.clear();
   ASSERT_TRUE(unlock_file_cph(wpath("e_ell_Keyfile.kyf"), key, false, true, true));
   EXPECT_EQ(get(path("e_ell_Keyfile.kyf")), plain);
-  EXPECT_TRUE(rep.messages.empty()) << rep.all();
+  EXPECT_TRUE(rep.messages().empty()) << rep.all();
 
   // A legacy cipher that does not unlock stays.
   fs::remove(path("e_ell_Keyfile.kyf"));

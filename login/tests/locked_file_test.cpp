@@ -139,6 +139,28 @@ TEST_F(plain_form, a_failing_engine_leaves_the_plain_file) {
   EXPECT_EQ(get(path("f_c3")), c);
 }
 
+// The two failures that leave sensitive fragments or an unreadable store
+// are shown in boxes with their own captions.
+TEST_F(plain_form, engine_failures_are_shown_in_titled_boxes) {
+  longnumber key;
+  make_key(key, 16);
+  recording_reporter rep;
+  seeded_tap pool(5);
+  put(path("f"), seeded_bytes(100, 2));
+  pool.fail_after = 0;
+  EXPECT_FALSE(lock_file(pool, wpath("f"), key, "Yeffg_7_1", false));
+  EXPECT_FALSE(unlock_file(wpath("missing"), key, "Yeffg_7_1", false, true));
+  ASSERT_EQ(rep.log.size(), 2u) << rep.all();
+  EXPECT_EQ(rep.log[0].how, recording_reporter::entry::titled);
+  EXPECT_EQ(rep.log[0].caption, "RED ALERT:");
+  EXPECT_EQ(rep.log[0].text,
+            "ALERT!!!, error enciphering!!! \n Manual cleaning of sensitive "
+            "file-fragments mandatory!!");
+  EXPECT_EQ(rep.log[1].how, recording_reporter::entry::titled);
+  EXPECT_EQ(rep.log[1].caption, "Grave Problem:");
+  EXPECT_EQ(rep.log[1].text, "error deciphering, \n cannot proceed! \n cipherfile corrupted?");
+}
+
 // 800 characters are used as they are, 801 are refused (never cut, which
 // would name another file).
 TEST_F(plain_form, paths_over_800_characters_are_refused) {

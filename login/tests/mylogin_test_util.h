@@ -1,6 +1,6 @@
 // Fixtures of the login-dialog tests: a fresh data folder per test, a pool
-// primed from a file in it, a reporter that records every message and
-// answers the questions from queues, a pinned clock, and "program starts"
+// primed from a file in it, the recording reporter (answering the questions
+// from its queues), a pinned clock, and "program starts"
 // (sessions): a login state with the placeholder key, the real file store,
 // and a wrapper that can make any store step fail.
 #pragma once
@@ -31,88 +31,15 @@
 #include "login/mylogin_file_store.h"
 #include "login/mylogin_logic.h"
 #include "login/salt_files.h"
+#include "testsupport/bytes.h"
+#include "testsupport/folders.h"
+#include "testsupport/numbers.h"
+#include "testsupport/recording_reporter.h"
+#include "testsupport/test_pool.h"
 
 namespace login_test {
 
-namespace fs = std::filesystem;
-using bytes = std::vector<std::uint8_t>;
-
-// Every message and question; questions are answered from the queues
-// (empty queue: No / cancelled).
-struct recorder : reporter {
-  struct entry {
-    wxString text;
-    char how;  // 'n' news, 't' thrown, 'q' yes/no, 'i' input
-    int seconds;
-  };
-  std::vector<entry> log;
-  std::deque<int> yes_no;
-  std::deque<std::optional<wxString>> inputs;
-
-  int news(const wxString& text) override {
-    log.push_back({text, 'n', 0});
-    return 1;
-  }
-  int thrown(const wxString& text, int seconds) override {
-    log.push_back({text, 't', seconds});
-    return 1;
-  }
-  int ask_yes_no(const wxString& q) override {
-    log.push_back({q, 'q', 0});
-    if (yes_no.empty()) return 0;
-    const int a = yes_no.front();
-    yes_no.pop_front();
-    return a;
-  }
-  int ask_input(const wxString& p, wxString& answer) override {
-    log.push_back({p, 'i', 0});
-    answer.clear();
-    if (inputs.empty() || !inputs.front()) {
-      if (!inputs.empty()) inputs.pop_front();
-      return 0;
-    }
-    answer = *inputs.front();
-    inputs.pop_front();
-    return 1;
-  }
-  std::unique_ptr<progress_display> open_progress(const wxString&, const wxString&,
-                                                  int) override {
-    return nullptr;
-  }
-
-  bool saw(const wxString& text) const { return index_of(text) >= 0; }
-  int index_of(const wxString& text) const {
-    for (std::size_t i = 0; i < log.size(); ++i)
-      if (log[i].text == text) return int(i);
-    return -1;
-  }
-  int count(const wxString& text) const {
-    int c = 0;
-    for (const entry& e : log) c += e.text == text;
-    return c;
-  }
-  const entry* find(const wxString& text) const {
-    for (const entry& e : log)
-      if (e.text == text) return &e;
-    return nullptr;
-  }
-  bool saw_part(const wxString& part) const {
-    for (const entry& e : log)
-      if (e.text.Find(part) != wxNOT_FOUND) return true;
-    return false;
-  }
-  std::vector<wxString> texts() const {
-    std::vector<wxString> t;
-    for (const entry& e : log) t.push_back(e.text);
-    return t;
-  }
-  std::string all() const {
-    std::string s;
-    for (const entry& e : log) s += e.text.ToStdString() + "|";
-    return s;
-  }
-  void clear() { log.clear(); }
-};
+using namespace testsupport;
 
 // The domain list is not looked at: the tests' data folders hold none.
 struct no_domain_list : recode_domain_list {
@@ -202,45 +129,20 @@ struct session {
   login_env env;
 };
 
-inline std::string hex_of(longnumber& x) {
-  wxString h;
-  x.to_hex(h, false);
-  return h.ToStdString();
-}
-
-class login_case : public ::testing::Test {
+class login_case : public folder_test {
 protected:
   static constexpr std::int64_t start_time = 1700000000;
 
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "qk_logindlg_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    secrets_dir = wxString::FromUTF8(pattern.c_str());
+    folder_test::SetUp();
+    secrets_dir = wdir_;
     pool_dir = secrets_dir + "/pool_env";  // the pool writes no file: logged_in stays 0
     was_on_ = msg_dialog_on;
     msg_dialog_on = true;
     set_reporter(&rec);
     dom_stretch253(stretch_dom);
-    pool = std::make_unique<rand_pool>(
-        pool_env_, [](longnumber& out, const wxString& path, int length, const wxString& name,
-                      std::uint8_t report, std::uint32_t offset) {
-          return get_lonu_hash(out, path, std::uint32_t(length), name, report != 0,
-                               std::int32_t(offset))
-                     ? 1
-                     : 0;
-        });
-    pool->set_clock([] { return std::int64_t(start_time); });
     const std::string seed = (dir_ / "seed.bin").string();
-    {
-      std::ofstream out(seed, std::ios::binary);
-      std::uint32_t x = 12345;
-      for (int i = 0; i < 5000; ++i) {
-        x = x * 1103515245u + 12345u;
-        out.put(char(x >> 16));
-      }
-    }
-    ASSERT_EQ(pool->prime_pool(wxString::FromUTF8(seed.c_str()), rand_pool::prime_length), 1);
+    pool = primed_from_file(pool_env_, seed, lcg_bytes(5000, 12345), start_time);
     fs::remove(seed);
     restart();
     rec.clear();
@@ -250,9 +152,7 @@ protected:
     pool.reset();
     set_reporter(nullptr);
     msg_dialog_on = was_on_;
-    std::error_code ec;
-    fs::permissions(dir_, fs::perms::owner_all, ec);
-    fs::remove_all(dir_, ec);
+    folder_test::TearDown();
   }
 
   // A new start of the program on the same data folder.
@@ -261,7 +161,6 @@ protected:
     s = std::make_unique<session>(secrets_dir, *pool, stretch_dom, [this] { return now; });
   }
 
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
   bool exists(const std::string& name) const { return fs::exists(dir_ / name); }
   std::string text(const std::string& name) const {
     std::ifstream in(path(name), std::ios::binary);
@@ -346,7 +245,7 @@ protected:
     ellpoint Q;
     ellpt_copy(Q, dom.G);
     ell_mult(Q, d, dom, 1);
-    if (hex_of(Q.x) != pu.x_hex.ToStdString() || hex_of(Q.y) != pu.y_hex.ToStdString())
+    if (number_hex(Q.x) != pu.x_hex.ToStdString() || number_hex(Q.y) != pu.y_hex.ToStdString())
       return ::testing::AssertionFailure() << "d·G is not the stored point";
     if (pr.domain != "brenic_768_1" || pu.domain != "brenic_768_1")
       return ::testing::AssertionFailure() << "domain " << pr.domain << " " << pu.domain;
@@ -363,11 +262,10 @@ protected:
               1);
   }
 
-  fs::path dir_;
   wxString secrets_dir;
   wxString pool_dir;
   std::int64_t now = start_time;
-  recorder rec;
+  recording_reporter rec;
   ell_domain stretch_dom;
   longnumber pool_key{8, true};
   std::uint8_t pool_logged_in = 0;

@@ -18,12 +18,6 @@ namespace {
 
 using namespace store_test;
 
-std::string hex_of(longnumber& n) {
-  wxString h;
-  n.to_hex(h, false);
-  return h.ToStdString();
-}
-
 class fake_domains : public recode_domain_list {
 public:
   bool signature_ok(const wxString&) override {
@@ -58,7 +52,7 @@ public:
       const wxString id = wxString::Format("own_%d", i), name = wxString::Format("Me %d", i);
       longnumber d;
       set_number(d, seeded_bytes(32 + std::size_t(i), 300 + std::uint64_t(i)));
-      d_plain.push_back(hex_of(d));
+      d_plain.push_back(number_hex(d));
       wxString h;
       ASSERT_TRUE(encode_stored_d(d, old_key, h));
       const record_form form = i == 1 ? record_form::rewritten : record_form::appended;
@@ -136,8 +130,8 @@ TEST_F(recode, three_own_and_two_public_keys_move_to_the_new_key) {
   fake_domains domains;
   ASSERT_TRUE(run(domains)) << rep.all();
   EXPECT_TRUE(rep.saw("Converted 3 private keys")) << rep.all();
-  EXPECT_EQ(rep.seconds_of["Converted 3 private keys"], 2);
-  EXPECT_EQ(rep.messages.size(), 1u) << rep.all();
+  EXPECT_EQ(rep.seconds_of("Converted 3 private keys"), 2);
+  EXPECT_EQ(rep.messages().size(), 1u) << rep.all();
   EXPECT_EQ(domains.signature_checks + domains.questions + domains.minimal, 0);
   EXPECT_EQ(listing(), store_names);
   const auto after = snapshot();
@@ -160,7 +154,7 @@ TEST_F(recode, three_own_and_two_public_keys_move_to_the_new_key) {
     EXPECT_EQ(recs[i].domain, wxString("p256r1"));
     longnumber d;
     ASSERT_TRUE(decode_stored_d(recs[i].d_hex, new_key, d));
-    EXPECT_EQ(hex_of(d), d_plain[i]);
+    EXPECT_EQ(number_hex(d), d_plain[i]);
   }
   EXPECT_TRUE(get_text(path("keys")).rfind(" id: own_0 Name: Me_0 DomainName: p256r1 d: ", 0) == 0);
   EXPECT_TRUE(check_mac_file(new_key, wpath("ellipse_list.els"), wpath("ellipse_list.els.mac"), true));
@@ -380,7 +374,7 @@ TEST_F(recode, a_missing_list_is_only_reported) {
   fake_domains domains;
   ASSERT_TRUE(run(domains));
   EXPECT_TRUE(rep.saw("Ellipse list not found."));
-  EXPECT_EQ(rep.seconds_of["Ellipse list not found."], 3);
+  EXPECT_EQ(rep.seconds_of("Ellipse list not found."), 3);
   EXPECT_EQ(unlocked_text(store_file::pub_keys, new_key), texts[3]);
 }
 

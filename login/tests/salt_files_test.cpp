@@ -36,7 +36,7 @@ TEST_F(salt_files, a_64_digit_salt_and_factor_400_round_trip) {
   EXPECT_EQ(factor, 400);
   EXPECT_EQ(back.compare(salt), 0);
   EXPECT_EQ(r.salt_text, hex);
-  EXPECT_TRUE(rep.messages.empty());
+  EXPECT_TRUE(rep.messages().empty());
 
   // A change of the factor only: the salt again, and again in the history.
   ASSERT_TRUE(write_salt_files(wdir_, hex, 7));
@@ -79,9 +79,9 @@ TEST_F(salt_files, the_factor_follows_the_formatted_input_rules) {
     EXPECT_EQ(got.factor, r.state);
     if (r.warning != nullptr) {
       EXPECT_TRUE(rep.saw(r.warning)) << rep.all();
-      EXPECT_EQ(rep.seconds_of[r.warning], 3);
+      EXPECT_EQ(rep.seconds_of(r.warning), 3);
     } else {
-      EXPECT_TRUE(rep.messages.empty()) << rep.all();
+      EXPECT_TRUE(rep.messages().empty()) << rep.all();
     }
   }
 }
@@ -100,9 +100,9 @@ TEST_F(salt_files, salts_that_do_not_read) {
   put_text(path("salt.txt"), " stretchfactor: 5 \n");
   salt_read r = read_salt_file(wdir_, salt, factor, true);
   EXPECT_EQ(r.salt, salt_state::no_salt_line);
-  ASSERT_GE(rep.messages.size(), 2u);
-  EXPECT_EQ(rep.messages[0], wxString("error,\nsalt number could not be read !?"));
-  EXPECT_EQ(rep.seconds_of["error,\nsalt number could not be read !?"], 10);
+  ASSERT_GE(rep.messages().size(), 2u);
+  EXPECT_EQ(rep.messages()[0], wxString("error,\nsalt number could not be read !?"));
+  EXPECT_EQ(rep.seconds_of("error,\nsalt number could not be read !?"), 10);
   EXPECT_TRUE(rep.saw("Fatal Error!\nLoading Salt failed!!\nNo access without correct salt!"));
   // A salt text without a hexadecimal digit.
   rep.clear();
@@ -120,7 +120,7 @@ TEST_F(salt_files, salts_that_do_not_read) {
   EXPECT_EQ(r.salt_text.length(), 100u);
   EXPECT_EQ(r.factor, factor_state::missing);
   EXPECT_EQ(factor, 1);
-  EXPECT_TRUE(rep.messages.empty());
+  EXPECT_TRUE(rep.messages().empty());
 }
 
 // A salt text that is not UTF-8 giving back its own bytes is no salt: its
@@ -152,7 +152,7 @@ TEST_F(salt_files, a_salt_file_that_would_not_read_back_is_not_written) {
   EXPECT_FALSE(write_salt_files(wdir_, "", 20));
   EXPECT_FALSE(write_salt_files(wdir_, "0a0b", 401));
   EXPECT_FALSE(write_salt_files(wdir_, "0a0b", 0));
-  EXPECT_EQ(rep.messages.size(), 5u);
+  EXPECT_EQ(rep.messages().size(), 5u);
   EXPECT_EQ(snapshot(), before);
   EXPECT_TRUE(write_salt_files(wdir_, wxString(std::string(100, 'a')), 20));
 }

@@ -12,24 +12,14 @@
 #include <vector>
 
 #include "primitives/gruvs.h"
+#include "testsupport/bytes.h"
+#include "testsupport/output.h"
 
 namespace {
 
-using bytes = std::vector<std::uint8_t>;
-
-bytes random_bytes(std::size_t n, std::uint32_t seed) {
-  std::mt19937 g(seed);
-  bytes b(n);
-  for (auto& v : b) v = std::uint8_t(g());
-  return b;
-}
-
-// Runs f with standard output captured and gives what it printed.
-std::string printed(const std::function<void()>& f) {
-  testing::internal::CaptureStdout();
-  f();
-  return testing::internal::GetCapturedStdout();
-}
+using testsupport::bytes;
+using testsupport::mt_bytes;
+using testsupport::printed;
 
 using copy_mixer = std::function<std::uint8_t(int, const std::uint8_t*, std::uint8_t*, int)>;
 
@@ -83,10 +73,10 @@ TEST(GruvsMixers, RefusedLengthsRoundsZeroAndAliasing) {
       EXPECT_EQ(dst, bytes(8, 0x77));
     }
     const int smallest = word ? 5 : 2;
-    bytes s2 = random_bytes(std::size_t(smallest), 1), d2(s2.size());
+    bytes s2 = mt_bytes(std::size_t(smallest), 1), d2(s2.size());
     EXPECT_EQ(mix(smallest, s2.data(), d2.data(), 1), 1);
     // rounds 0 copies.
-    const bytes src = random_bytes(77, 2);
+    const bytes src = mt_bytes(77, 2);
     bytes dst(77, 0);
     EXPECT_EQ(mix(77, src.data(), dst.data(), 0), 1);
     EXPECT_EQ(dst, src);
@@ -109,7 +99,7 @@ TEST(GruvsMixers, RefusedLengthsRoundsZeroAndAliasing) {
 }
 
 TEST(GruvsMixers, FactorRules) {
-  const bytes src = random_bytes(90, 3);
+  const bytes src = mt_bytes(90, 3);
   auto add = [&](std::uint8_t f) {
     bytes d(90);
     bytadd(90, src.data(), d.data(), 2, 9, f);
@@ -161,7 +151,7 @@ TEST(GruvsMixers, WordMixersPadWithZeros) {
   // L = 5, 6, 7 mix a buffer of 8 bytes whose added zero bytes take part;
   // only L bytes are written.
   for (int L : {5, 6, 7}) {
-    const bytes src = random_bytes(std::size_t(L), std::uint32_t(L));
+    const bytes src = mt_bytes(std::size_t(L), std::uint32_t(L));
     bytes dst(10, 0xC3);
     ASSERT_EQ(wordadd_x(L, src.data(), dst.data(), 1, 5, 1.5), 1);
     for (int i = L; i < 10; ++i) EXPECT_EQ(dst[i], 0xC3);
@@ -170,7 +160,7 @@ TEST(GruvsMixers, WordMixersPadWithZeros) {
 }
 
 TEST(GruvsMixers, ExtRoutines) {
-  const bytes src = random_bytes(40, 8), extra = random_bytes(13, 9);
+  const bytes src = mt_bytes(40, 8), extra = mt_bytes(13, 9);
   bytes joined = src;
   joined.insert(joined.end(), extra.begin(), extra.end());
   bytes mixed = joined;
@@ -224,7 +214,7 @@ TEST(GruvsMixers, BitRoutines) {
 }
 
 TEST(GruvsCompressors, Shapes) {
-  const bytes src = random_bytes(30, 12);
+  const bytes src = mt_bytes(30, 12);
   bytes zero(30, 0xFF);
   EXPECT_EQ(bytmix_oneway(30, src.data(), zero.data(), 0), 1);
   EXPECT_EQ(zero, bytes(30, 0));
@@ -237,7 +227,7 @@ TEST(GruvsCompressors, Shapes) {
   std::free(p);
   // kbytmixx: a 6-byte block, 4 extra bytes and minlen 20 are mixed as 20
   // bytes whose bytes 10..19 are 0a..13; dst gets bytes 2..7.
-  const bytes block = random_bytes(6, 13), extra = random_bytes(4, 14), key = {3, 200};
+  const bytes block = mt_bytes(6, 13), extra = mt_bytes(4, 14), key = {3, 200};
   bytes work(20);
   for (int i = 0; i < 6; ++i) work[i] = std::uint8_t(block[i] + key[i % 2]);
   for (int i = 0; i < 4; ++i) work[6 + i] = extra[i];
@@ -255,7 +245,7 @@ TEST(GruvsCompressors, Shapes) {
   EXPECT_EQ(develop_b_check(6, chk.data(), 4, extra.data(), 1, 20, 2, key.data()), 1);
   EXPECT_EQ(chk, bytes(work.begin() + 2, work.begin() + 8));
   // kbytmixx_2 with a short key: key, then (i mod 256) XOR key[i mod keylen].
-  const bytes data = random_bytes(40, 15), k3 = {9, 8, 7};
+  const bytes data = mt_bytes(40, 15), k3 = {9, 8, 7};
   bytes stretched(40);
   for (int i = 0; i < 40; ++i)
     stretched[i] = std::uint8_t((i < 3 ? k3[i] : (std::uint8_t(i) ^ k3[i % 3])) ^ data[i]);
@@ -264,7 +254,7 @@ TEST(GruvsCompressors, Shapes) {
   EXPECT_EQ(kbytmixx_2(40, data.data(), k2.data(), 3, k3.data(), 2), 1);
   EXPECT_EQ(k2, stretched);
   // A key as long as the data is compressed by bytmixmalloc first.
-  const bytes longkey = random_bytes(65, 16);
+  const bytes longkey = mt_bytes(65, 16);
   std::uint8_t* lk = bytmixmalloc(65, longkey.data(), 1, 40);
   bytes viakey(lk, lk + 40);
   std::free(lk);
@@ -346,7 +336,7 @@ TEST(GruvsDevelop, FailuresAndMessages) {
 }
 
 TEST(GruvsDevelop, RelationsBetweenFunctions) {
-  const bytes in = random_bytes(150, 20);
+  const bytes in = mt_bytes(150, 20);
   auto dev = [&](const std::function<std::uint8_t(std::uint8_t*)>& f) {
     bytes b = in;
     EXPECT_EQ(f(b.data()), 1);
@@ -398,7 +388,7 @@ TEST(GruvsDevelop, RelationsBetweenFunctions) {
   EXPECT_EQ(dev([](std::uint8_t* p) { return develop_l_pair(p, 150, nullptr, 0, 2, 3, 7); }),
             dev([](std::uint8_t* p) { return develop_l(p, 150, 2, 3, 7, 1); }));
   // With a second buffer: the key part of the joint development.
-  const bytes second = random_bytes(4, 21);
+  const bytes second = mt_bytes(4, 21);
   bytes joint = in;
   joint.insert(joint.end(), second.begin(), second.end());
   develop_l(joint.data(), 154, 3, 3, 1, 1);
@@ -414,7 +404,7 @@ TEST(GruvsDevelop, RelationsBetweenFunctions) {
             bytes(joint.begin(), joint.begin() + 150));
   // dev_flight_2 with len 5 develops 8 bytes and changes only 5.
   {
-    bytes f = random_bytes(5, 22);
+    bytes f = mt_bytes(5, 22);
     f.resize(9, 0x5A);
     const bytes before = f;
     bytes t(8, 0);
@@ -452,8 +442,8 @@ TEST(GruvsDevelop, RelationsBetweenFunctions) {
   EXPECT_EQ(dev([](std::uint8_t* p) { return codevelop_ln2(p, 150, nullptr, 0, 1, 2, 3); }),
             dev([](std::uint8_t* p) { return develop_ln2(p, 150, 1, 2, 3, 1); }));
   {
-    const bytes big = random_bytes(40000, 23);
-    bytes key = random_bytes(100, 24);
+    const bytes big = mt_bytes(40000, 23);
+    bytes key = mt_bytes(100, 24);
     bytes want = key;
     want.insert(want.end(), big.begin(), big.begin() + 31900);
     develop_ln2(want.data(), 32000, 1, 2, 3, 1);
@@ -514,7 +504,7 @@ TEST(GruvsMemblo, Lifecycle) {
 }
 
 TEST(GruvsKeyDevelopment, Windows) {
-  const bytes extra64 = random_bytes(64, 30);
+  const bytes extra64 = mt_bytes(64, 30);
   auto f4 = [](bytes block, int extralen, const bytes& extra, int algo, int rounds = 1) {
     EXPECT_EQ(k_develop_f4(int(block.size()), block.data(), 0, nullptr, extralen, extra.data(),
                            rounds, algo, nullptr),
@@ -528,7 +518,7 @@ TEST(GruvsKeyDevelopment, Windows) {
   };
   // Number 4, len 64 + 16 extra: develop_o over bytes 0..63, then 16..79.
   {
-    const bytes block = random_bytes(64, 31);
+    const bytes block = mt_bytes(64, 31);
     bytes w = joined(block, extra64, 16);
     develop_o(w.data(), 64, 1, 2, 0);
     develop_o(w.data() + 16, 64, 1, 2, 0);
@@ -537,7 +527,7 @@ TEST(GruvsKeyDevelopment, Windows) {
   // 64 + 64 and 48 + 16: one development of the whole power of two; 32 + 48:
   // all 80 bytes at once, as the block is not longer than the extra bytes.
   for (auto [len, ex] : {std::pair<int, int>{64, 64}, {48, 16}, {32, 48}, {30, 7}}) {
-    const bytes block = random_bytes(std::size_t(len), std::uint32_t(len + ex));
+    const bytes block = mt_bytes(std::size_t(len), std::uint32_t(len + ex));
     bytes w = joined(block, extra64, ex);
     develop_o(w.data(), len + ex, 1, 5, 2);
     EXPECT_EQ(f4(block, ex, extra64, 5), bytes(w.begin() + ex / 2, w.begin() + ex / 2 + len))
@@ -545,7 +535,7 @@ TEST(GruvsKeyDevelopment, Windows) {
   }
   // Number 0, 64 + 64: developed bytes 32..63, then extra bytes 0..31.
   {
-    const bytes block = random_bytes(64, 32);
+    const bytes block = mt_bytes(64, 32);
     bytes w = block;
     develop_e(w.data(), 64, 1);
     bytes want(w.begin() + 32, w.end());
@@ -554,21 +544,21 @@ TEST(GruvsKeyDevelopment, Windows) {
   }
   // Odd extralen 5: the window starts at offset 2.
   {
-    const bytes block = random_bytes(40, 33);
+    const bytes block = mt_bytes(40, 33);
     bytes w = joined(block, extra64, 5);
     develop_l(w.data(), 45, 1, 2, 1, 1);
     EXPECT_EQ(f4(block, 5, extra64, 7), bytes(w.begin() + 2, w.begin() + 42));
   }
   // No extra bytes, no key: the developed block itself.
   {
-    const bytes block = random_bytes(40, 34);
+    const bytes block = mt_bytes(40, 34);
     bytes w = block;
     develop_ln(w.data(), 40, 2, 3, 1, 1);
     EXPECT_EQ(f4(block, 0, extra64, 9, 2), w);
   }
   // A repeating key shorter than the block is XORed from its start.
   {
-    const bytes block = random_bytes(40, 35), key = {1, 2, 3};
+    const bytes block = mt_bytes(40, 35), key = {1, 2, 3};
     bytes w = block;
     for (int i = 0; i < 40; ++i) w[i] ^= key[i % 3];
     develop_x(w.data(), 40, 1, 5);
@@ -577,7 +567,7 @@ TEST(GruvsKeyDevelopment, Windows) {
     EXPECT_EQ(got, w);
   }
   // Equal numbers, and numbers that ignore the round count.
-  const bytes block = random_bytes(48, 36);
+  const bytes block = mt_bytes(48, 36);
   EXPECT_EQ(f4(block, 20, extra64, 7, 2), f4(block, 20, extra64, 8, 2));
   EXPECT_EQ(f4(block, 20, extra64, 9, 2), f4(block, 20, extra64, 12, 2));
   EXPECT_EQ(f4(block, 20, extra64, 10, 2), f4(block, 20, extra64, 13, 2));

@@ -10,20 +10,15 @@
 
 #include "../src/gruvs_mixers_impl.h"
 #include "primitives/gruvs.h"
+#include "testsupport/bytes.h"
 
 namespace {
 
-using bytes = std::vector<std::uint8_t>;
+using testsupport::bytes;
+using testsupport::mt_bytes;
 using gruvs::mod_div;
 using gruvs::mod_fast;
 using gruvs::mod_pow2;
-
-bytes random_bytes(std::size_t n, std::uint32_t seed) {
-  std::mt19937 g(seed);
-  bytes b(n);
-  for (auto& v : b) v = std::uint8_t(g());
-  return b;
-}
 
 TEST(GruvsReduction, ReciprocalEqualsDivision) {
   std::mt19937 g(7);
@@ -97,7 +92,7 @@ bytes run_public(int which, const bytes& in, int rounds) {
 
 TEST(GruvsReduction, PowerOfTwoPathEqualsGeneralPath) {
   for (int n = 2; n <= 4096; n *= 2) {
-    const bytes in = random_bytes(std::size_t(n), std::uint32_t(n));
+    const bytes in = mt_bytes(std::size_t(n), std::uint32_t(n));
     const int rounds = n <= 256 ? 3 : 2;
     for (int w = 0; w < mixer_count; ++w) {
       SCOPED_TRACE("mixer " + std::to_string(w) + " n " + std::to_string(n));
@@ -111,7 +106,7 @@ TEST(GruvsReduction, PowerOfTwoPathEqualsGeneralPath) {
 
 TEST(GruvsReduction, GeneralPathEqualsDivisionForOtherLengths) {
   for (int n : {3, 5, 6, 7, 10, 63, 65, 100, 255, 257, 300, 511, 513, 1000, 2011, 3001}) {
-    const bytes in = random_bytes(std::size_t(n), std::uint32_t(n) * 31);
+    const bytes in = mt_bytes(std::size_t(n), std::uint32_t(n) * 31);
     for (int w = 0; w < mixer_count; ++w) {
       SCOPED_TRACE("mixer " + std::to_string(w) + " n " + std::to_string(n));
       const bytes ref = run_mixer(w, mod_div(std::uint32_t(n)), in, 2);
@@ -150,7 +145,7 @@ TEST(GruvsReduction, BytmixSignExtendedProbe) {
   // A probe byte of 128 leads to position 384 at n = 512.
   EXPECT_EQ((std::uint32_t(std::int8_t(std::uint8_t(128)))) % 512u, 384u);
   for (int n : {512, 1024, 300, 1000, 4096}) {
-    bytes in = random_bytes(std::size_t(n), 99);
+    bytes in = mt_bytes(std::size_t(n), 99);
     for (std::size_t i = 0; i < in.size(); i += 2) in[i] |= 0x80;  // many probes >= 128
     for (int rounds : {1, 3}) {
       bytes mine = in;
@@ -167,7 +162,7 @@ TEST(GruvsReduction, WordMixersAllReductionsAgree) {
   // Lengths whose word modulus and length are powers of two or not, in every
   // combination (8: A 4, L 8; 12: A 8; 20: A 16; 36: A 32; 10: A 8, L 10 ...).
   for (int L : {5, 6, 7, 8, 9, 10, 12, 13, 20, 36, 64, 68, 100, 260, 1024, 1028, 4099}) {
-    const bytes in = random_bytes(std::size_t(L), std::uint32_t(L) * 7);
+    const bytes in = mt_bytes(std::size_t(L), std::uint32_t(L) * 7);
     const std::uint32_t A = gruvs::word_modulus(std::uint32_t(L));
     for (bool second : {false, true}) {
       bytes ref(in.size()), got(in.size());
@@ -184,7 +179,7 @@ TEST(GruvsThreads, Ln2ThreadedEqualsSingle) {
   for (std::uint32_t width = 1; width <= 10; ++width) {
     for (std::uint8_t c1 : {std::uint8_t(1), std::uint8_t(250)}) {
       const int len = int(37 + 61 * width);
-      const bytes in = random_bytes(std::size_t(len), width * 1000 + c1);
+      const bytes in = mt_bytes(std::size_t(len), width * 1000 + c1);
       bytes a = in, b = in;
       ASSERT_EQ(develop_ln2(a.data(), len, 2, width, c1, 3), 1);
       ASSERT_EQ(develop_ln2_mt(b.data(), len, 2, width, c1, 3), 1);
@@ -195,10 +190,10 @@ TEST(GruvsThreads, Ln2ThreadedEqualsSingle) {
 }
 
 TEST(GruvsThreads, KdevWorkerEqualsDirectCall) {
-  const bytes key = random_bytes(24, 5);
-  const bytes extra = random_bytes(64, 6);
+  const bytes key = mt_bytes(24, 5);
+  const bytes extra = mt_bytes(64, 6);
   for (std::uint32_t algo : {9u, 10u, 11u, 13u, 4u, 6u, 16u}) {
-    const bytes block = random_bytes(128, algo);
+    const bytes block = mt_bytes(128, algo);
     bytes direct = block;
     ASSERT_EQ(k_develop_f4(128, direct.data(), 24, key.data(), 64, extra.data(), 2, int(algo),
                            nullptr),
@@ -250,7 +245,7 @@ TEST(GruvsThreads, WorkerFailureIsSilentAndReturnsZero) {
 TEST(GruvsThreads, DevelopLThrFirstLayerByHand) {
   // One layer (width 2): the additive and the multiplicative mixing both
   // take the parameter c1, unlike develop_l's c1 + 6.
-  const bytes in = random_bytes(200, 11);
+  const bytes in = mt_bytes(200, 11);
   bytes a = in;
   add_chain(200, a.data(), 3, 4);
   bytes b = a;

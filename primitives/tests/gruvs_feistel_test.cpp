@@ -8,27 +8,18 @@
 #include <vector>
 
 #include "primitives/gruvs.h"
+#include "testsupport/bytes.h"
+#include "testsupport/output.h"
 
 namespace {
 
-using bytes = std::vector<std::uint8_t>;
-
-bytes random_bytes(std::size_t n, std::uint32_t seed) {
-  std::mt19937 g(seed);
-  bytes b(n);
-  for (auto& v : b) v = std::uint8_t(g());
-  return b;
-}
-
-std::string printed(const std::function<void()>& f) {
-  testing::internal::CaptureStdout();
-  f();
-  return testing::internal::GetCapturedStdout();
-}
+using testsupport::bytes;
+using testsupport::mt_bytes;
+using testsupport::printed;
 
 struct key_material {
-  bytes extra = random_bytes(24, 100);  // the key
-  bytes key = random_bytes(11, 101);    // the repeating round key
+  bytes extra = mt_bytes(24, 100);  // the key
+  bytes key = mt_bytes(11, 101);    // the repeating round key
 };
 
 bytes run(const bytes& block, int code, std::int8_t frounds, const key_material& k,
@@ -48,7 +39,7 @@ TEST(GruvsFeistel, RoundTripEveryCodeAndLength) {
   for (int code : codes_with_rounds) {
     for (int len : {14, 32, 64, 128, 130}) {
       SCOPED_TRACE("code " + std::to_string(code) + " len " + std::to_string(len));
-      const bytes plain = random_bytes(std::size_t(len), std::uint32_t(code * 1000 + len));
+      const bytes plain = mt_bytes(std::size_t(len), std::uint32_t(code * 1000 + len));
       const bytes cipher = run(plain, code, 4, k);
       // Numbers 0-3 develop only the block part of their work bytes; when
       // the half block fits in the first extralen / 2 bytes, the window holds
@@ -69,7 +60,7 @@ TEST(GruvsFeistel, RoundShape) {
   // One enciphering round: (L, R) -> (R, L ^ F(R)); one deciphering round:
   // (L, R) -> (R ^ F(L), L). No final swap.
   const key_material k;
-  const bytes block = random_bytes(40, 7);
+  const bytes block = mt_bytes(40, 7);
   const bytes L(block.begin(), block.begin() + 20), R(block.begin() + 20, block.end());
   bytes f = R;
   ASSERT_EQ(roundfun(20, 24, f.data(), k.extra.data(), 2, 11, k.key.data(), 11), 1);
@@ -92,19 +83,19 @@ TEST(GruvsFeistel, RoundShape) {
 
 TEST(GruvsFeistel, CodesThatShareRounds) {
   const key_material k;
-  const bytes block = random_bytes(64, 8);
+  const bytes block = mt_bytes(64, 8);
   EXPECT_EQ(run(block, 10, 3, k), run(block, 13, 3, k));
   EXPECT_EQ(run(block, 9, 3, k), run(block, 20, 3, k));
   key_material other = k;
-  other.extra = random_bytes(40, 9);
+  other.extra = mt_bytes(40, 9);
   EXPECT_EQ(run(block, 6, 3, k), run(block, 6, 3, other));  // extra bytes not used
   EXPECT_NE(run(block, 7, 3, k), run(block, 7, 3, other));
   // Code 18 is kbytmixx with minimum work length 20; 19 develop_b_check.
-  bytes r18 = random_bytes(8, 10), w18 = r18, out(8);
+  bytes r18 = mt_bytes(8, 10), w18 = r18, out(8);
   ASSERT_EQ(roundfun(8, 24, r18.data(), k.extra.data(), 1, 11, k.key.data(), 18), 1);
   ASSERT_EQ(kbytmixx(8, w18.data(), out.data(), 24, k.extra.data(), 1, 20, 11, k.key.data()), 1);
   EXPECT_EQ(r18, out);
-  bytes r19 = random_bytes(8, 11), w19 = r19;
+  bytes r19 = mt_bytes(8, 11), w19 = r19;
   ASSERT_EQ(roundfun(8, 2, r19.data(), k.extra.data(), 1, 11, k.key.data(), 19), 1);
   ASSERT_EQ(develop_b_check(8, w19.data(), 2, k.extra.data(), 1, 20, 11, k.key.data()), 1);
   EXPECT_EQ(r19, w19);
@@ -112,7 +103,7 @@ TEST(GruvsFeistel, CodesThatShareRounds) {
 
 TEST(GruvsFeistel, AliasingAndZeroRounds) {
   const key_material k;
-  const bytes block = random_bytes(32, 12);
+  const bytes block = mt_bytes(32, 12);
   bytes same = block;
   ASSERT_EQ(feistel_block(32, 24, same.data(), same.data(), k.extra.data(), 4, 1, 11,
                           k.key.data(), 4),
@@ -130,7 +121,7 @@ TEST(GruvsFeistel, AliasingAndZeroRounds) {
 
 TEST(GruvsFeistel, RefusedCodesAndNames) {
   const key_material k;
-  const bytes block = random_bytes(32, 13);
+  const bytes block = mt_bytes(32, 13);
   for (int code : {12, 14, 17, 21, 1001, -1}) {
     bytes dst(32, 0x55);
     std::uint8_t r = 9;
@@ -169,7 +160,7 @@ TEST(GruvsFeistel, RefusedCodesAndNames) {
 
 TEST(GruvsFeistel, NamesMapToCodes) {
   const key_material k;
-  const bytes block = random_bytes(48, 14);
+  const bytes block = mt_bytes(48, 14);
   const std::pair<const char*, int> names[] = {
       {"Yeffg_7_1", 18}, {"Gruvs_3", 19},  {"Gruvs_4", 0},  {"Gruvs_5", 1},  {"Gruvs_x2", 2},
       {"Gruvs_x5", 3},   {"Gruvs_o2", 4},  {"Gruvs_o5", 5}, {"Gruvs_l", 6},  {"Gruvs_ls", 7},
@@ -200,7 +191,7 @@ TEST(GruvsFeistel, ShortAndOddBlocks) {
   EXPECT_EQ(dst, bytes(2, 0x66));
   // Length 7: bytes 0..5 are processed as a 6-byte block, byte 6 of dst is
   // never written.
-  const bytes block = random_bytes(7, 15);
+  const bytes block = mt_bytes(7, 15);
   bytes out(7, 0xEE);
   EXPECT_EQ(printed([&] {
               EXPECT_EQ(feistel_block(7, 24, block.data(), out.data(), k.extra.data(), 4, 1, 11,

@@ -23,13 +23,13 @@ namespace {
 
 using gruvs_test::bytes;
 using gruvs_test::digest;
-using gruvs_test::stream;
+using gruvs_test::seeded_bytes;
 using u8p = std::uint8_t*;
 
-const bytes key17 = stream(17, 1717);
-const bytes key65 = stream(65, 6565);
-const bytes extra33 = stream(33, 3333);
-const bytes extra64 = stream(64, 6464);
+const bytes key17 = seeded_bytes(17, 1717);
+const bytes key65 = seeded_bytes(65, 6565);
+const bytes extra33 = seeded_bytes(33, 3333);
+const bytes extra64 = seeded_bytes(64, 6464);
 
 using fn = std::function<bytes(const bytes&)>;
 
@@ -172,7 +172,7 @@ TEST(GruvsGolden, FrozenOutputs) {
   for (const auto& [name, f] : functions()) {
     for (int n : sizes) {
       const std::string id = name + " " + std::to_string(n);
-      const std::string got = digest(f(stream(std::size_t(n), std::uint64_t(n))));
+      const std::string got = digest(f(seeded_bytes(std::size_t(n), std::uint64_t(n))));
       out << id << " " << got << "\n";
       if (write_to == nullptr) {
         const auto it = frozen.find(id);

@@ -17,25 +17,16 @@
 
 #include "bignum/longnumber.h"
 #include "primitives/gruvs.h"
+#include "testsupport/bytes.h"
+#include "testsupport/output.h"
 #include "primitives/lonu_code.h"
 #include "gruvs_test_util.h"
 
 namespace {
 
-using bytes = std::vector<std::uint8_t>;
-
-bytes random_bytes(std::size_t n, std::uint32_t seed) {
-  std::mt19937 g(seed);
-  bytes b(n);
-  for (auto& v : b) v = std::uint8_t(g());
-  return b;
-}
-
-std::string printed(const std::function<void()>& f) {
-  testing::internal::CaptureStdout();
-  f();
-  return testing::internal::GetCapturedStdout();
-}
+using testsupport::bytes;
+using testsupport::mt_bytes;
+using testsupport::printed;
 
 // A number holding exactly these bytes (capacity = their count), recounted.
 void set(longnumber& x, const bytes& b) {
@@ -50,7 +41,7 @@ bytes value_bytes(longnumber& x, std::uint32_t n) { return bytes(x.buf, x.buf + 
 
 // A random value of exactly len significant bytes (top byte non-zero).
 bytes value_of_length(std::size_t len, std::uint32_t seed) {
-  bytes b = random_bytes(len, seed);
+  bytes b = mt_bytes(len, seed);
   if (len > 0 && b[len - 1] == 0) b[len - 1] = 0x5C;
   return b;
 }
@@ -135,7 +126,7 @@ TEST(LonuCode, WrongKeyOrNameAndNoRoundFunction) {
 // the value it encodes (found by deciphering the chosen code).
 void forced_code(longnumber& key, const char* name, std::uint32_t S, bytes& code, bytes& plain) {
   for (std::uint32_t seed = 1;; ++seed) {
-    code = random_bytes(S, seed * 977);
+    code = mt_bytes(S, seed * 977);
     code[S - 1] = 0;
     code[S - 2] = 0;
     if (code[S - 3] == 0) code[S - 3] = 1;
@@ -251,7 +242,7 @@ TEST(LonuMix, Scramblers) {
   // The top byte of the capacity is never read or changed.
   for (std::uint32_t cap : {3u, 9u, 40u, 257u}) {
     longnumber x(cap);
-    const bytes b = random_bytes(cap - 1, cap);
+    const bytes b = mt_bytes(cap - 1, cap);
     std::memcpy(x.buf, b.data(), cap - 1);
     x.buf[0] |= 1;
     x.counted = 0;
@@ -416,7 +407,7 @@ TEST(CounterChainFreq, CountsTheBlocksOfTheCounter) {
 // QK_WRITE_GOLDEN=<path> primitives_tests --gtest_filter=LonuGolden.*).
 TEST(LonuGolden, FrozenResults) {
   using op = std::function<int(longnumber&)>;
-  static const gruvs_test::bytes k64 = gruvs_test::stream(64, 64), o4 = gruvs_test::stream(4, 4);
+  static const gruvs_test::bytes k64 = gruvs_test::seeded_bytes(64, 64), o4 = gruvs_test::seeded_bytes(4, 4);
   auto with = [](const gruvs_test::bytes& b, const std::function<int(longnumber&, longnumber&)>& f) {
     return [b, f](longnumber& x) {
       longnumber other;

@@ -1,5 +1,5 @@
-// Helpers of the Gruvs golden tests: deterministic input bytes and the
-// digest under which an output is frozen.
+// Helpers of the Gruvs golden tests: the digest under which an output is
+// frozen, and the golden files of digests.
 #pragma once
 
 #include <cstdint>
@@ -10,23 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/bytes.h"
+
 namespace gruvs_test {
 
-using bytes = std::vector<std::uint8_t>;
-
-// Deterministic input bytes (splitmix64).
-inline bytes stream(std::size_t n, std::uint64_t seed) {
-  bytes b(n);
-  std::uint64_t x = seed;
-  for (std::size_t i = 0; i < n; ++i) {
-    x += 0x9E3779B97F4A7C15ull;
-    std::uint64_t z = x;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    b[i] = std::uint8_t(z ^ (z >> 31));
-  }
-  return b;
-}
+using testsupport::bytes;
+using testsupport::seeded_bytes;
 
 // FNV-1a 64 of the bytes and their first 8 bytes, in hexadecimal.
 inline std::string digest(const bytes& b) {

@@ -76,7 +76,7 @@ protected:
     prime(*pool);
     twin = make_pool();
     prime(*twin);
-    ASSERT_EQ(number_bytes(twin->output), number_bytes(pool->output));
+    ASSERT_EQ(capacity_bytes(twin->output), capacity_bytes(pool->output));
   }
   void TearDown() override {
     twin.reset();
@@ -117,7 +117,7 @@ TEST_F(RandomNumbers, MakerandZeroAndNegative) {
   expect_in_step();
 
   set_u64(x, 0x1234);
-  log.messages.clear();
+  log.clear();
   x.makerand(-1, *pool);
   EXPECT_TRUE(log.saw("negative bytenumber does not\nmake sense\nAborting makerandom!"));
   EXPECT_EQ(x.low_u32(), 0x1234u);
@@ -129,7 +129,7 @@ TEST_F(RandomNumbers, MakerandBelowBoundFoldsTheTopByte) {
   std::uint32_t seed = 99;
   for (int i = 0; i < 600; ++i) {
     const std::size_t L = 1 + std::size_t(i % 37);
-    bytes bound = pattern(L, seed++);
+    bytes bound = lcg_bytes(L, seed++);
     if (bound.back() == 0) bound.back() = 1;
     if (i % 5 == 0) bound.back() = 255;
     if (i % 7 == 0) bound.back() = 1;

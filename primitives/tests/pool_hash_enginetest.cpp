@@ -49,7 +49,7 @@ TEST_F(PoolWithFileHash, PrimedStateIsTheFilesGruvsLbHash) {
   checking.before_input = [&] {
     // (A digest number: capacity used + 4.)
     EXPECT_EQ(p->state.capacity, want.capacity);
-    EXPECT_EQ(number_bytes(p->state), number_bytes(want));
+    EXPECT_EQ(capacity_bytes(p->state), capacity_bytes(want));
     checked = true;
   };
   p->set_prompts(&checking);
@@ -57,7 +57,7 @@ TEST_F(PoolWithFileHash, PrimedStateIsTheFilesGruvsLbHash) {
   ASSERT_EQ(p->init_pool(), 1);
   EXPECT_TRUE(checked);
   EXPECT_TRUE(p->ready());
-  EXPECT_NE(number_bytes(p->state), number_bytes(want));
+  EXPECT_NE(capacity_bytes(p->state), capacity_bytes(want));
 }
 
 TEST_F(PoolWithFileHash, ThreeByteFileIsAcceptedAndAMissingOneIsNot) {

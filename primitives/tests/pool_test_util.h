@@ -1,8 +1,8 @@
 // Stand-ins for what the random pool is given by the application: a data
 // folder of its own, a fixed 64-byte login key, the logged-in flag, scripted
 // answers to the file selector and the typed-characters input, a file hash
-// that can be made to fail, a pinned clock, and a reporter that records
-// every message.
+// that can be made to fail and a pinned clock; messages go to the common
+// recording reporter.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,47 +17,18 @@
 #include <string>
 #include <vector>
 
-#include "common/report.h"
 #include "primitives/rand_pool.h"
+#include "testsupport/bytes.h"
+#include "testsupport/files.h"
+#include "testsupport/folders.h"
+#include "testsupport/recording_reporter.h"
 
 namespace pool_test {
 
-namespace fs = std::filesystem;
-using bytes = std::vector<std::uint8_t>;
+using namespace testsupport;
 
 constexpr std::int64_t pinned_time = 0x5F5E1234;
 constexpr std::uint32_t key_bytes = 64;
-
-// Records every message and question; opens nothing.
-struct recording_reporter : reporter {
-  std::vector<wxString> messages;
-  int news(const wxString& text) override {
-    messages.push_back(text);
-    return 1;
-  }
-  int thrown(const wxString& text, int) override {
-    messages.push_back(text);
-    return 1;
-  }
-  int ask_yes_no(const wxString& q) override {
-    messages.push_back(q);
-    return 0;
-  }
-  int ask_input(const wxString& p, wxString& answer) override {
-    messages.push_back(p);
-    answer.clear();
-    return 0;
-  }
-  std::unique_ptr<progress_display> open_progress(const wxString&, const wxString&,
-                                                  int) override {
-    return nullptr;
-  }
-  bool saw(const wxString& text) const {
-    for (const wxString& m : messages)
-      if (m == text) return true;
-    return false;
-  }
-};
 
 // Answers the pool's questions from queues; an empty queue chooses nothing
 // and cancels.
@@ -120,37 +91,18 @@ struct standin_hash {
   }
 };
 
-inline bytes read_file(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  return bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-inline void write_file(const std::string& file, const bytes& content) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(content.data()), std::streamsize(content.size()));
-}
-
-inline bytes pattern(std::size_t n, std::uint32_t seed) {
-  bytes b(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    b[i] = std::uint8_t(seed >> 16);
-  }
-  return b;
-}
-
-inline bytes number_bytes(const longnumber& x) { return bytes(x.buf, x.buf + x.capacity); }
+// Every buffer byte of a number (its spare room included).
+inline bytes capacity_bytes(const longnumber& x) { return bytes(x.buf, x.buf + x.capacity); }
 
 // A fresh data folder, the program-wide objects the pool uses, and a pool
 // wired to the stand-ins. Messages are recorded while the test runs.
 class pool_case : public ::testing::Test {
 protected:
   void SetUp() override {
-    std::string pattern_s = (fs::temp_directory_path() / "qk_pool_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern_s.data()), nullptr);
-    dir_ = pattern_s;
+    dir_ = folder_.dir();
+    ASSERT_FALSE(dir_.empty());
     secrets_dir = wxString::FromUTF8(dir_.string());
-    const bytes k = pattern(key_bytes, 64);
+    const bytes k = lcg_bytes(key_bytes, 64);
     login_key.set_bytes(k.data(), std::int32_t(k.size()));
     was_on_ = msg_dialog_on;
     msg_dialog_on = true;
@@ -161,8 +113,6 @@ protected:
     pool.reset();
     set_reporter(nullptr);
     msg_dialog_on = was_on_;
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
 
   std::unique_ptr<rand_pool> make_pool() {
@@ -182,7 +132,7 @@ protected:
   // A file to prime from, its content chosen by seed.
   wxString prime_file(std::uint32_t seed = 1, std::size_t n = 4096) {
     const std::string f = path("picture_" + std::to_string(seed) + ".jpg");
-    write_file(f, pattern(n, seed));
+    write_file(f, lcg_bytes(n, seed));
     return wxString::FromUTF8(f);
   }
 
@@ -197,6 +147,7 @@ protected:
     ASSERT_EQ(p.needs_init, 0);
   }
 
+  temp_folder folder_;
   fs::path dir_;
   wxString secrets_dir;
   longnumber login_key{8, true};

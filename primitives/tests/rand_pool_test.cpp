@@ -44,7 +44,7 @@ bytes file_state(const std::string& file, longnumber& key) {
   EXPECT_EQ(x.lonu_decode(key, "Gruvs_l", stored), 1);
   x.resize(rand_pool::state_bytes, false);
   x.setsize(true);
-  return number_bytes(x);
+  return capacity_bytes(x);
 }
 
 struct stat_result {
@@ -111,7 +111,7 @@ TEST_F(RandPool, OutputBlockGives2008BytesThenDevelops) {
   ASSERT_EQ(pool->state.capacity, 2011u);
   pool->state.setsize(true);
   ASSERT_EQ(pool->state.used, 2011u) << "the pinned inputs give a 2011-byte state";
-  const bytes block = number_bytes(pool->output);
+  const bytes block = capacity_bytes(pool->output);
   const bytes first = draw(*pool, 2007);
   EXPECT_EQ(pool->develop_count, 0u);
   EXPECT_EQ(pool->out_pos, 2007);
@@ -120,7 +120,7 @@ TEST_F(RandPool, OutputBlockGives2008BytesThenDevelops) {
   EXPECT_EQ(pool->out_pos, 0);
   EXPECT_TRUE(std::equal(first.begin(), first.end(), block.begin()));
   EXPECT_EQ(last, block[2007]);
-  const bytes next_block = number_bytes(pool->output);
+  const bytes next_block = capacity_bytes(pool->output);
   EXPECT_NE(next_block, block);
   const bytes second = draw(*pool, 2008);
   EXPECT_TRUE(std::equal(second.begin(), second.end(), next_block.begin()));
@@ -131,7 +131,7 @@ TEST_F(RandPool, BlockCopiesEqualByteByByteDraws) {
   prime(*pool);
   auto twin = make_pool();
   prime(*twin);
-  ASSERT_EQ(number_bytes(twin->state), number_bytes(pool->state));
+  ASSERT_EQ(capacity_bytes(twin->state), capacity_bytes(pool->state));
   const bytes one = draw(*pool, 7000);
   bytes other(7000);
   const int pieces[] = {1, 2006, 3, 2008, 1, 17, 2964};
@@ -160,7 +160,7 @@ TEST_F(RandPool, StoreWritesThe2016ByteFileOfTheState) {
   longnumber s(8);
   s.copy(pool->state, false);
   s.resize(2011, false);
-  EXPECT_EQ(file_state(pool_file(), login_key), number_bytes(s));
+  EXPECT_EQ(file_state(pool_file(), login_key), capacity_bytes(s));
   // A second store with the same pinned time still changes the file: the
   // time mix develops the state.
   const bytes before = read_file(pool_file());
@@ -181,9 +181,9 @@ TEST_F(RandPool, LoadAcceptsOnlyLengthsFrom2007To2311) {
   } cases[] = {{2006, false}, {2007, true}, {2016, true}, {2311, true}, {2312, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.size);
-    log.messages.clear();
+    log.clear();
     prompts.selections = 0;
-    write_file(pool_file(), pattern(c.size, std::uint32_t(c.size)));
+    write_file(pool_file(), lcg_bytes(c.size, std::uint32_t(c.size)));
     auto p = make_pool();
     prompts.files.push_back(prime_file());
     prompts.typed.push_back("typed");
@@ -233,7 +233,7 @@ TEST_F(RandPool, LoadedPoolDependsOnTheLoginKey) {
   auto b = make_pool();
   ASSERT_EQ(b->init_pool(), 1);
   EXPECT_EQ(prompts.selections, 0);
-  EXPECT_NE(number_bytes(a->state), number_bytes(b->state));
+  EXPECT_NE(capacity_bytes(a->state), capacity_bytes(b->state));
 }
 
 TEST_F(RandPool, NotLoggedInNeitherReadsNorWritesThePoolFile) {
@@ -337,7 +337,7 @@ TEST_F(RandPool, FailedHashLeavesThePoolUninitialisedAndAsksAgain) {
 }
 
 TEST_F(RandPool, FailedHashWhenTheFileIsDamagedAsksAgain) {
-  write_file(pool_file(), pattern(100, 3));  // damaged: too short
+  write_file(pool_file(), lcg_bytes(100, 3));  // damaged: too short
   hash.fail_next = 1;
   prompts.files = {prime_file(1), prime_file(2)};
   EXPECT_EQ(pool->init_pool(), 1);
@@ -355,7 +355,7 @@ TEST_F(RandPool, TruncatedPoolFileLeadsToPriming) {
     SCOPED_TRACE(cut);
     write_file(pool_file(), bytes(stored.begin(), stored.begin() + std::ptrdiff_t(cut)));
     prompts.selections = 0;
-    log.messages.clear();
+    log.clear();
     auto p = make_pool();
     prompts.files.push_back(prime_file(9));
     EXPECT_EQ(p->init_pool(), 1);
@@ -369,7 +369,7 @@ TEST_F(RandPool, LoadKeepsTheWorkingLengthOfTheFile) {
   // A stored state whose enciphered form came out with its two top bytes
   // zero: the reader's recount makes it 2010 bytes long; the file's length
   // gives back the 2012 bytes it was enciphered as.
-  bytes content = pattern(2012, 5);
+  bytes content = lcg_bytes(2012, 5);
   content[2010] = content[2011] = 0;
   longnumber enc(8);
   enc.set_bytes(content.data(), 2012);
@@ -410,7 +410,7 @@ TEST_F(RandPool, FailedDevelopmentFailsTheDrawAndRepeatsNothing) {
   // A one-byte state cannot be developed.
   longnumber v(8);
   v.set_int(77);
-  log.messages.clear();
+  log.clear();
   EXPECT_EQ(pool->mix_pool_lonu(&v, 1), 0);
   EXPECT_EQ(pool->state.capacity, 1u);
   EXPECT_FALSE(pool->ready());
@@ -418,16 +418,16 @@ TEST_F(RandPool, FailedDevelopmentFailsTheDrawAndRepeatsNothing) {
   EXPECT_EQ(pool->next_byte(), 0);
   EXPECT_TRUE(pool->draw_failed());
   // An explicit development fails too, with the alert.
-  log.messages.clear();
+  log.clear();
   EXPECT_EQ(pool->develop_pool(1), 0);
   EXPECT_TRUE(log.saw(kAlert));
-  log.messages.clear();
+  log.clear();
   bytes b(100, 0x33);
   EXPECT_EQ(pool->get_bytes(100, b.data()), 0);
   EXPECT_EQ(b, bytes(100, 0));
-  EXPECT_EQ(number_bytes(pool->output), bytes(pool->output.capacity, 0))
+  EXPECT_EQ(capacity_bytes(pool->output), bytes(pool->output.capacity, 0))
       << "the output never holds the undeveloped state";
-  EXPECT_TRUE(log.messages.empty()) << "failed draws do not repeat the alert";
+  EXPECT_TRUE(log.texts().empty()) << "failed draws do not repeat the alert";
   // A mix-in back to full length brings the pool back.
   pool->mix_pool_time();
   EXPECT_EQ(pool->state.capacity, 2011u);
@@ -440,14 +440,14 @@ TEST_F(RandPool, FailedDevelopmentFailsTheDrawAndRepeatsNothing) {
 TEST_F(RandPool, MixInsRenewTheOutputAndKeepTheirLength) {
   prime(*pool);
   draw(*pool, 100);
-  const bytes out_before = number_bytes(pool->output);
-  const bytes state_before = number_bytes(pool->state);
+  const bytes out_before = capacity_bytes(pool->output);
+  const bytes state_before = capacity_bytes(pool->state);
   EXPECT_EQ(pool->mix_pool_text("a remix text", 0), 1);
   EXPECT_EQ(pool->state.capacity, 2011u);
   EXPECT_EQ(pool->out_pos, 0);
   EXPECT_EQ(pool->develop_count, 0u);
-  EXPECT_NE(number_bytes(pool->state), state_before);
-  EXPECT_NE(number_bytes(pool->output), out_before);
+  EXPECT_NE(capacity_bytes(pool->state), state_before);
+  EXPECT_NE(capacity_bytes(pool->output), out_before);
   longnumber v(8);
   v.set_int(12345);
   EXPECT_EQ(pool->mix_pool_value(1, &v, 3000), 1);
@@ -473,12 +473,12 @@ TEST_F(RandPool, OffTheMainThreadAnUninitialisedPoolRefusesWithoutAsking) {
 
 TEST_F(RandPool, SelfTestStaysBelowTheThreshold) {
   prime(*pool);
-  log.messages.clear();
+  log.clear();
   pool->ciquad_test();
-  ASSERT_EQ(log.messages.size(), 2u);
+  ASSERT_EQ(log.texts().size(), 2u);
   double value = 1e9;
-  ASSERT_TRUE(log.messages[0].StartsWith("Ciquad value is: "));
-  log.messages[0].Mid(17).BeforeFirst(' ').ToCDouble(&value);
+  ASSERT_TRUE(log.texts()[0].StartsWith("Ciquad value is: "));
+  log.texts()[0].Mid(17).BeforeFirst(' ').ToCDouble(&value);
   EXPECT_LT(value, 400.0);
 }
 
@@ -554,13 +554,13 @@ TEST_F(RandPool, RemixWithTypedTextWarnsForShortTexts) {
                {"Type something irregular into this field", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.utf8_string());
-    log.messages.clear();
-    const bytes before = number_bytes(pool->state);
+    log.clear();
+    const bytes before = capacity_bytes(pool->state);
     EXPECT_EQ(pool_remix(*pool, scratch, c.text), 1);
     EXPECT_EQ(log.saw(warning), c.warns);
-    ASSERT_FALSE(log.messages.empty());
-    EXPECT_EQ(log.messages.back(), success);
-    EXPECT_NE(number_bytes(pool->state), before) << "even an empty text remixes";
+    ASSERT_FALSE(log.texts().empty());
+    EXPECT_EQ(log.texts().back(), success);
+    EXPECT_NE(capacity_bytes(pool->state), before) << "even an empty text remixes";
     EXPECT_EQ(pool->state.capacity, 2011u);
     EXPECT_TRUE(pool->ready());
   }

@@ -9,11 +9,14 @@
 #include "common/report.h"
 #include "primitives/gruvs_feistel.h"
 #include "primitives/rsa_file_cipher.h"
-#include "rsa_test_support.h"
+#include "testsupport/bytes.h"
+#include "testsupport/files.h"
+#include "testsupport/folders.h"
+#include "testsupport/test_pool.h"
 
 namespace {
 
-using namespace rsa_test;
+using namespace testsupport;
 
 constexpr std::int8_t frounds = 4;
 constexpr int rounds = 2;
@@ -66,17 +69,17 @@ parsed take_apart(const bytes& file, int half) {
   return out;
 }
 
-class RsaFileCipher : public temp_folder {
+class RsaFileCipher : public folder_test {
 protected:
   void SetUp() override {
-    temp_folder::SetUp();
+    folder_test::SetUp();
     small_key(key2_, 2);
     small_key(key3_, 3);
   }
   // Writes a plain file of n pattern bytes and returns them.
   bytes plain(const std::string& name, std::size_t n, std::uint64_t seed = 7) {
-    const bytes b = pattern(n, seed);
-    put_file(path(name), b);
+    const bytes b = xorshift_bytes(n, seed);
+    write_file(path(name), b);
     return b;
   }
 
@@ -87,7 +90,7 @@ protected:
 TEST_F(RsaFileCipher, LayoutOfTwoHundredBytesInBlocksOf128) {
   const bytes data = plain("doc", 200);
   ASSERT_EQ(rsa_encipher_file(wpath("doc"), key2_, frounds, rounds, 64, pool_.get()), 1);
-  const bytes file = get_file(path("doc_rsa"));
+  const bytes file = read_file(path("doc_rsa"));
   const parsed p = take_apart(file, 64);
   ASSERT_LE(p.wrapped_bytes, 8u);
   ASSERT_EQ(p.stream.size(), 256u);  // ceil(250 / 128) = 2 blocks
@@ -106,7 +109,7 @@ TEST_F(RsaFileCipher, LayoutOfTwoHundredBytesInBlocksOf128) {
 TEST_F(RsaFileCipher, EmptyFileIsOneBlockOfSizeTextAndFiller) {
   plain("empty", 0);
   ASSERT_EQ(rsa_encipher_file(wpath("empty"), key3_, frounds, rounds, 64, pool_.get()), 1);
-  const parsed p = take_apart(get_file(path("empty_rsa")), 64);
+  const parsed p = take_apart(read_file(path("empty_rsa")), 64);
   ASSERT_EQ(p.stream.size(), 128u);
   EXPECT_EQ(std::string(p.stream.begin(), p.stream.begin() + 6), "siz:0 ");
   ASSERT_EQ(rsa_decipher_file(wpath("empty_rsa"), key3_, -frounds, rounds, 64), 1);
@@ -135,13 +138,13 @@ TEST_F(RsaFileCipher, RoundTripsAcrossBlockBoundaries) {
                 1);
       const std::size_t block = std::size_t(2 * it.half);
       const std::size_t blocks = (it.size + 50 + block - 1) / block;
-      const parsed p = take_apart(get_file(path("f_rsa_in_rsa")), it.half);
+      const parsed p = take_apart(read_file(path("f_rsa_in_rsa")), it.half);
       ASSERT_EQ(p.stream.size(), blocks * block);
       const std::string siz = "siz:" + std::to_string(it.size) + " ";
       EXPECT_EQ(std::string(p.stream.begin(), p.stream.begin() + long(siz.size())), siz);
       EXPECT_TRUE(std::equal(data.begin(), data.end(), p.stream.end() - long(it.size)));
       ASSERT_EQ(rsa_decipher_file(wpath("f_rsa_in_rsa"), *k, -frounds, rounds, it.half), 1);
-      EXPECT_EQ(get_file(path("f_rsa_in_p")), data);
+      EXPECT_EQ(read_file(path("f_rsa_in_p")), data);
     }
   }
 }
@@ -149,16 +152,16 @@ TEST_F(RsaFileCipher, RoundTripsAcrossBlockBoundaries) {
 TEST_F(RsaFileCipher, EachEnciphermentDrawsAFreshFileKey) {
   plain("doc", 10);
   ASSERT_EQ(rsa_encipher_file(wpath("doc"), key2_, frounds, rounds, 32, pool_.get()), 1);
-  const bytes first = get_file(path("doc_rsa"));
+  const bytes first = read_file(path("doc_rsa"));
   ASSERT_EQ(rsa_encipher_file(wpath("doc"), key2_, frounds, rounds, 32, pool_.get()), 1);
-  const bytes second = get_file(path("doc_rsa"));
+  const bytes second = read_file(path("doc_rsa"));
   EXPECT_NE(take_apart(first, 32).file_key, take_apart(second, 32).file_key);
 }
 
 TEST_F(RsaFileCipher, DamagedOrCraftedFilesFailWithoutOutput) {
   const bytes data = plain("doc", 200);
   ASSERT_EQ(rsa_encipher_file(wpath("doc"), key2_, frounds, rounds, 64, pool_.get()), 1);
-  const bytes good = get_file(path("doc_rsa"));
+  const bytes good = read_file(path("doc_rsa"));
   const std::string old_output = "an older deciphered file";
   auto header_end = [&](const bytes& f) {
     int count = 0, consumed = 0;
@@ -214,16 +217,16 @@ TEST_F(RsaFileCipher, DamagedOrCraftedFilesFailWithoutOutput) {
   }
   for (const variant& v : variants) {
     SCOPED_TRACE(v.what);
-    put_file(path("x_rsa"), v.file);
-    put_file(path("x_p"), bytes(old_output.begin(), old_output.end()));
+    write_file(path("x_rsa"), v.file);
+    write_file(path("x_p"), bytes(old_output.begin(), old_output.end()));
     EXPECT_EQ(rsa_decipher_file(wpath("x_rsa"), key2_, -frounds, rounds, 64), 0);
-    const bytes now = get_file(path("x_p"));
+    const bytes now = read_file(path("x_p"));
     EXPECT_EQ(std::string(now.begin(), now.end()), old_output);
     EXPECT_EQ(listing(), (std::vector<std::string>{"doc", "doc_rsa", "x_p", "x_rsa"}));
   }
   // The untouched file still deciphers.
   ASSERT_EQ(rsa_decipher_file(wpath("doc_rsa"), key2_, -frounds, rounds, 64), 1);
-  EXPECT_EQ(get_file(path("doc_p")), data);
+  EXPECT_EQ(read_file(path("doc_p")), data);
 }
 
 TEST_F(RsaFileCipher, WrongParametersOrKeyFailCleanly) {
@@ -274,7 +277,7 @@ TEST_F(RsaFileCipher, TheDecipheredNameReplacesTheTrailingRsa) {
   const bytes data = plain("report", 33);
   ASSERT_EQ(rsa_encipher_file(wpath("report"), key3_, frounds, rounds, 40, pool_.get()), 1);
   ASSERT_EQ(rsa_decipher_file(wpath("report_rsa"), key2_, -frounds, rounds, 40), 1);
-  EXPECT_EQ(get_file(path("report_p")), data);
+  EXPECT_EQ(read_file(path("report_p")), data);
   EXPECT_EQ(listing(), (std::vector<std::string>{"report", "report_p", "report_rsa"}));
 }
 

@@ -7,10 +7,7 @@
 #include <thread>
 #include <vector>
 #include <wx/app.h>
-#include <wx/bitmap.h>
 #include <wx/button.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -20,6 +17,7 @@
 #include "primitives/pool_prompts_gui.h"
 #include "primitives/seedial.h"
 
+using namespace gui_test;
 using namespace pool_test;
 
 namespace {
@@ -29,60 +27,10 @@ const wxString kAlert =
     "Alert! Error in PRNG development!\n stop crypto-ops immediately!\nrestart quilmk and "
     "\nmanually refresh PRNG! ";
 
-wxWindow* named(wxWindow* top, const wxString& name) {
-  return wxWindow::FindWindowByName(name, top);
-}
-
-// Timers of the scheduled actions, freed by the fixture.
-std::vector<std::unique_ptr<wxTimer>>& timers() {
-  static std::vector<std::unique_ptr<wxTimer>> t;
-  return t;
-}
-
-// Runs fn on the main loop once the modal loop has started.
-void after(int ms, std::function<void()> fn) {
-  timers().push_back(std::make_unique<wxTimer>());
-  wxTimer* t = timers().back().get();
-  t->Bind(wxEVT_TIMER, [fn](wxTimerEvent&) { fn(); });
-  t->StartOnce(ms);
-}
-
-void click(wxWindow* top, const wxString& name) {
-  wxWindow* b = named(top, name);
-  ASSERT_NE(b, nullptr) << name;
-  wxCommandEvent ev(wxEVT_BUTTON, b->GetId());
-  ev.SetEventObject(b);
-  b->GetEventHandler()->ProcessEvent(ev);
-}
-
 void press_enter(wxTextCtrl* field) {
   wxCommandEvent ev(wxEVT_TEXT_ENTER, field->GetId());
   ev.SetEventObject(field);
   field->GetEventHandler()->ProcessEvent(ev);
-}
-
-wxDialog* modal_dialog() {
-  for (auto n = wxTopLevelWindows.GetFirst(); n; n = n->GetNext()) {
-    auto* d = dynamic_cast<wxDialog*>(n->GetData());
-    if (d != nullptr && d->IsModal()) return d;
-  }
-  return nullptr;
-}
-
-bool save_screenshot(wxWindow* w, const wxString& file) {
-  w->Move(wxPoint(40, 400));
-  w->Raise();
-  w->Update();
-  wxTheApp->Yield(true);
-  const wxRect r = w->GetScreenRect();
-  if (r.width <= 0 || r.height <= 0) return false;
-  wxBitmap shot(r.width, r.height, 24);
-  {
-    wxScreenDC screen;
-    wxMemoryDC mem(shot);
-    mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
-  }
-  return shot.SaveFile(file, wxBITMAP_TYPE_PNG);
 }
 
 }  // namespace
@@ -90,17 +38,16 @@ bool save_screenshot(wxWindow* w, const wxString& file) {
 class SeedialWindow : public pool_case {
 protected:
   void TearDown() override {
-    timers().clear();
-    gui_test::pending_timers().clear();
+    pending_timers().clear();
     pool_case::TearDown();
   }
 };
 
 TEST_F(SeedialWindow, DevelopRemixesThePoolAndShowsSuccess) {
   prime(*pool);
-  log.messages.clear();
-  const bytes state_before = number_bytes(pool->state);
-  const bytes output_before = number_bytes(pool->output);
+  log.clear();
+  const bytes state_before = capacity_bytes(pool->state);
+  const bytes output_before = capacity_bytes(pool->output);
   Seedial dialog(nullptr, *pool);
   EXPECT_EQ(dialog.GetName(), "id");
   EXPECT_TRUE(dialog.GetTitle().empty());
@@ -133,14 +80,14 @@ TEST_F(SeedialWindow, DevelopRemixesThePoolAndShowsSuccess) {
   const wxString typed = "the quick brown fox typed a long irregular sentence, 1234";
   field->SetValue(typed);
   after(400, [&] {
-    EXPECT_TRUE(save_screenshot(&dialog, "seedial.png"));
+    EXPECT_TRUE(save_screenshot(&dialog, "seedial.png", wxPoint(40, 400)));
     click(&dialog, "ID_BUTTON1");
   });
   EXPECT_EQ(dialog.ShowModal(), 1);
   EXPECT_EQ(dialog.last_result(), 1);
   EXPECT_TRUE(log.saw(kSuccess));
-  EXPECT_NE(number_bytes(pool->state), state_before);
-  EXPECT_NE(number_bytes(pool->output), output_before);
+  EXPECT_NE(capacity_bytes(pool->state), state_before);
+  EXPECT_NE(capacity_bytes(pool->output), output_before);
   EXPECT_EQ(pool->state.capacity, 2011u);
   EXPECT_EQ(pool->out_pos, 0);
   EXPECT_TRUE(pool->ready());
@@ -155,21 +102,21 @@ TEST_F(SeedialWindow, DevelopRemixesThePoolAndShowsSuccess) {
 
 TEST_F(SeedialWindow, EnterInTheFieldDevelops) {
   prime(*pool);
-  log.messages.clear();
-  const bytes state_before = number_bytes(pool->state);
+  log.clear();
+  const bytes state_before = capacity_bytes(pool->state);
   Seedial dialog(nullptr, *pool);
   auto* field = dynamic_cast<wxTextCtrl*>(named(&dialog, "ID_TEXTCTRL1"));
   ASSERT_NE(field, nullptr);
   after(200, [&] { press_enter(field); });
   EXPECT_EQ(dialog.ShowModal(), 1);
   EXPECT_TRUE(log.saw(kSuccess));
-  EXPECT_NE(number_bytes(pool->state), state_before);
+  EXPECT_NE(capacity_bytes(pool->state), state_before);
 }
 
 TEST_F(SeedialWindow, EnterOnTheKeyboardDevelops) {
   prime(*pool);
-  log.messages.clear();
-  const bytes state_before = number_bytes(pool->state);
+  log.clear();
+  const bytes state_before = capacity_bytes(pool->state);
   Seedial dialog(nullptr, *pool);
   after(300, [&] {
     dynamic_cast<wxTextCtrl*>(named(&dialog, "ID_TEXTCTRL1"))
@@ -179,13 +126,13 @@ TEST_F(SeedialWindow, EnterOnTheKeyboardDevelops) {
   EXPECT_EQ(dialog.ShowModal(), 1);
   EXPECT_EQ(dialog.last_result(), 1);
   EXPECT_TRUE(log.saw(kSuccess));
-  EXPECT_NE(number_bytes(pool->state), state_before);
+  EXPECT_NE(capacity_bytes(pool->state), state_before);
 }
 
 TEST_F(SeedialWindow, CancelAndCloseLeaveThePoolAlone) {
   prime(*pool);
-  log.messages.clear();
-  const bytes state_before = number_bytes(pool->state);
+  log.clear();
+  const bytes state_before = capacity_bytes(pool->state);
   {
     Seedial dialog(nullptr, *pool);
     after(200, [&] { click(&dialog, "ID_BUTTON2"); });
@@ -197,8 +144,8 @@ TEST_F(SeedialWindow, CancelAndCloseLeaveThePoolAlone) {
     EXPECT_EQ(dialog.ShowModal(), 0);
     EXPECT_EQ(dialog.last_result(), -1);
   }
-  EXPECT_EQ(number_bytes(pool->state), state_before);
-  EXPECT_TRUE(log.messages.empty());
+  EXPECT_EQ(capacity_bytes(pool->state), state_before);
+  EXPECT_TRUE(log.texts().empty());
 }
 
 TEST_F(SeedialWindow, OpeningInitialisesThePool) {
@@ -214,7 +161,7 @@ TEST_F(SeedialWindow, FailedMixInIsReported) {
   // The user gives up the initialisation: there is no pool to remix.
   Seedial dialog(nullptr, *pool);
   ASSERT_EQ(pool->needs_init, 1);
-  log.messages.clear();
+  log.clear();
   after(200, [&] { click(&dialog, "ID_BUTTON1"); });
   EXPECT_EQ(dialog.ShowModal(), 0);
   EXPECT_EQ(dialog.last_result(), 0);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
+#include <wx/generic/msgdlgg.h>
 #include <wx/progdlg.h>
 #include <wx/thread.h>
 
@@ -56,6 +57,21 @@ int gui_reporter::thrown(const wxString& text, int seconds) {
   }
   thrower box(nullptr, text, seconds, wxID_ANY);
   return box.ShowModal();
+}
+
+int gui_reporter::box(const wxString& text) { return titled(message_box_caption, text); }
+
+int gui_reporter::titled(const wxString& caption, const wxString& text) {
+  if (!wxThread::IsMain()) {
+    to_stderr(caption + "\n" + text);
+    return 1;
+  }
+  // The toolkit's generic message box: the native one of GTK leaves the
+  // title empty when it is the default "Message", and the plain box must
+  // show that caption too.
+  wxGenericMessageDialog box(nullptr, text, caption, wxOK | wxCENTRE);
+  box.ShowModal();
+  return 1;
 }
 
 int gui_reporter::ask_yes_no(const wxString& question) {
