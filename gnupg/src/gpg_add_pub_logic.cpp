@@ -12,19 +12,6 @@ constexpr int empty_seconds = 3;
 constexpr int short_seconds = 1;
 constexpr int message_seconds = 2;
 
-list_action refill(int select) {
-  list_action a;
-  a.refill = true;
-  a.select = select;
-  return a;
-}
-
-list_action end_with(int code) {
-  list_action a;
-  a.end = true;
-  a.code = code;
-  return a;
-}
 
 void no_key_selected() { throw_msg(wxGetTranslation("No key selected!"), short_seconds); }
 }  // namespace
@@ -40,7 +27,7 @@ bool gpg_add_pub_logic::choose(int row) {
 
 list_action gpg_add_pub_logic::open() {
   close_pending_ = false;
-  if (get_pubkeylist(env_.gpg) > 0) return refill(wxNOT_FOUND);
+  if (get_pubkeylist(env_.gpg) > 0) return list_action::refill_with(wxNOT_FOUND);
   throw_msg(wxGetTranslation("No public key present!\nPlease create a first one using GnuPG "
                              "directly.\nAborting!"),
             empty_seconds);
@@ -49,26 +36,23 @@ list_action gpg_add_pub_logic::open() {
 }
 
 list_action gpg_add_pub_logic::on_tick() const {
-  return close_pending_ ? end_with(closed_empty) : list_action{};
+  return close_pending_ ? list_action::end_with(closed_empty) : list_action{};
 }
 
 list_action gpg_add_pub_logic::on_use(int row) {
   choose(row);
-  return end_with(chose_key);
+  return list_action::end_with(chose_key);
 }
 
 list_action gpg_add_pub_logic::on_import() {
-  file_request req;
-  req.message = wxGetTranslation("Select a public key file");
-  req.folder = env_.key_tray_dir;
-  req.filter = wxGetTranslation("asc file (*.asc)|*.asc|all files(*.*)|*.*");
-  const wxString path = env_.choose_file ? env_.choose_file(req) : wxString();
+  const wxString path = choose_path(
+      env_, key_file_request(wxGetTranslation("Select a public key file"), env_.key_tray_dir, ""));
   if (path.empty()) return {};
   if (!store_io::exists(path)) {
     throw_msg(wxGetTranslation("Public-key-file does not exist"), message_seconds);
     return {};
   }
-  if (gpg_import_pub(env_.gpg, path)) return refill(int(lines().size()) - 1);
+  if (gpg_import_pub(env_.gpg, path)) return list_action::refill_with(int(lines().size()) - 1);
   throw_msg(wxGetTranslation("Import failed!"), message_seconds);
   return {};
 }
@@ -78,7 +62,7 @@ list_action gpg_add_pub_logic::on_import_text(const wxArrayString& text) {
     gpg_import_key_text(env_.gpg, text);  // shows why it refuses
     return {};
   }
-  if (gpg_import_key_text(env_.gpg, text)) return refill(int(lines().size()) - 1);
+  if (gpg_import_key_text(env_.gpg, text)) return list_action::refill_with(int(lines().size()) - 1);
   throw_msg(wxGetTranslation("Import failed!"), message_seconds);
   return {};
 }
@@ -89,7 +73,7 @@ list_action gpg_add_pub_logic::on_delete(int row) {
     return {};
   }
   if (!gpg_delete_pub(env_.gpg, env_.gpg.state.gpg_pub_id)) return {};
-  if (get_pubkeylist(env_.gpg) > 0) return refill(wxNOT_FOUND);
+  if (get_pubkeylist(env_.gpg) > 0) return list_action::refill_with(wxNOT_FOUND);
   news_message(wxGetTranslation("error in Delete Key,\n should not occur?!?"));
   return {};
 }
@@ -99,25 +83,11 @@ list_action gpg_add_pub_logic::on_export(int row) {
     no_key_selected();
     return {};
   }
-  file_request req;
-  req.message = wxGetTranslation("select output filename");
-  req.folder = env_.key_tray_dir;
-  req.name = export_file_name(pub_key_at(env_.gpg.state, row).line);
-  req.extension = "asc";
-  req.filter = wxGetTranslation("asc files (*.asc)|*.asc|All files (*.*)|*.*");
-  req.save = true;
-  const wxString path = env_.choose_file ? env_.choose_file(req) : wxString();
+  const wxString path =
+      choose_path(env_, export_request(env_.key_tray_dir, pub_key_at(env_.gpg.state, row).line));
   if (path.empty()) return {};
-  switch (gpg_export_pub(env_.gpg, path, env_.gpg.state.gpg_pub_id)) {
-    case export_outcome::done:
-      break;
-    case export_outcome::empty:
-      throw_msg(wxGetTranslation("Public key not exported"), short_seconds);
-      break;
-    case export_outcome::failed:
-      throw_msg(wxGetTranslation("Warning:no export!"), message_seconds);
-      break;
-  }
+  report_export(gpg_export_pub(env_.gpg, path, env_.gpg.state.gpg_pub_id),
+                wxGetTranslation("Public key not exported"));
   return {};
 }
 
