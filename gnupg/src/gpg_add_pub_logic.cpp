@@ -58,12 +58,10 @@ list_action gpg_add_pub_logic::on_import() {
 }
 
 list_action gpg_add_pub_logic::on_import_text(const wxArrayString& text) {
-  if (text.size() > gpg_text_line_limit) {
-    gpg_import_key_text(env_.gpg, text);  // shows why it refuses
-    return {};
-  }
   if (gpg_import_key_text(env_.gpg, text)) return list_action::refill_with(int(lines().size()) - 1);
-  throw_msg(wxGetTranslation("Import failed!"), message_seconds);
+  // A text refused for its length has had its own message; gpg never ran.
+  if (text.size() <= gpg_text_line_limit)
+    throw_msg(wxGetTranslation("Import failed!"), message_seconds);
   return {};
 }
 

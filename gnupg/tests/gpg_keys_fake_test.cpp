@@ -83,7 +83,8 @@ TEST_P(KeyBlock, OnStandardInputOnlyAndJudgedByTheStatusWord) {
   EXPECT_TRUE(a.end);
   EXPECT_EQ(a.code, 1);
   EXPECT_EQ(get(path("stdin")), c.block);
-  EXPECT_EQ(logged(), (std::vector<std::string>{"--no-secmem-warning --batch --status-fd 1 --gen-key"}))
+  EXPECT_EQ(logged(),
+            (std::vector<std::string>{"--no-secmem-warning --batch --status-fd 1 --gen-key"}))
       << "no passphrase on the command line";
   EXPECT_TRUE(f.passphrase.empty());
   EXPECT_TRUE(rec.log.empty());

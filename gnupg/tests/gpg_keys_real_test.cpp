@@ -227,7 +227,8 @@ TEST_F(ring_of_three, DeletionsRefuseTheOwnKeyAndShrinkTheList) {
 
   list_action a = pub.on_delete(row_of(st.gpg_pub_kid, own_));
   EXPECT_FALSE(a.refill);
-  EXPECT_EQ(rec.log, (std::vector<shown>{{"throw", "will not delete,\nprivate key associated!", 2}}));
+  EXPECT_EQ(rec.log,
+            (std::vector<shown>{{"throw", "will not delete,\nprivate key associated!", 2}}));
   EXPECT_EQ(get_pubkeylist(env), 3);
   rec.log.clear();
 

@@ -56,6 +56,12 @@ const wxColour make_back(157, 241, 192);
 const wxSize priv_list_size(515, 186);
 const wxSize pub_list_size(635, 218);
 const wxSize pub_text_size(634, 127);
+const wxSize key_field_size(375, 22);
+const wxSize algorithm_size(220, 29);
+const wxSize length_size(219, 29);
+const wxSize validity_size(173, 51);
+const wxSize passphrase_size(361, 22);
+const wxSize repeat_size(358, 22);
 }  // namespace
 
 void gpg_manag_priv_layout::build(wxDialog* d, wxWindow* parent, wxWindowID id,
@@ -131,13 +137,13 @@ void gpg_new_key_layout::build(wxDialog* d, wxWindow* parent, wxWindowID id, con
   d->Create(parent, id, wxEmptyString, pos, size, wxDEFAULT_DIALOG_STYLE, "id");
   auto* grid = new wxFlexGridSizer(columns, 0, 0);
   const wxFont label_font = swiss(10, wxEmptyString);
-  const wxSize field(375, 22);
 
   cancel = button(d, n.button1, _("Cancel/Exit"), "ID_BUTTON1", 0);
   cancel->SetFont(swiss(11, wxEmptyString));
   cancel->SetBackgroundColour(cancel_back);
   grid->Add(cancel, 1, centred, cell_border);
-  heading = static_text(d, n.text1, _("GnuPG make new key"), "ID_STATICTEXT1", swiss(13, wxEmptyString));
+  heading =
+      static_text(d, n.text1, _("GnuPG make new key"), "ID_STATICTEXT1", swiss(13, wxEmptyString));
   grid->Add(heading, 1, centred, cell_border);
 
   const auto labelled = [&](const wxString& label, const char* label_name, wxWindow* control) {
@@ -152,21 +158,21 @@ void gpg_new_key_layout::build(wxDialog* d, wxWindow* parent, wxWindowID id, con
     return t;
   };
 
-  name = field_ctrl(n.name, field, 0, "ID_TEXTCTRL1", 8);
+  name = field_ctrl(n.name, key_field_size, 0, "ID_TEXTCTRL1", 8);
   labelled(_("Your Name:"), "ID_STATICTEXT2", name);
-  comment = field_ctrl(n.comment, field, 0, "ID_TEXTCTRL2", 10);
+  comment = field_ctrl(n.comment, key_field_size, 0, "ID_TEXTCTRL2", 10);
   labelled(_("Add comment:"), "ID_STATICTEXT3", comment);
-  email = field_ctrl(n.email, field, 0, "ID_TEXTCTRL3", 10);
+  email = field_ctrl(n.email, key_field_size, 0, "ID_TEXTCTRL3", 10);
   labelled(_("Your email:"), "ID_STATICTEXT4", email);
 
-  algorithm = new wxChoice(d, n.algorithm, wxDefaultPosition, wxSize(220, 29), 0, nullptr, 0,
+  algorithm = new wxChoice(d, n.algorithm, wxDefaultPosition, algorithm_size, 0, nullptr, 0,
                            wxDefaultValidator, "ID_CHOICE1");
   for (const char* a : gpg_new_key_logic::algorithms) algorithm->Append(_(a));
   algorithm->SetSelection(gpg_new_key_logic::algorithm_default);
   algorithm->SetFont(label_font);
   labelled(_("asymm.Algorithm:"), "ID_STATICTEXT5", algorithm);
 
-  length = new wxChoice(d, n.length, wxDefaultPosition, wxSize(219, 29), 0, nullptr, 0,
+  length = new wxChoice(d, n.length, wxDefaultPosition, length_size, 0, nullptr, 0,
                         wxDefaultValidator, "ID_CHOICE2");
   for (const char* l : gpg_new_key_logic::lengths) length->Append(l);
   length->SetSelection(gpg_new_key_logic::length_default);
@@ -175,16 +181,16 @@ void gpg_new_key_layout::build(wxDialog* d, wxWindow* parent, wxWindowID id, con
 
   validity = new wxSlider(d, n.validity, gpg_new_key_logic::validity_default,
                           gpg_new_key_logic::validity_min, gpg_new_key_logic::validity_max,
-                          wxDefaultPosition, wxSize(173, 51),
+                          wxDefaultPosition, validity_size,
                           wxSL_HORIZONTAL | wxSL_AUTOTICKS | wxSL_LABELS | wxSL_MIN_MAX_LABELS |
                               wxSL_VALUE_LABEL,
                           wxDefaultValidator, "ID_SLIDER1");
   validity->SetFont(swiss(8, wxEmptyString));
   labelled(_("validity[years]:"), "ID_STATICTEXT7", validity);
 
-  passphrase = field_ctrl(n.passphrase, wxSize(361, 22), wxTE_PASSWORD, "ID_TEXTCTRL4", 7);
+  passphrase = field_ctrl(n.passphrase, passphrase_size, wxTE_PASSWORD, "ID_TEXTCTRL4", 7);
   labelled(_("Passphrase:"), "ID_STATICTEXT8", passphrase);
-  repeat = field_ctrl(n.repeat, wxSize(358, 22), wxTE_PASSWORD, "ID_TEXTCTRL5", 7);
+  repeat = field_ctrl(n.repeat, repeat_size, wxTE_PASSWORD, "ID_TEXTCTRL5", 7);
   labelled(_("Passphrase again:"), "ID_STATICTEXT9", repeat);
 
   make = button(d, n.button2, _("Go'n make\nkey"), "ID_BUTTON2", 11);
