@@ -133,6 +133,35 @@ TEST_F(key_ring_test, TheSecretExportAsksThePassphraseAndAFailureKeepsTheOldFile
   EXPECT_TRUE(starts_with(get(target), private_begin));
   EXPECT_EQ(st.gpg_priv_id, priv_key_at(st, 0).kid);
 
+  // The exported key imports into another home without a passphrase, once.
+  in_other_home([&] {
+    gnupg_state other;
+    other.gpg_prefix = "gpg ";
+    gpg_env other_env{other, nullptr, 120000};
+    key_manager_env other_keys{other_env, tray_, [&](const file_request& r) {
+                                 EXPECT_FALSE(r.save);
+                                 EXPECT_EQ(r.message, "Select a private key file");
+                                 return chosen;
+                               }};
+    gpg_manag_priv_logic there(other_keys, [] { return 0; });
+    list_action a = there.on_import();
+    EXPECT_TRUE(a.refill);
+    EXPECT_EQ(a.select, 0);
+    ASSERT_EQ(other.gpg_priv_kid.size(), 1u);
+    EXPECT_EQ(other.gpg_priv_kid[0], st.gpg_priv_id);
+    rec.log.clear();
+    a = there.on_import();
+    EXPECT_FALSE(a.refill);
+    EXPECT_EQ(rec.log, (std::vector<shown>{{"throw", "Import failed!", 2}}));
+    // A path with no file behind it does nothing.
+    rec.log.clear();
+    chosen = wx(target + ".missing");
+    EXPECT_FALSE(there.on_import().refill);
+    EXPECT_TRUE(rec.log.empty());
+    chosen = wx(target);
+  });
+  rec.log.clear();
+
   put(target, "the old bytes");
   answer = "wrong pw";
   priv.on_export(0);
@@ -146,6 +175,26 @@ TEST_F(key_ring_test, TheSecretExportAsksThePassphraseAndAFailureKeepsTheOldFile
   chosen.clear();
   priv.on_export(0);
   EXPECT_TRUE(rec.log.empty());
+}
+
+TEST_F(key_ring_test, APrivateKeyIsDeletedByItsFingerprint) {
+  recording_reporter rec;
+  make_rsa("Lea First", "lea@example.org", "lea pw");
+  make_rsa("Max Second", "max@example.org", "max pw");
+  gpg_manag_priv_logic priv(keys, [] { return 0; });
+  ASSERT_TRUE(priv.open().refill);
+  ASSERT_EQ(priv.lines().size(), 2u);
+  const wxString kept = st.gpg_priv_kid[0];
+  const wxString gone = st.gpg_priv_kid[1];
+  const list_action a = priv.on_delete(1);
+  EXPECT_TRUE(a.refill);
+  EXPECT_EQ(a.select, 0);
+  EXPECT_TRUE(rec.log.empty()) << rec.log[0];
+  ASSERT_EQ(priv.lines().size(), 1u);
+  EXPECT_EQ(st.gpg_priv_kid[0], kept);
+  EXPECT_EQ(st.gpg_priv_sel, 1) << "past the end now";
+  EXPECT_EQ(st.gpg_priv_id, gone) << "an index past the end leaves the id";
+  EXPECT_EQ(get_pubkeylist(env), 2) << "the public part stays";
 }
 
 class pasted_text : public key_ring_test {
