@@ -12,6 +12,9 @@
 #include "app/paxhold_frame.h"
 #include "app/settings_file.h"
 #include "app_test_util.h"
+#include "gnupg/gpg_key_dialogs.h"
+#include "gnupg/gpg_key_ops.h"
+#include "testsupport/gnupg_home.h"
 
 using namespace app_test;
 using namespace gui_test;
@@ -147,16 +150,20 @@ TEST_F(MainWindow, StartsShowsItsMenuAndQuitsWritingSettingsAndPool) {
     EXPECT_EQ(status->GetName(), "ID_STATUSBAR1");
     EXPECT_EQ(status->GetFieldsCount(), 1);
 
-    // Wired entries are enabled; the tools of layers not yet built and the
-    // six GnuPG operations are not.
+    // Wired entries are enabled; the tools of layers not yet built are not,
+    // nor, wired or not, the six GnuPG operations before "Select Version".
     for (const menu_item& it : menu_table()) {
       const bool wired = it.entry == menu_entry::quit || it.entry == menu_entry::settings ||
                          it.entry == menu_entry::seed_rng || it.entry == menu_entry::view_domain ||
                          it.entry == menu_entry::domain_dialog ||
                          it.entry == menu_entry::check_domain ||
                          it.entry == menu_entry::make_prime || it.entry == menu_entry::about ||
-                         it.entry == menu_entry::gpg_select;
-      EXPECT_EQ(frame->item(it.entry)->IsEnabled(), wired) << it.label;
+                         it.entry == menu_entry::gpg_select ||
+                         it.entry == menu_entry::gpg_manage_priv ||
+                         it.entry == menu_entry::gpg_manage_pub;
+      EXPECT_EQ(frame->controller().is_wired(it.entry), wired) << it.label;
+      EXPECT_EQ(frame->item(it.entry)->IsEnabled(), wired && !is_gpg_operation(it.entry))
+          << it.label;
     }
 
     // The login ran before the pool, which then primed itself and, being
@@ -275,12 +282,93 @@ TEST_F(MainWindow, SelectVersionOpensTheVersionChoiceAndItsResultsSetTheGnupgEnt
     frame->GetEventHandler()->ProcessEvent(open);
     EXPECT_TRUE(seen);
     EXPECT_EQ(frame->controller().gpg_ops_enabled(), st.enabled_after) << st.entry;
-    // The operations have no tools yet: they stay disabled whatever the choice.
-    for (menu_entry e : operations) EXPECT_FALSE(frame->item(e)->IsEnabled());
+    // The key managers follow the choice; the operations without tools yet
+    // stay disabled whatever it is.
+    for (menu_entry e : operations) {
+      const bool managed = e == menu_entry::gpg_manage_pub || e == menu_entry::gpg_manage_priv;
+      EXPECT_EQ(frame->item(e)->IsEnabled(), managed && st.enabled_after) << int(e);
+    }
   }
   EXPECT_EQ(ctx.gnupg.gpg_prefix, "none ");
   EXPECT_TRUE(ctx.gnupg.gpg_probed);
   frame->Close();
   settle(weak);
   EXPECT_FALSE(weak);
+}
+
+// A throw-away GnuPG home with one key: the key managers open on it.
+TEST_F(MainWindow, TheKeyManagersOpenAfterTheGuardOnceGpgIsChosen) {
+  testsupport::gnupg_home home;
+  ASSERT_TRUE(home.ok());
+  const char* old_home = std::getenv("GNUPGHOME");
+  const std::string kept = old_home != nullptr ? old_home : "";
+  ::setenv("GNUPGHOME", home.path().c_str(), 1);
+  {
+    gnupg_state st;
+    st.gpg_prefix = "gpg ";
+    gpg_env maker{st, nullptr, 120000};
+    gpg_key_params p;
+    p.name = "Lu Frame";
+    p.email = "lu@example.org";
+    p.algorithm = "RSA";
+    p.length = "1024";
+    p.validity = "5y";
+    p.passphrase = "frame words";
+    EXPECT_TRUE(gpg_make_key(maker, p));
+  }
+  int guards = 0;
+  frame_services s = services();
+  s.check_armed = [&guards] {
+    ++guards;
+    return true;
+  };
+  wxWeakRef<wxFrame> weak;
+  auto* frame = new paxholdFrame(nullptr, wxID_ANY, s);
+  weak = frame;
+  ASSERT_FALSE(frame->startup_result().close);
+  frame->Show();
+  EXPECT_FALSE(frame->item(menu_entry::gpg_manage_priv)->IsEnabled());
+  EXPECT_FALSE(frame->item(menu_entry::gpg_manage_pub)->IsEnabled());
+
+  when_modal([](wxDialog* d) {
+    auto* choice = dynamic_cast<wxChoice*>(named(d, "ID_CHOICE1"));
+    ASSERT_NE(choice, nullptr);
+    choice->SetSelection(1);
+    click(d, "ID_BUTTON1");
+  });
+  wxCommandEvent select(wxEVT_MENU, paxholdFrame::entry_id(menu_entry::gpg_select));
+  frame->GetEventHandler()->ProcessEvent(select);
+  EXPECT_EQ(ctx.gnupg.gpg_prefix, "gpg ");
+  EXPECT_TRUE(frame->item(menu_entry::gpg_manage_priv)->IsEnabled());
+  EXPECT_TRUE(frame->item(menu_entry::gpg_manage_pub)->IsEnabled());
+
+  for (menu_entry e : {menu_entry::gpg_manage_priv, menu_entry::gpg_manage_pub}) {
+    const int guards_before = guards;
+    int guards_seen = -1;
+    unsigned rows = 0;
+    bool right_kind = false;
+    when_modal([&](wxDialog* d) {
+      guards_seen = guards;
+      right_kind = e == menu_entry::gpg_manage_priv ? dynamic_cast<gpg_manag_priv*>(d) != nullptr
+                                                    : dynamic_cast<gpg_add_pub*>(d) != nullptr;
+      auto* list = dynamic_cast<wxListBox*>(named(d, "ID_LISTBOX1"));
+      ASSERT_NE(list, nullptr);
+      rows = list->GetCount();
+      click(d, "ID_BUTTON1");
+    });
+    wxCommandEvent open(wxEVT_MENU, paxholdFrame::entry_id(e));
+    frame->GetEventHandler()->ProcessEvent(open);
+    EXPECT_TRUE(right_kind) << int(e);
+    EXPECT_EQ(rows, 1u);
+    EXPECT_EQ(guards_seen, guards_before + 1) << "the guard ran first";
+    EXPECT_TRUE(frame->item(e)->IsEnabled());
+  }
+  frame->Close();
+  settle(weak);
+  EXPECT_FALSE(weak);
+  if (old_home != nullptr) {
+    ::setenv("GNUPGHOME", kept.c_str(), 1);
+  } else {
+    ::unsetenv("GNUPGHOME");
+  }
 }

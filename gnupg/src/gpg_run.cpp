@@ -133,8 +133,12 @@ wxString version_of(gpg_env& env, const wxString& program) {
 
 }  // namespace
 
-run_result gpg_run(gpg_env& env, const wxArrayString& argv, const wxArrayString& input,
-                   wxArrayString& out, wxArrayString& err, const wxString& search) {
+namespace {
+
+// The plain run, whatever form its standard input comes in.
+template <class queue_fn>
+run_result run_plain(gpg_env& env, const wxArrayString& argv, queue_fn queue, wxArrayString& out,
+                     wxArrayString& err, const wxString& search) {
   run_result r;
   out.clear();
   run_guard guard(env.state);
@@ -143,7 +147,7 @@ run_result gpg_run(gpg_env& env, const wxArrayString& argv, const wxArrayString&
   if (!child.start(argv)) return r;
   r.started = true;
   err.clear();
-  for (const wxString& line : input) queue_text(child, line, false);
+  queue(child);
   child.close_input_when_written();
 
   quiet_timer quiet(env.timeout_ms);
@@ -156,6 +160,27 @@ run_result gpg_run(gpg_env& env, const wxArrayString& argv, const wxArrayString&
   if (search == wxGetTranslation("no error") && out.empty() && err.empty()) r.found = true;
   return r;
 }
+
+}  // namespace
+
+run_result gpg_run(gpg_env& env, const wxArrayString& argv, const wxArrayString& input,
+                   wxArrayString& out, wxArrayString& err, const wxString& search) {
+  return run_plain(
+      env, argv,
+      [&input](gpg_child& child) {
+        for (const wxString& line : input) queue_text(child, line, false);
+      },
+      out, err, search);
+}
+
+run_result gpg_run_secret(gpg_env& env, const wxArrayString& argv, const secure_bytes& input,
+                          wxArrayString& out, wxArrayString& err, const wxString& search) {
+  return run_plain(
+      env, argv, [&input](gpg_child& child) { child.queue_input(input.data(), input.size()); },
+      out, err, search);
+}
+
+secure_bytes gpg_secure_text(const wxString& text) { return utf8_secure(text, false); }
 
 run_result gpg_run_pw(gpg_env& env, const wxArrayString& argv, wxArrayString& out,
                       wxArrayString& err, const wxString& search) {

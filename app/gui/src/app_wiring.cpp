@@ -12,6 +12,7 @@
 #include "ecc/domain_selector.h"
 #include "ecc/get_prime.h"
 #include "gnupg/gnupg_select.h"
+#include "gnupg/gpg_key_dialogs.h"
 #include "primitives/seedial.h"
 
 namespace {
@@ -61,6 +62,16 @@ menu_tools program_tools(paxholdFrame& frame, std::function<bool()> check_armed)
   tools[std::size_t(menu_entry::gpg_select)] = [parent, &ctx] {
     gpg_env env{ctx.gnupg, show_gpg_prompt};
     gnupg_select dialog(env, parent);
+    return dialog.ShowModal();
+  };
+  tools[std::size_t(menu_entry::gpg_manage_priv)] = [parent, &ctx] {
+    gpg_env env{ctx.gnupg, show_gpg_prompt};
+    gpg_manag_priv dialog(key_manager_env{env, ctx.key_tray_dir, show_key_file_chooser}, parent);
+    return dialog.ShowModal();
+  };
+  tools[std::size_t(menu_entry::gpg_manage_pub)] = [parent, &ctx] {
+    gpg_env env{ctx.gnupg, show_gpg_prompt};
+    gpg_add_pub dialog(key_manager_env{env, ctx.key_tray_dir, show_key_file_chooser}, parent);
     return dialog.ShowModal();
   };
   tools[std::size_t(menu_entry::about)] = [] {

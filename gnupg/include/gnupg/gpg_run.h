@@ -32,6 +32,10 @@
 //   The passphrase lives in secure memory only while it is written, the
 //   prompt's text is wiped when the run ends, and it is never put on a
 //   command line, in a file or on standard output.
+// gpg_run_secret(env, argv, input, out, err, search): gpg_run with standard
+//   input given as bytes in secure memory (a block that holds a passphrase);
+//   the caller keeps and wipes them. gpg_secure_text(text) gives the UTF-8
+//   bytes of a text straight in secure memory, for building such a block.
 // gpg_run_line(env, line, input, out, err, search): gpg_run on
 //   split_command_line(line) (command_line.h); for the probes only.
 //
@@ -54,6 +58,7 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+#include "common/secure_mem.h"
 #include "gnupg/gnupg_state.h"
 
 // Shows the prompt text and leaves the typed passphrase in `result` (left as
@@ -79,6 +84,9 @@ run_result gpg_run(gpg_env& env, const wxArrayString& argv, const wxArrayString&
                    wxArrayString& out, wxArrayString& err, const wxString& search);
 run_result gpg_run_pw(gpg_env& env, const wxArrayString& argv, wxArrayString& out,
                       wxArrayString& err, const wxString& search);
+run_result gpg_run_secret(gpg_env& env, const wxArrayString& argv, const secure_bytes& input,
+                          wxArrayString& out, wxArrayString& err, const wxString& search);
+secure_bytes gpg_secure_text(const wxString& text);
 run_result gpg_run_line(gpg_env& env, const wxString& line, const wxArrayString& input,
                         wxArrayString& out, wxArrayString& err, const wxString& search);
 
