@@ -27,7 +27,7 @@ protected:
   std::string log_path() const { return path("argv.log"); }
   std::vector<std::string> logged() const {
     std::vector<std::string> v;
-    std::istringstream in(get(log_path()));
+    std::istringstream in(get_text(log_path()));
     for (std::string line; std::getline(in, line);) v.push_back(line);
     return v;
   }
@@ -82,7 +82,7 @@ TEST_P(KeyBlock, OnStandardInputOnlyAndJudgedByTheStatusWord) {
   const new_key_action a = logic.on_go(f);
   EXPECT_TRUE(a.end);
   EXPECT_EQ(a.code, 1);
-  EXPECT_EQ(get(path("stdin")), c.block);
+  EXPECT_EQ(get_text(path("stdin")), c.block);
   EXPECT_EQ(logged(),
             (std::vector<std::string>{"--no-secmem-warning --batch --status-fd 1 --gen-key"}))
       << "no passphrase on the command line";

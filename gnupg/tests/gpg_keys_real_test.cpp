@@ -222,7 +222,7 @@ TEST_F(pasted_text, APastedBlockGoesToGpgWithoutAFile) {
   const std::vector<std::string> block_lines = lines_of(block);
 
   in_other_home([&] {
-    scoped_cwd cwd(work_);
+    testsupport::scoped_cwd cwd(work_);
     gnupg_state other;
     other.gpg_prefix = "gpg ";
     gpg_env other_env{other, nullptr, 120000};
