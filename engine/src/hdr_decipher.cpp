@@ -19,7 +19,7 @@
 #include "engine/hdr_stream.h"
 #include "engine/stream_cnt.h"
 #include "hdr_io.h"
-#include "hdr_keystream.h"
+#include "stream_sources.h"
 
 namespace {
 
@@ -206,7 +206,7 @@ int read_stream(reader_kind kind, std::uint64_t offset, const wxString& cipher_p
   cipher_progress gauge(wxGetTranslation(wxString::FromAscii(deciphering_title)), progress);
 
   kdev_pool_runner own;
-  std::unique_ptr<hdr_keystream> ks;
+  std::unique_ptr<key_stream> ks;
   if (counter_family) {
     counter_run r;
     r.key = key;

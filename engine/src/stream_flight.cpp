@@ -1,6 +1,7 @@
 #include "engine/stream_flight.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include <wx/intl.h>
@@ -8,12 +9,11 @@
 
 #include "cipher_io.h"
 #include "common/report.h"
-#include "common/secure_mem.h"
-#include "counter_core.h"
 #include "engine/cipher_table.h"
 #include "engine/gruvfish_file.h"
 #include "engine/stream_cnt.h"
 #include "engine/threefish_file.h"
+#include "stream_sources.h"
 #include "threefish_file_body.h"
 
 namespace {
@@ -100,7 +100,7 @@ int stream_decipher(std::uint64_t offset, const char* path, const char* out_path
     return 0;
   }
   if (!in.seek(std::int64_t(offset))) return 0;
-  bool ok = false;
+  std::unique_ptr<key_stream> ks;
   if (three) {
     if (in.length() - std::int64_t(offset) < n) {
       report_no_iv();
@@ -110,20 +110,11 @@ int stream_decipher(std::uint64_t offset, const char* path, const char* out_path
       throw_msg(_("blocklength error  in threefish call"), 10);
       return 0;
     }
-    threefish_key ctx;
-    if (!threefish_file_key(key, keylen, ctx)) return 0;
-    ok = threefish_decipher_body(ctx, b, in, std::int64_t(offset), out, gauge);
-    secure_wipe(&ctx, sizeof ctx);
+    ks = make_threefish_keystream(key, keylen, b);
   } else {
-    ok = counter_decipher_body(flight_run(flight, key, keylen, a, n, b), in, std::int64_t(offset),
-                               out, gauge);
+    ks = make_counter_keystream(flight_run(flight, key, keylen, a, n, b));
   }
-  if (!ok) return 0;
-  if (!out.commit()) {
-    report_write_failure();
-    return 0;
-  }
-  return 1;
+  return ks != nullptr && stream_decipher_file(*ks, in, std::int64_t(offset), out, gauge) ? 1 : 0;
 }
 
 }  // namespace
@@ -172,12 +163,8 @@ int encipher_stream(pool_tap& pool, const char* path, const std::uint8_t* key, i
   staged_output out;
   if (!out.open(in_path + c->marker)) return 0;
   cipher_progress gauge(wxGetTranslation(wxString::FromAscii(enciphering_title)), progress);
-  if (!counter_encipher_body(flight_run(c, key, keylen, a, n, b), pool, in, out, gauge)) return 0;
-  if (!out.commit()) {
-    report_write_failure();
-    return 0;
-  }
-  return 1;
+  const std::unique_ptr<key_stream> ks = make_counter_keystream(flight_run(c, key, keylen, a, n, b));
+  return ks != nullptr && stream_encipher_file(*ks, pool, in, out, gauge) ? 1 : 0;
 }
 
 int decipher_stream_by_marker(std::uint64_t offset, const char* path, const std::uint8_t* key,
