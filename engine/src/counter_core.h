@@ -24,6 +24,20 @@ struct counter_run {
   bool gauge_each_block = true;
 };
 
+inline counter_run make_counter_run(const std::uint8_t* key, int keylen, int a, int n, int b,
+                                    algo_code c, kdev_runner* runner, bool gauge_each_block) {
+  counter_run r;
+  r.key = key;
+  r.keylen = keylen;
+  r.a = a;
+  r.n = n;
+  r.b = b;
+  r.c = c;
+  r.runner = runner;
+  r.gauge_each_block = gauge_each_block;
+  return r;
+}
+
 // The block length a counter-mode run can take: even and at least 2 (the
 // IV block's Feistel network needs two equal halves).
 inline bool counter_block_length_ok(int n) { return n >= 2 && n % 2 == 0; }

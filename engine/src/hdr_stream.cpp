@@ -97,20 +97,6 @@ algo_code writer_counter_code(const cipher_info* c) {
   return is(c->name, "F_cnt_1d") ? fcnt_1d_single_thread_code : c->primary_code;
 }
 
-counter_run counter_run_for(const std::uint8_t* key, int keylen, int depth, int half,
-                            int iv_depth, algo_code code, kdev_runner* runner) {
-  counter_run r;
-  r.key = key;
-  r.keylen = keylen;
-  r.a = depth;
-  r.n = half;
-  r.b = iv_depth;
-  r.c = code;
-  r.runner = runner;
-  r.gauge_each_block = true;
-  return r;
-}
-
 bool block_branch(pool_tap& pool, const wxString& cipher_path, const wxString& header_path,
                   const wxString& plain_path, const std::uint8_t* key, int keylen, int rounds,
                   int depth, int half, int chaining, const wxString& name, bool progress) {
@@ -186,8 +172,9 @@ int encipher_cnt_hdr_mt(pool_tap& pool, const wxString& cipher_path, const wxStr
   }
   cipher_progress gauge(wxGetTranslation(wxString::FromAscii(enciphering_title)), progress);
   kdev_pool_runner own;
-  const counter_run r = counter_run_for(key, keylen, depth, half, iv_depth,
-                                        writer_counter_code(c), runner != nullptr ? runner : &own);
+  const counter_run r = make_counter_run(key, keylen, depth, half, iv_depth,
+                                         writer_counter_code(c),
+                                         runner != nullptr ? runner : &own, true);
   std::unique_ptr<key_stream> ks = make_counter_keystream(r);
   if (ks == nullptr) return 0;
   return write_stream(*ks, pool, files, gauge) ? 1 : 0;
@@ -204,7 +191,7 @@ int encipher_hdr(pool_tap& pool, const wxString& cipher_path, const wxString& he
   if (c != nullptr && c->family == cipher_family::flight) {
     if (!counter_block_length_ok(half)) return 0;
     ks = make_counter_keystream(
-        counter_run_for(key, keylen, depth, half, iv_depth, c->primary_code, nullptr));
+        make_counter_run(key, keylen, depth, half, iv_depth, c->primary_code, nullptr, true));
   } else if (c != nullptr && c->family == cipher_family::threefish) {
     if (half != threefish_stream_block_bytes) {
       throw_msg(_("blocklength error  in threefish call"), 10);

@@ -18,6 +18,7 @@
 #include "engine/cipher_table.h"
 #include "primitives/gruvs_develop.h"
 #include "primitives/gruvs_threads.h"
+#include "stream_file.h"
 #include "stream_sources.h"
 
 // ---- Runners ---------------------------------------------------------------
@@ -141,19 +142,6 @@ const cipher_info* counter_cipher(const wxString& name) {
   return c != nullptr && c->family == cipher_family::counter_mt ? c : nullptr;
 }
 
-counter_run make_counter_run(const cipher_info* c, const std::uint8_t* key, int keylen, int a,
-                             int n, int b, kdev_runner* runner) {
-  counter_run r;
-  r.key = key;
-  r.keylen = keylen;
-  r.a = a;
-  r.n = n;
-  r.b = b;
-  r.c = c->primary_code;
-  r.runner = runner;
-  return r;
-}
-
 }  // namespace
 
 int encipher_cnt_mt(pool_tap& pool, const char* path, const std::uint8_t* key, int keylen,
@@ -162,12 +150,8 @@ int encipher_cnt_mt(pool_tap& pool, const char* path, const std::uint8_t* key, i
   if (path == nullptr || key == nullptr || keylen < 1 || !counter_block_length_ok(n)) return 0;
   if (std::strlen(path) > counter_cipher_path_max) return 0;
   const std::string in_path(path);
-  if (!cipher_file_exists(in_path)) {
-    throw_msg(_("File does not exist!!\nAborting."), 2);
-    return 0;
-  }
   cipher_input in;
-  if (!in.open(in_path)) return 0;
+  if (!open_stream_input(in_path, false, in)) return 0;
   const cipher_info* c = counter_cipher(name);
   if (c == nullptr) {
     news_message(_("unknown algorithm! \n aborting (0)"));
@@ -177,9 +161,8 @@ int encipher_cnt_mt(pool_tap& pool, const char* path, const std::uint8_t* key, i
   if (!out.open(in_path + c->marker)) return 0;
   cipher_progress gauge(wxGetTranslation(wxString::FromAscii(enciphering_title)), progress);
   kdev_pool_runner own;
-  counter_run r = make_counter_run(c, key, keylen, a, n, b, runner != nullptr ? runner : &own);
-  r.gauge_each_block = true;
-  const std::unique_ptr<key_stream> ks = make_counter_keystream(r);
+  const std::unique_ptr<key_stream> ks = make_counter_keystream(make_counter_run(
+      key, keylen, a, n, b, c->primary_code, runner != nullptr ? runner : &own, true));
   return ks != nullptr && stream_encipher_file(*ks, pool, in, out, gauge) ? 1 : 0;
 }
 
@@ -191,12 +174,8 @@ int decipher_cnt_mt(std::uint64_t offset, const char* in_path, const char* out_p
     return 0;
   if (std::strlen(in_path) > counter_cipher_path_max) return 0;
   const std::string path(in_path);
-  if (!cipher_file_exists(path)) {
-    throw_msg(_("Cipherfile does not exist!!\nAborting."), 2);
-    return 0;
-  }
   cipher_input in;
-  if (!in.open(path)) return 0;
+  if (!open_stream_input(path, true, in)) return 0;
   const cipher_info* c = counter_cipher(name);
   if (c == nullptr) {
     news_message(_("unknown algorithm! \n aborting (2)"));
@@ -211,8 +190,7 @@ int decipher_cnt_mt(std::uint64_t offset, const char* in_path, const char* out_p
   }
   if (!in.seek(std::int64_t(offset))) return 0;
   kdev_pool_runner own;
-  counter_run r = make_counter_run(c, key, keylen, a, n, b, runner != nullptr ? runner : &own);
-  r.gauge_each_block = false;
-  const std::unique_ptr<key_stream> ks = make_counter_keystream(r);
+  const std::unique_ptr<key_stream> ks = make_counter_keystream(make_counter_run(
+      key, keylen, a, n, b, c->primary_code, runner != nullptr ? runner : &own, false));
   return ks != nullptr && stream_decipher_file(*ks, in, std::int64_t(offset), out, gauge) ? 1 : 0;
 }

@@ -9,10 +9,12 @@
 
 #include "cipher_io.h"
 #include "common/report.h"
+#include "counter_core.h"
 #include "engine/cipher_table.h"
 #include "engine/gruvfish_file.h"
 #include "engine/stream_cnt.h"
 #include "engine/threefish_file.h"
+#include "stream_file.h"
 #include "stream_sources.h"
 #include "threefish_file_body.h"
 
@@ -42,18 +44,10 @@ const cipher_info* flight_cipher(const wxString& name) {
 
 void report_short_name() { news_message(_("Cipher file name too short!\nAborting.")); }
 
+// Flight names develop every block on the calling thread.
 counter_run flight_run(const cipher_info* c, const std::uint8_t* key, int keylen, int a, int n,
                        int b) {
-  counter_run r;
-  r.key = key;
-  r.keylen = keylen;
-  r.a = a;
-  r.n = n;
-  r.b = b;
-  r.c = c->primary_code;
-  r.runner = nullptr;
-  r.gauge_each_block = true;
-  return r;
+  return make_counter_run(key, keylen, a, n, b, c->primary_code, nullptr, true);
 }
 
 // The marker-driven decipherment (out_path null) and the one into a given
@@ -64,12 +58,8 @@ int stream_decipher(std::uint64_t offset, const char* path, const char* out_path
   if (path == nullptr || key == nullptr || keylen < 1) return 0;
   if (std::strlen(path) > flight_cipher_path_max || n < 1) return 0;
   const std::string in_path(path);
-  if (!cipher_file_exists(in_path)) {
-    throw_msg(_("Cipherfile does not exist!!\nAborting."), 2);
-    return 0;
-  }
   cipher_input in;
-  if (!in.open(in_path)) return 0;
+  if (!open_stream_input(in_path, true, in)) return 0;
   std::string plain;
   if (out_path != nullptr) {
     plain = out_path;
@@ -148,12 +138,8 @@ int encipher_stream(pool_tap& pool, const char* path, const std::uint8_t* key, i
   if (path == nullptr || key == nullptr || keylen < 1) return 0;
   if (std::strlen(path) > flight_cipher_path_max) return 0;
   const std::string in_path(path);
-  if (!cipher_file_exists(in_path)) {
-    throw_msg(_("File does not exist!!\nAborting."), 2);
-    return 0;
-  }
   cipher_input in;
-  if (!in.open(in_path)) return 0;
+  if (!open_stream_input(in_path, false, in)) return 0;
   const cipher_info* c = flight_cipher(name);
   if (c == nullptr) {
     news_message(_("unknown algorithm! \n aborting (0)"));
