@@ -149,7 +149,8 @@ int encipher_stream(pool_tap& pool, const char* path, const std::uint8_t* key, i
   staged_output out;
   if (!out.open(in_path + c->marker)) return 0;
   cipher_progress gauge(wxGetTranslation(wxString::FromAscii(enciphering_title)), progress);
-  const std::unique_ptr<key_stream> ks = make_counter_keystream(flight_run(c, key, keylen, a, n, b));
+  const std::unique_ptr<key_stream> ks =
+      make_counter_keystream(flight_run(c, key, keylen, a, n, b));
   return ks != nullptr && stream_encipher_file(*ks, pool, in, out, gauge) ? 1 : 0;
 }
 
