@@ -1,6 +1,7 @@
-// The counter-mode body shared by the F_cnt ciphers (key stream in batches
-// on a runner) and the flight ciphers (calling thread only); see
-// engine/stream_cnt.h for the format.
+// The run parameters of the counter mode shared by the F_cnt ciphers (key
+// stream in batches on a runner) and the flight ciphers (calling thread
+// only), and its counter; see engine/stream_cnt.h for the format and
+// stream_sources.h for the key stream.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,20 @@ struct counter_run {
   bool gauge_each_block = true;
 };
 
+inline counter_run make_counter_run(const std::uint8_t* key, int keylen, int a, int n, int b,
+                                    algo_code c, kdev_runner* runner, bool gauge_each_block) {
+  counter_run r;
+  r.key = key;
+  r.keylen = keylen;
+  r.a = a;
+  r.n = n;
+  r.b = b;
+  r.c = c;
+  r.runner = runner;
+  r.gauge_each_block = gauge_each_block;
+  return r;
+}
+
 // The block length a counter-mode run can take: even and at least 2 (the
 // IV block's Feistel network needs two equal halves).
 inline bool counter_block_length_ok(int n) { return n >= 2 && n % 2 == 0; }
@@ -32,13 +47,6 @@ inline void counter_increment(std::uint8_t* block, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i)
     if (++block[i] != 0) return;
 }
-
-// in is open at its start, its length the plain length.
-bool counter_encipher_body(const counter_run& r, pool_tap& pool, cipher_input& in,
-                           staged_output& out, cipher_progress& gauge);
-// in is positioned at offset, where the body begins.
-bool counter_decipher_body(const counter_run& r, cipher_input& in, std::int64_t offset,
-                           staged_output& out, cipher_progress& gauge);
 
 // "Error, couldn't get IV", shown for 5 seconds.
 void report_no_iv();

@@ -19,7 +19,7 @@
 #include "engine/old_placement.h"
 #include "engine/stream_cnt.h"
 #include "hdr_io.h"
-#include "hdr_keystream.h"
+#include "stream_sources.h"
 
 namespace {
 
@@ -157,20 +157,15 @@ int read_stream(reader_kind kind, std::uint64_t offset, const wxString& cipher_p
   cipher_progress gauge(wxGetTranslation(wxString::FromAscii(deciphering_title)), progress);
 
   kdev_pool_runner own;
-  std::unique_ptr<hdr_keystream> ks;
+  std::unique_ptr<key_stream> ks;
   if (counter_family) {
-    counter_run r;
-    r.key = key;
-    r.keylen = keylen;
-    r.a = depth;
-    r.n = half;
-    r.b = iv_depth;
-    r.c = c->primary_code;
     const bool workers = c->family == cipher_family::counter_mt;
-    r.runner = workers ? (runner != nullptr ? runner : &own) : nullptr;
     // The worker reader moves the gauge once per round only.
-    r.gauge_each_block = !workers;
-    ks = make_counter_keystream(r);
+    ks = make_counter_keystream(make_counter_run(key, keylen, depth, half, iv_depth,
+                                                 c->primary_code,
+                                                 workers ? (runner != nullptr ? runner : &own)
+                                                         : nullptr,
+                                                 !workers));
     if (ks == nullptr) return 0;
   } else if (c->family == cipher_family::gruvfish) {
     if (half != gruvfish_stream_block_bytes) {

@@ -15,7 +15,7 @@
 #include "engine/stream_cnt.h"
 #include "hdr_block.h"
 #include "hdr_io.h"
-#include "hdr_keystream.h"
+#include "stream_sources.h"
 
 namespace {
 
@@ -81,21 +81,12 @@ private:
 };
 
 // IV block and key stream of one stream body over the joined files.
-bool write_stream(hdr_keystream& ks, pool_tap& pool, writer_files& files,
+bool write_stream(key_stream& ks, pool_tap& pool, writer_files& files,
                   cipher_progress& gauge) {
-  const std::size_t U = ks.block_bytes();
-  secure_bytes iv(U), block(U);
-  if (iv.size() != U || block.size() != U) return false;
   if (!files.copy_cipher_file()) return false;
-  if (!pool.get_bytes(iv.data(), int(U))) return false;
-  if (!ks.start_encipher(iv.data(), block.data())) return false;
   staged_sink sink(files.output());
-  if (!sink.write(block.data(), U)) return false;
   joined_source& src = files.source();
-  const std::int64_t L = src.length();
-  const std::int64_t M = L / std::int64_t(U);
-  if (!ks.run(M, std::size_t(L - M * std::int64_t(U)), src, sink, gauge)) return false;
-  return files.commit();
+  return stream_encipher_body(ks, pool, src, src.length(), sink, gauge) && files.commit();
 }
 
 bool key_ok(const std::uint8_t* key, int keylen) { return key != nullptr && keylen >= 1; }
@@ -104,20 +95,6 @@ bool key_ok(const std::uint8_t* key, int keylen) { return key != nullptr && keyl
 // F_cnt_1d on its single-thread form.
 algo_code writer_counter_code(const cipher_info* c) {
   return is(c->name, "F_cnt_1d") ? fcnt_1d_single_thread_code : c->primary_code;
-}
-
-counter_run counter_run_for(const std::uint8_t* key, int keylen, int depth, int half,
-                            int iv_depth, algo_code code, kdev_runner* runner) {
-  counter_run r;
-  r.key = key;
-  r.keylen = keylen;
-  r.a = depth;
-  r.n = half;
-  r.b = iv_depth;
-  r.c = code;
-  r.runner = runner;
-  r.gauge_each_block = true;
-  return r;
 }
 
 bool block_branch(pool_tap& pool, const wxString& cipher_path, const wxString& header_path,
@@ -195,9 +172,10 @@ int encipher_cnt_hdr_mt(pool_tap& pool, const wxString& cipher_path, const wxStr
   }
   cipher_progress gauge(wxGetTranslation(wxString::FromAscii(enciphering_title)), progress);
   kdev_pool_runner own;
-  const counter_run r = counter_run_for(key, keylen, depth, half, iv_depth,
-                                        writer_counter_code(c), runner != nullptr ? runner : &own);
-  std::unique_ptr<hdr_keystream> ks = make_counter_keystream(r);
+  const counter_run r = make_counter_run(key, keylen, depth, half, iv_depth,
+                                         writer_counter_code(c),
+                                         runner != nullptr ? runner : &own, true);
+  std::unique_ptr<key_stream> ks = make_counter_keystream(r);
   if (ks == nullptr) return 0;
   return write_stream(*ks, pool, files, gauge) ? 1 : 0;
 }
@@ -209,11 +187,11 @@ int encipher_hdr(pool_tap& pool, const wxString& cipher_path, const wxString& he
   writer_files files;
   if (!files.check(cipher_path, header_path, plain_path) || !files.open()) return 0;
   const cipher_info* c = find_cipher(name);
-  std::unique_ptr<hdr_keystream> ks;
+  std::unique_ptr<key_stream> ks;
   if (c != nullptr && c->family == cipher_family::flight) {
     if (!counter_block_length_ok(half)) return 0;
     ks = make_counter_keystream(
-        counter_run_for(key, keylen, depth, half, iv_depth, c->primary_code, nullptr));
+        make_counter_run(key, keylen, depth, half, iv_depth, c->primary_code, nullptr, true));
   } else if (c != nullptr && c->family == cipher_family::threefish) {
     if (half != threefish_stream_block_bytes) {
       throw_msg(_("blocklength error  in threefish call"), 10);

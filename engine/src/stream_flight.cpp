@@ -1,6 +1,7 @@
 #include "engine/stream_flight.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include <wx/intl.h>
@@ -8,12 +9,13 @@
 
 #include "cipher_io.h"
 #include "common/report.h"
-#include "common/secure_mem.h"
 #include "counter_core.h"
 #include "engine/cipher_table.h"
 #include "engine/gruvfish_file.h"
 #include "engine/stream_cnt.h"
 #include "engine/threefish_file.h"
+#include "stream_file.h"
+#include "stream_sources.h"
 #include "threefish_file_body.h"
 
 namespace {
@@ -42,18 +44,10 @@ const cipher_info* flight_cipher(const wxString& name) {
 
 void report_short_name() { news_message(_("Cipher file name too short!\nAborting.")); }
 
+// Flight names develop every block on the calling thread.
 counter_run flight_run(const cipher_info* c, const std::uint8_t* key, int keylen, int a, int n,
                        int b) {
-  counter_run r;
-  r.key = key;
-  r.keylen = keylen;
-  r.a = a;
-  r.n = n;
-  r.b = b;
-  r.c = c->primary_code;
-  r.runner = nullptr;
-  r.gauge_each_block = true;
-  return r;
+  return make_counter_run(key, keylen, a, n, b, c->primary_code, nullptr, true);
 }
 
 // The marker-driven decipherment (out_path null) and the one into a given
@@ -64,12 +58,8 @@ int stream_decipher(std::uint64_t offset, const char* path, const char* out_path
   if (path == nullptr || key == nullptr || keylen < 1) return 0;
   if (std::strlen(path) > flight_cipher_path_max || n < 1) return 0;
   const std::string in_path(path);
-  if (!cipher_file_exists(in_path)) {
-    throw_msg(_("Cipherfile does not exist!!\nAborting."), 2);
-    return 0;
-  }
   cipher_input in;
-  if (!in.open(in_path)) return 0;
+  if (!open_stream_input(in_path, true, in)) return 0;
   std::string plain;
   if (out_path != nullptr) {
     plain = out_path;
@@ -100,7 +90,7 @@ int stream_decipher(std::uint64_t offset, const char* path, const char* out_path
     return 0;
   }
   if (!in.seek(std::int64_t(offset))) return 0;
-  bool ok = false;
+  std::unique_ptr<key_stream> ks;
   if (three) {
     if (in.length() - std::int64_t(offset) < n) {
       report_no_iv();
@@ -110,20 +100,11 @@ int stream_decipher(std::uint64_t offset, const char* path, const char* out_path
       throw_msg(_("blocklength error  in threefish call"), 10);
       return 0;
     }
-    threefish_key ctx;
-    if (!threefish_file_key(key, keylen, ctx)) return 0;
-    ok = threefish_decipher_body(ctx, b, in, std::int64_t(offset), out, gauge);
-    secure_wipe(&ctx, sizeof ctx);
+    ks = make_threefish_keystream(key, keylen, b);
   } else {
-    ok = counter_decipher_body(flight_run(flight, key, keylen, a, n, b), in, std::int64_t(offset),
-                               out, gauge);
+    ks = make_counter_keystream(flight_run(flight, key, keylen, a, n, b));
   }
-  if (!ok) return 0;
-  if (!out.commit()) {
-    report_write_failure();
-    return 0;
-  }
-  return 1;
+  return ks != nullptr && stream_decipher_file(*ks, in, std::int64_t(offset), out, gauge) ? 1 : 0;
 }
 
 }  // namespace
@@ -162,12 +143,8 @@ static int flight_encipher_file(pool_tap& pool, const char* path, const char* ou
   if (path == nullptr || key == nullptr || keylen < 1) return 0;
   if (std::strlen(path) > flight_cipher_path_max) return 0;
   const std::string in_path(path);
-  if (!cipher_file_exists(in_path)) {
-    throw_msg(_("File does not exist!!\nAborting."), 2);
-    return 0;
-  }
   cipher_input in;
-  if (!in.open(in_path)) return 0;
+  if (!open_stream_input(in_path, false, in)) return 0;
   const cipher_info* c = flight_cipher(name);
   if (c == nullptr) {
     news_message(_("unknown algorithm! \n aborting (0)"));
@@ -177,12 +154,9 @@ static int flight_encipher_file(pool_tap& pool, const char* path, const char* ou
   staged_output out;
   if (!out.open(out_path != nullptr ? std::string(out_path) : in_path + c->marker)) return 0;
   cipher_progress gauge(wxGetTranslation(wxString::FromAscii(enciphering_title)), progress);
-  if (!counter_encipher_body(flight_run(c, key, keylen, a, n, b), pool, in, out, gauge)) return 0;
-  if (!out.commit()) {
-    report_write_failure();
-    return 0;
-  }
-  return 1;
+  const std::unique_ptr<key_stream> ks =
+      make_counter_keystream(flight_run(c, key, keylen, a, n, b));
+  return ks != nullptr && stream_encipher_file(*ks, pool, in, out, gauge) ? 1 : 0;
 }
 
 int encipher_stream(pool_tap& pool, const char* path, const std::uint8_t* key,

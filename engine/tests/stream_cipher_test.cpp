@@ -414,6 +414,53 @@ TEST_F(StreamStructure, GruvfishIvBlockAndBothKeyStreams) {
   std::free(gk);
 }
 
+// Bodies of many read chunks: the key stream runs on across every chunk,
+// in worker batches as on the calling thread.
+TEST_F(StreamStructure, KeyStreamRunsOnAcrossReadChunks) {
+  const int n = 480;
+  const std::size_t blocks = 300;
+  const bytes data = seeded_bytes(blocks * n + 17, 6);
+  put(path("c"), data);
+  kdev_inline_runner inline_runner;
+  counting_runner counting(inline_runner);
+  seeded_tap tap(51);
+  ASSERT_EQ(encipher_cnt_mt(tap, path("c").c_str(), key(), keylen(), 3, n, 2, "F_cnt_1c", false,
+                            &counting),
+            1);
+  EXPECT_EQ(counting.started, 296) << "batches while more than four whole blocks remain";
+  const bytes body = get(path("c_1c"));
+  ASSERT_EQ(body.size(), data.size() + std::size_t(n));
+  bytes counter(static_cast<std::size_t>(n));
+  ASSERT_TRUE(
+      feistel_block(n, keylen(), body.data(), counter.data(), key(), -4, 2, 0, nullptr, 9));
+  for (std::size_t k = 0; k * n < data.size(); ++k) {
+    bytes ks = counter;
+    ASSERT_TRUE(k_develop_f4(n, ks.data(), 0, nullptr, keylen(), key(), 3, 9, nullptr));
+    for (std::size_t j = 0; j < std::size_t(n) && k * n + j < data.size(); ++j)
+      ASSERT_EQ(body[n + k * n + j] ^ ks[j], data[k * n + j]) << k << " " << j;
+    add_one(counter.data(), counter.size());
+  }
+  ASSERT_EQ(decipher_cnt_mt(0, path("c_1c").c_str(), path("back").c_str(), key(), keylen(), 3, n,
+                            2, "F_cnt_1c", false, &inline_runner),
+            1);
+  EXPECT_EQ(get(path("back")), data);
+
+  const bytes tdata = seeded_bytes(1300 * 128 + 9, 7);
+  put(path("t"), tdata);
+  ASSERT_TRUE(enc(path("t"), "threefish", {0, 0, 128}, tap));
+  const bytes tbody = get(path("t_tf"));
+  ASSERT_EQ(tbody.size(), tdata.size() + 128);
+  const threefish_key ctx = threefish_ctx(test_key());
+  bytes tcounter(128), tks(128);
+  threefish_decrypt_block_bytes(ctx, tbody.data(), tcounter.data());
+  for (std::size_t k = 0; k * 128 < tdata.size(); ++k) {
+    add_one(tcounter.data(), 128);
+    threefish_encrypt_block_bytes(ctx, tcounter.data(), tks.data());
+    for (std::size_t j = 0; j < 128 && k * 128 + j < tdata.size(); ++j)
+      ASSERT_EQ(tbody[128 + k * 128 + j] ^ tks[j], tdata[k * 128 + j]) << k << " " << j;
+  }
+}
+
 // ---- Naming and refusals ----------------------------------------------------------
 
 using StreamNaming = stream_files;
