@@ -28,6 +28,7 @@ public:
   bool lock_plain(const wxString& name, longnumber& key) override;
   int check_key_id(wxString& id) override;
   append_result append(store_file f, const std::string& bytes) override;
+  append_result append_all(const std::vector<store_append>& records) override;
 
 private:
   const wxString& secrets_dir_;
