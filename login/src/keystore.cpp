@@ -235,8 +235,10 @@ find_result find_priv_record(const wxString& plain_path, const wxString& id,
   const find_result r =
       find_record(plain_path, id, priv_labels, widths, 4, w.skip, w.retry ? 2 : 0, f, at);
   if (missing) *missing = named[at];
-  if (r == find_result::found)
+  if (r == find_result::found || r == find_result::field_missing) {
+    f.resize(4);
     out = {from_utf8(f[0]), from_utf8(f[1]), from_utf8(f[2]), from_utf8(f[3])};
+  }
   return r;
 }
 
@@ -250,8 +252,10 @@ find_result find_pub_record(const wxString& plain_path, const wxString& id,
   const find_result r =
       find_record(plain_path, id, pub_labels, widths, 5, w.skip, w.retry ? 2 : 0, f, at);
   if (missing) *missing = named[at];
-  if (r == find_result::found)
+  if (r == find_result::found || r == find_result::field_missing) {
+    f.resize(5);
     out = {from_utf8(f[0]), from_utf8(f[1]), from_utf8(f[2]), from_utf8(f[3]), from_utf8(f[4])};
+  }
   return r;
 }
 

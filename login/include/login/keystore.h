@@ -142,6 +142,7 @@ constexpr int id_check_width = 400;        // check_key_id and friends
 constexpr int priv_chooser_list_width = 500;
 constexpr int priv_manager_list_width = 500;
 constexpr int pub_chooser_list_width = 1000;
+constexpr int pub_editor_list_width = 500;
 
 struct name_entry {
   wxString id;
@@ -189,7 +190,8 @@ enum class record_field : std::uint8_t { none, name, domain, x, y, d };
 // Scans " id: " tokens; a different id steps over the record's other fields;
 // where no "id:" label stands one character is skipped. The id compares
 // byte for byte with the UTF-8 form of `id`. `missing` (optional) names the
-// field that was not read, none otherwise.
+// field that was not read, none otherwise; with field_missing `out` holds
+// the fields read before it (the rest empty).
 find_result find_priv_record(const wxString& plain_path, const wxString& id,
                              const priv_find_widths& w, priv_record& out,
                              record_field* missing = nullptr);
