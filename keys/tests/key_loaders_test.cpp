@@ -77,7 +77,6 @@ TEST_F(loaders, each_public_failure_has_its_message_and_changes_nothing) {
     put_locked(store_file::pub_keys, c.text);
     const auto before = snapshot();
     rep.clear();
-    rep.kinds.clear();
     EXPECT_FALSE(load_pubky_store(env, target, c.id));
     EXPECT_EQ(rep.kind_of(c.message), c.kind) << rep.all();
     expect_target_kept();

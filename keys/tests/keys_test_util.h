@@ -34,6 +34,10 @@ public:
     kinds.push_back("thrown " + std::to_string(seconds));
     return recording_reporter::thrown(text, seconds);
   }
+  void clear() {
+    recording_reporter::clear();
+    kinds.clear();
+  }
   // The kind of the first message with this text, "" when none.
   std::string kind_of(const wxString& text) const {
     for (std::size_t i = 0; i < messages.size(); ++i)
