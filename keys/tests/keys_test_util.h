@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "login/keystore.h"
 #include "login/locked_cph.h"
 #include "login/locked_file.h"
+#include "login/store_update.h"
 #include "store_test_util.h"
 
 namespace keys_test {
@@ -28,12 +30,18 @@ class kind_reporter : public recording_reporter {
 public:
   int news(const wxString& text) override {
     kinds.push_back("news");
-    return recording_reporter::news(text);
+    recording_reporter::news(text);
+    if (while_shown) while_shown(text);
+    return 1;
   }
   int thrown(const wxString& text, int seconds) override {
     kinds.push_back("thrown " + std::to_string(seconds));
-    return recording_reporter::thrown(text, seconds);
+    recording_reporter::thrown(text, seconds);
+    if (while_shown) while_shown(text);
+    return 1;
   }
+  // Runs while a box is open (as a timer tick would arrive then).
+  std::function<void(const wxString&)> while_shown;
   void clear() {
     recording_reporter::clear();
     kinds.clear();
@@ -60,6 +68,35 @@ inline std::string hex_of(longnumber& n) {
   n.to_hex(h, false);
   return h.ToStdString();
 }
+
+// The forced failures of a store change.
+enum class fault { tampered_mac, read_only_folder, second_rename };
+
+inline int& renames_seen() {
+  static int n = 0;
+  return n;
+}
+inline bool fail_second_rename(const wxString& from, const wxString& to) {
+  return ++renames_seen() != 2 && store_io::rename(from, to);
+}
+
+// While alive: the data folder read-only (also to root), or the commit's
+// second rename failing. The tampered MAC is set up by the fixture.
+class fault_scope {
+public:
+  fault_scope(fault f, const fs::path& dir) {
+    if (f == fault::read_only_folder) ro_ = std::make_unique<read_only_folder>(dir);
+    if (f == fault::second_rename) {
+      renames_seen() = 0;
+      store_txn::set_commit_rename(fail_second_rename);
+    }
+  }
+  ~fault_scope() { store_txn::set_commit_rename(nullptr); }
+
+private:
+  permission_checks_on checks_;
+  std::unique_ptr<read_only_folder> ro_;
+};
 
 class keys_case : public folder_test {
 protected:
