@@ -92,11 +92,13 @@ std::optional<int> load_save_pub_logic::on_retrieve(
   }
   if (!guard()) return cancel_code;
   pubky_copy(env_.cur_pubkey, &shown_);
+  refresh_ = true;
   return std::nullopt;
 }
 
-std::optional<int> load_save_pub_logic::on_import(const wxString& path) {
+std::optional<int> load_save_pub_logic::on_import(const std::function<wxString()>& choose) {
   if (!guard()) return cancel_code;
+  const wxString path = choose ? choose() : wxString();
   ell_pubkey last;
   pubky_copy(last, &shown_);
   if (!read_pell(shown_, path)) {
@@ -117,5 +119,6 @@ std::optional<int> load_save_pub_logic::on_import(const wxString& path) {
     return std::nullopt;
   }
   pubky_copy(env_.cur_pubkey, &shown_);
+  refresh_ = true;
   return std::nullopt;
 }

@@ -131,7 +131,7 @@ TEST_F(entry, import_takes_a_listed_domains_key_into_cur_pubkey) {
   const stored_key k = key_on(other, 4, "dave", "Dave");
   ASSERT_EQ(write_pell(wpath("dave.pell"), {"dave", "Dave", kDomStretch253Name, k.x, k.y}),
             pell_result::written);
-  EXPECT_EQ(logic.on_import(wpath("dave.pell")), std::nullopt);
+  EXPECT_EQ(logic.on_import([&] { return wxString(wpath("dave.pell")); }), std::nullopt);
   EXPECT_EQ(cur_pubkey.id, wxString("dave"));
   EXPECT_EQ(logic.fields().x, wxString(k.x));
 
@@ -142,7 +142,7 @@ TEST_F(entry, import_takes_a_listed_domains_key_into_cur_pubkey) {
   ASSERT_EQ(write_pell(wpath("cur.pell"), {"cur", "Cur", "p256r1", c.x, c.y}),
             pell_result::written);
   rep.clear();
-  EXPECT_EQ(logic.on_import(wpath("cur.pell")), std::nullopt);
+  EXPECT_EQ(logic.on_import([&] { return wxString(wpath("cur.pell")); }), std::nullopt);
   EXPECT_EQ(rep.kind_of(et::domain_unknown), message_box_kind) << rep.all();
   EXPECT_EQ(logic.shown().id, wxString("dave"));
   EXPECT_EQ(cur_pubkey.id, wxString("dave"));
@@ -151,13 +151,13 @@ TEST_F(entry, import_takes_a_listed_domains_key_into_cur_pubkey) {
   ASSERT_EQ(write_pell(wpath("off.pell"), {"off", "Off", kDomStretch253Name, k.x, c.y}),
             pell_result::written);
   rep.clear();
-  EXPECT_EQ(logic.on_import(wpath("off.pell")), std::nullopt);
+  EXPECT_EQ(logic.on_import([&] { return wxString(wpath("off.pell")); }), std::nullopt);
   EXPECT_EQ(rep.kind_of(et::off_curve), message_box_kind) << rep.all();
   EXPECT_EQ(logic.shown().id, wxString("dave"));
 
   // Cancelled.
   rep.clear();
-  EXPECT_EQ(logic.on_import(""), std::nullopt);
+  EXPECT_EQ(logic.on_import([&] { return wxString(""); }), std::nullopt);
   EXPECT_TRUE(rep.saw("File not present!"));
   EXPECT_EQ(rep.kind_of(et::malformed), "news");
   EXPECT_EQ(cur_pubkey.id, wxString("dave"));
@@ -172,7 +172,7 @@ TEST_F(entry, retrieve_tests_the_chosen_key_and_makes_it_current) {
   EXPECT_EQ(cur_pubkey.id, wxString("alice"));
   armed = false;
   EXPECT_EQ(logic.on_save_locally(logic.fields()), load_save_pub_logic::cancel_code);
-  EXPECT_EQ(logic.on_import(""), load_save_pub_logic::cancel_code);
+  EXPECT_EQ(logic.on_import([&] { return wxString(""); }), load_save_pub_logic::cancel_code);
 }
 
 }  // namespace

@@ -23,8 +23,8 @@
 //                        loads into it); then accept_pubky ("invalid public
 //                        key\nwill not use!", 2 s), the guard, and
 //                        cur_pubkey := the shown key.
-// on_import(path)        the guard; read_pell into the shown key (the path
-//                        the open chooser gave, "" when cancelled); its
+// on_import(choose)      the guard; read_pell into the shown key from the
+//                        path choose() gives ("" when cancelled); its
 //                        domain must be in the domain list (cur_domain
 //                        counts only when listed) and the point on its
 //                        curve; any refusal puts the shown key back as it
@@ -58,8 +58,15 @@ public:
 
   std::optional<int> on_save_locally(const pub_fields& typed);
   std::optional<int> on_retrieve(const std::function<void(ell_pubkey&)>& chooser);
-  std::optional<int> on_import(const wxString& path);
+  std::optional<int> on_import(const std::function<wxString()>& choose);
   std::optional<int> on_exit() { return cancel_code; }
+  // True once after an action that made the shown key current: the fields
+  // then show it anew.
+  bool take_refresh() {
+    const bool r = refresh_;
+    refresh_ = false;
+    return r;
+  }
 
 private:
   bool guard() { return !check_armed_ || check_armed_(); }
@@ -67,6 +74,7 @@ private:
   keys_env& env_;
   std::function<bool()> check_armed_;
   ell_pubkey shown_;
+  bool refresh_ = false;
 };
 
 // True when the value can be stored as one token: not empty, not only
