@@ -172,7 +172,9 @@ TEST_F(MainWindow, StartsShowsItsMenuAndQuitsWritingSettingsAndPool) {
                          it.entry == menu_entry::domain_dialog ||
                          it.entry == menu_entry::check_domain ||
                          it.entry == menu_entry::make_prime || it.entry == menu_entry::about ||
-                         it.entry == menu_entry::gpg_select;
+                         it.entry == menu_entry::gpg_select ||
+                         it.entry == menu_entry::load_save_public ||
+                         it.entry == menu_entry::edit_pubkeys;
       EXPECT_EQ(frame->item(it.entry)->IsEnabled(), wired) << it.label;
     }
 
