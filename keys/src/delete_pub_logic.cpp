@@ -43,26 +43,33 @@ bool delete_pub_logic::selected(int sel) const {
   return false;
 }
 
-int delete_pub_logic::record_of_row(const keylist& list, int sel, const wxString& id,
-                                    bool by_position) {
-  if (by_position && std::size_t(sel) < list.size() && list[std::size_t(sel)]->id == id)
-    return sel;
+int delete_pub_logic::record_of_row(const keylist& list, const wxString& id, int position) {
+  if (position >= 0 && std::size_t(position) < list.size() &&
+      list[std::size_t(position)]->id == id)
+    return position;
   for (std::size_t i = 0; i < list.size(); ++i)
     if (list[i]->id == id) return int(i);
   news_message(tr(edt::not_found));
   return -1;
 }
 
-std::optional<int> delete_pub_logic::on_delete(int sel) {
+std::optional<int> delete_pub_logic::row_action(int sel, const row_work& work) {
   idle_count_ = 0;
   busy_scope busy(nostop_);
   if (!guard()) return cancel_code;
   if (!selected(sel)) return std::nullopt;
-  const wxString id = key_ids_[std::size_t(sel)];
   pub_rewrite rw(env_);
   if (!rw.read(nostop_ != 0)) return std::nullopt;
+  return work(rw, key_ids_[std::size_t(sel)]);
+}
+
+std::optional<int> delete_pub_logic::on_delete(int sel) {
+  return row_action(sel, [&](pub_rewrite& rw, const wxString& id) { return remove(rw, sel, id); });
+}
+
+std::optional<int> delete_pub_logic::remove(pub_rewrite& rw, int sel, const wxString& id) {
   keylist& list = rw.list();
-  const int at = record_of_row(list, sel, id, true);
+  const int at = record_of_row(list, id, sel);
   if (at < 0) return std::nullopt;
   std::unique_ptr<ell_pubkey> gone = std::move(list[std::size_t(at)]);
   list.erase(list.begin() + at);
@@ -78,21 +85,16 @@ std::optional<int> delete_pub_logic::on_delete(int sel) {
 }
 
 std::optional<int> delete_pub_logic::on_export(int sel, const save_chooser& choose) {
-  idle_count_ = 0;
-  busy_scope busy(nostop_);
-  if (!guard()) return cancel_code;
-  if (!selected(sel)) return std::nullopt;
-  const wxString id = key_ids_[std::size_t(sel)];
   // The key list is read from work copies; nothing is written back, since
   // the export leaves the store as it is.
-  pub_rewrite rw(env_);
-  if (!rw.read(nostop_ != 0)) return std::nullopt;
-  const int at = record_of_row(rw.list(), sel, id, true);
-  if (at < 0) return std::nullopt;
-  ell_pubkey& k = *rw.list()[std::size_t(at)];
-  const wxString path = choose ? choose(k.id + ".pell") : wxString();
-  write_pell(path, {k.id, k.holder, k.dom_name, coordinate_hex(k.Q.x), coordinate_hex(k.Q.y)});
-  return std::nullopt;
+  return row_action(sel, [&](pub_rewrite& rw, const wxString& id) -> std::optional<int> {
+    const int at = record_of_row(rw.list(), id, sel);
+    if (at < 0) return std::nullopt;
+    ell_pubkey& k = *rw.list()[std::size_t(at)];
+    const wxString path = choose ? choose(k.id + ".pell") : wxString();
+    write_pell(path, {k.id, k.holder, k.dom_name, coordinate_hex(k.Q.x), coordinate_hex(k.Q.y)});
+    return std::nullopt;
+  });
 }
 
 std::optional<int> delete_pub_logic::on_import(const open_chooser& choose) {
@@ -144,16 +146,13 @@ std::optional<int> delete_pub_logic::on_import(const open_chooser& choose) {
 }
 
 std::optional<int> delete_pub_logic::move(int sel, move_kind kind) {
-  idle_count_ = 0;
-  busy_scope busy(nostop_);
-  if (!guard()) return cancel_code;
-  if (!selected(sel)) return std::nullopt;
-  const wxString id = key_ids_[std::size_t(sel)];
-  pub_rewrite rw(env_);
-  if (!rw.read(nostop_ != 0)) return std::nullopt;
+  return row_action(sel, [&](pub_rewrite& rw, const wxString& id) { return reorder(rw, id, kind); });
+}
+
+std::optional<int> delete_pub_logic::reorder(pub_rewrite& rw, const wxString& id, move_kind kind) {
   keylist& list = rw.list();
   if (list.size() <= 1) return std::nullopt;
-  const int at = record_of_row(list, sel, id, false);
+  const int at = record_of_row(list, id, -1);
   if (at < 0) return std::nullopt;
   const std::size_t i = std::size_t(at), last = list.size() - 1;
   const bool up = kind == move_kind::up || kind == move_kind::top;

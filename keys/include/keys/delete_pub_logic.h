@@ -43,6 +43,8 @@
 #include "keys/keys_env.h"
 #include "keys/pub_keylist.h"
 
+class pub_rewrite;
+
 class delete_pub_logic {
 public:
   static constexpr int timer_ms = 6000;
@@ -75,12 +77,20 @@ public:
 
 private:
   enum class move_kind { up, down, top, bottom };
+  // The frame of delete, export and the moves: the count reset, nostop set
+  // for the whole run, the guard, a selected row and the key list read from
+  // work copies; then the action's own work on them.
+  using row_work = std::function<std::optional<int>(pub_rewrite& rw, const wxString& id)>;
+  std::optional<int> row_action(int sel, const row_work& work);
+  std::optional<int> remove(pub_rewrite& rw, int sel, const wxString& id);
+  std::optional<int> reorder(pub_rewrite& rw, const wxString& id, move_kind kind);
   std::optional<int> move(int sel, move_kind kind);
   bool guard() { return !check_armed_ || check_armed_(); }
   bool selected(int sel) const;
-  // Index of the row's record: the row's position when its id matches,
-  // else the first record with the id; -1 when none (after its message).
-  static int record_of_row(const keylist& list, int sel, const wxString& id, bool by_position);
+  // Index of the row's record: `position` when the record there has the id
+  // (none: -1), else the first record with the id; -1 when none (after its
+  // message).
+  static int record_of_row(const keylist& list, const wxString& id, int position);
 
   keys_env& env_;
   std::function<bool()> check_armed_;
