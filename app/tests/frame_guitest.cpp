@@ -160,7 +160,9 @@ TEST_F(MainWindow, StartsShowsItsMenuAndQuitsWritingSettingsAndPool) {
                          it.entry == menu_entry::make_prime || it.entry == menu_entry::about ||
                          it.entry == menu_entry::gpg_select ||
                          it.entry == menu_entry::gpg_manage_priv ||
-                         it.entry == menu_entry::gpg_manage_pub;
+                         it.entry == menu_entry::gpg_manage_pub ||
+                         it.entry == menu_entry::load_save_public ||
+                         it.entry == menu_entry::edit_pubkeys;
       EXPECT_EQ(frame->controller().is_wired(it.entry), wired) << it.label;
       EXPECT_EQ(frame->item(it.entry)->IsEnabled(), wired && !is_gpg_operation(it.entry))
           << it.label;

@@ -183,9 +183,13 @@ bool list_name_records(const wxString& plain_path, int width, std::vector<name_e
 namespace {
 
 // The finder of the key loaders over the labels of one key file; widths[0]
-// is the id's, widths[1..] the found record's fields.
+// is the id's, widths[1..] the found record's fields. `retried` fields (the
+// holder and domain when asked) are looked for one character on after each
+// mismatch. missing := the index of the field not read.
 find_result find_record(const wxString& plain_path, const wxString& id, const char* const* labels,
-                        const int* widths, int count, int skip, std::vector<std::string>& fields) {
+                        const int* widths, int count, int skip, int retried,
+                        std::vector<std::string>& fields, int& missing) {
+  missing = 0;
   record_scan::reader r(plain_path);
   if (!r.is_open()) return find_result::no_file;
   const std::string wanted = to_utf8(id);
@@ -198,12 +202,16 @@ find_result find_record(const wxString& plain_path, const wxString& id, const ch
       continue;
     }
     if (token == wanted) break;
-    for (int i = 1; i < count; ++i)
-      if (r.field(labels[i], skip, nullptr) != 1) break;
+    for (int i = 1; i < count; ++i) r.field(labels[i], skip, nullptr);
   }
   fields.assign(1, token);
   for (int i = 1; i < count; ++i) {
-    if (r.field(labels[i], widths[i], &token) != 1) return find_result::field_missing;
+    int got = r.field(labels[i], widths[i], &token);
+    while (got == 0 && i <= retried && r.skip_char()) got = r.field(labels[i], widths[i], &token);
+    if (got != 1) {
+      missing = i;
+      return find_result::field_missing;
+    }
     fields.push_back(token);
   }
   return find_result::found;
@@ -235,27 +243,63 @@ list_end read_list(const wxString& plain_path, const char* const* labels, const 
 }  // namespace
 
 find_result find_priv_record(const wxString& plain_path, const wxString& id,
-                             const priv_find_widths& w, priv_record& out) {
+                             const priv_find_widths& w, priv_record& out, record_field* missing) {
   const int widths[] = {w.id, w.name, w.domain, w.d};
+  static const record_field named[] = {record_field::none, record_field::name,
+                                       record_field::domain, record_field::d};
   std::vector<std::string> f;
-  const find_result r = find_record(plain_path, id, priv_labels, widths, 4, w.skip, f);
-  if (r != find_result::found) return r;
+  int at = 0;
+  find_result r =
+      find_record(plain_path, id, priv_labels, widths, 4, w.skip, w.retry ? 2 : 0, f, at);
+  if (r != find_result::found && r != find_result::field_missing) {
+    if (missing) *missing = named[at];
+    return r;
+  }
+  // A field that is not text counts as the first one missing.
+  f.resize(4);
   priv_record got;
   wxString* fields[] = {&got.id, &got.name, &got.domain, &got.d_hex};
-  if (!all_text(f, fields)) return find_result::field_missing;
+  for (int i = 0; i < 4; ++i) {
+    if (i == at && r == find_result::field_missing) break;
+    if (!from_utf8(f[std::size_t(i)], *fields[i])) {
+      fields[i]->clear();
+      at = i;
+      r = find_result::field_missing;
+      break;
+    }
+  }
+  if (missing) *missing = named[at];
   out = got;
   return r;
 }
 
 find_result find_pub_record(const wxString& plain_path, const wxString& id,
-                            const pub_find_widths& w, pub_record& out) {
+                            const pub_find_widths& w, pub_record& out, record_field* missing) {
   const int widths[] = {w.id, w.name, w.domain, w.x, w.y};
+  static const record_field named[] = {record_field::none, record_field::name,
+                                       record_field::domain, record_field::x, record_field::y};
   std::vector<std::string> f;
-  const find_result r = find_record(plain_path, id, pub_labels, widths, 5, w.skip, f);
-  if (r != find_result::found) return r;
+  int at = 0;
+  find_result r =
+      find_record(plain_path, id, pub_labels, widths, 5, w.skip, w.retry ? 2 : 0, f, at);
+  if (r != find_result::found && r != find_result::field_missing) {
+    if (missing) *missing = named[at];
+    return r;
+  }
+  // A field that is not text counts as the first one missing.
+  f.resize(5);
   pub_record got;
   wxString* fields[] = {&got.id, &got.name, &got.domain, &got.x_hex, &got.y_hex};
-  if (!all_text(f, fields)) return find_result::field_missing;
+  for (int i = 0; i < 5; ++i) {
+    if (i == at && r == find_result::field_missing) break;
+    if (!from_utf8(f[std::size_t(i)], *fields[i])) {
+      fields[i]->clear();
+      at = i;
+      r = find_result::field_missing;
+      break;
+    }
+  }
+  if (missing) *missing = named[at];
   out = got;
   return r;
 }
@@ -296,7 +340,8 @@ enum class id_scan : std::uint8_t { free, used, no_file };
 
 // Unlocks the name file, scans it for the id and locks it again.
 id_scan scan_name_file(store_env& env, store_file f, const std::string& wanted) {
-  store_access access(env, f, store_access::mode::rewrite);
+  // Read only: the locked copy stays, the relock only removes the plain one.
+  store_access access(env, f, store_access::mode::read_only);
   if (!access.unlocked()) return id_scan::no_file;
   record_scan::reader r(access.path());
   if (!r.is_open()) return id_scan::no_file;

@@ -12,3 +12,11 @@ void copy_secret(longnumber& dst, longnumber& src) {
   if (!dst.is_secure()) dst.set_secure(true);
   dst.copy(src, false);
 }
+
+login_store::append_result login_store::append_all(const std::vector<store_append>& records) {
+  for (const store_append& r : records) {
+    const append_result a = append(r.file, r.bytes);
+    if (a != append_result::ok) return a;
+  }
+  return append_result::ok;
+}

@@ -11,6 +11,7 @@
 #include "ecc/domlist_integrity.h"
 #include "login/locked_cph.h"
 #include "login/locked_file.h"
+#include "login/store_update.h"
 
 namespace {
 
@@ -99,15 +100,15 @@ bool file_login_store::write_builtin_domain_list(longnumber& key) {
 int file_login_store::check_key_id(wxString& id) { return ::check_key_id(env_, id, false); }
 
 login_store::append_result file_login_store::append(store_file f, const std::string& bytes) {
-  store_access access(env_, f, store_access::mode::rewrite, true);
-  if (!access.unlocked()) return append_result::unlock_failed;
-  std::FILE* file = std::fopen(access.path().fn_str(), "a");
-  if (file == nullptr) {
-    access.relock();
-    return append_result::open_failed;
-  }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!access.relock()) return append_result::lock_failed;
-  return written && closed ? append_result::ok : append_result::open_failed;
+  return append_all({{f, bytes}});
+}
+
+login_store::append_result file_login_store::append_all(const std::vector<store_append>& records) {
+  store_update update(env_);
+  for (const store_append& r : records)
+    if (!update.open(r.file)) return append_result::unlock_failed;
+  for (const store_append& r : records)
+    if (!update.append(r.file, r.bytes)) return append_result::open_failed;
+  // A failed commit leaves every file as it was: nothing was stored.
+  return update.commit() ? append_result::ok : append_result::open_failed;
 }

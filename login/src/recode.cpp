@@ -12,10 +12,12 @@
 #include "engine/mac_file.h"
 #include "login/locked_cph.h"
 #include "login/locked_file.h"
+#include "login/store_update.h"
 
 namespace {
 
 using store_io::work_file;
+using store_txn::replacement;
 
 constexpr int converted_seconds = 2;
 constexpr int list_missing_seconds = 3;
@@ -28,28 +30,6 @@ const wxString& cipher() {
 }
 
 void reject() { news_message(_("recoding rejected\nthe key store stays under the old key")); }
-
-// One new locked copy waiting to replace its target.
-struct replacement {
-  wxString fresh;
-  wxString target;
-};
-
-// Deciphers the file's locked copy (left as it is) into a new work file.
-bool unlock_copy(const wxString& dir, store_file f, longnumber& key, work_file& plain,
-                 const char* stem) {
-  return plain.create(dir, wxString::FromAscii(stem)) &&
-         unlock_to(store_locked_path(dir, f), plain.path(), key, cipher(), false);
-}
-
-// Enciphers a plain work file under the key into its name + "_c3" (reserved
-// first, removed with the work file); the plain work file is removed.
-bool lock_copy(pool_tap& pool, work_file& plain, longnumber& key, wxString& locked) {
-  locked = plain.path() + locked_marker(cipher());
-  if (!store_io::reserve(locked)) return false;
-  plain.also_remove(locked);
-  return lock_file(pool, plain.path(), key, cipher(), false);
-}
 
 // The private key file: every record read, its d moved to the new key, the
 // file written as recoded records into `out`.
@@ -76,36 +56,6 @@ bool recode_records(const wxString& plain, longnumber& old_key, longnumber& new_
   }
   throw_msg(wxString::Format(_("Converted %d private keys"), converted), converted_seconds);
   return store_io::write_bytes(out, text.data(), text.size(), false);
-}
-
-// Replaces every target by its fresh copy, or none of them.
-bool commit(const wxString& dir, const std::vector<replacement>& items) {
-  std::vector<work_file> backups(items.size());
-  std::vector<bool> had(items.size(), false);
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (!store_io::sync(items[i].fresh)) return false;
-    had[i] = store_io::exists(items[i].target);
-    if (had[i] && !(backups[i].create(dir, wxS("recode_backup")) &&
-                    store_io::copy(items[i].target, backups[i].path())))
-      return false;
-  }
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (store_io::rename(items[i].fresh, items[i].target)) continue;
-    bool restored = true;
-    for (std::size_t k = 0; k < i; ++k) {
-      const bool back = had[k] ? store_io::rename(backups[k].path(), items[k].target)
-                               : store_io::remove(items[k].target);
-      restored = restored && back;
-    }
-    if (!restored)
-      news_message(_("ALERT!!! the old key store could not be put back completely!\n"
-                     "copies of the old files are kept in the data folder"));
-    if (!restored)
-      for (work_file& b : backups) b.release();  // the copies are all that is left
-    return false;
-  }
-  store_io::sync_folder_of(items.front().target);
-  return true;
 }
 
 }  // namespace
@@ -138,13 +88,13 @@ bool recode_keystore(store_env& env, longnumber& new_key, longnumber& old_key,
 
   // Private name file.
   work_file names_plain;
-  if (!unlock_copy(dir, store_file::priv_names, old_key, names_plain, "ell_knamfile.knf_w")) {
+  if (!store_txn::unlock_copy(dir, store_file::priv_names, old_key, names_plain, wxS("ell_knamfile.knf_w"))) {
     news_message(_("error unlocking ell_knamfile,knf_c3\nsecret files must all be present\n"
                    "recoding rejected"));
     return false;
   }
   wxString names_locked;
-  if (!lock_copy(env.pool, names_plain, new_key, names_locked)) {
+  if (!store_txn::lock_copy(env.pool, dir, store_file::priv_names, names_plain, new_key, names_locked)) {
     news_message(_("error locking ell_knamfile"));
     reject();
     return false;
@@ -153,7 +103,7 @@ bool recode_keystore(store_env& env, longnumber& new_key, longnumber& old_key,
 
   // Private key file.
   work_file keys_plain, keys_out;
-  if (!unlock_copy(dir, store_file::priv_keys, old_key, keys_plain, "ell_Keyfile.kyf_w")) {
+  if (!store_txn::unlock_copy(dir, store_file::priv_keys, old_key, keys_plain, wxS("ell_Keyfile.kyf_w"))) {
     news_message(_("error unlocking ell_Keyfile"));
     reject();
     return false;
@@ -165,7 +115,7 @@ bool recode_keystore(store_env& env, longnumber& new_key, longnumber& old_key,
   }
   keys_plain.discard();
   wxString keys_locked;
-  if (!lock_copy(env.pool, keys_out, new_key, keys_locked)) {
+  if (!store_txn::lock_copy(env.pool, dir, store_file::priv_keys, keys_out, new_key, keys_locked)) {
     news_message(_("error locking ell_Keyfile"));
     reject();
     return false;
@@ -174,13 +124,13 @@ bool recode_keystore(store_env& env, longnumber& new_key, longnumber& old_key,
 
   // Public name file.
   work_file pub_names_plain;
-  if (!unlock_copy(dir, store_file::pub_names, old_key, pub_names_plain, "e_ell_knamfile.knf_w")) {
+  if (!store_txn::unlock_copy(dir, store_file::pub_names, old_key, pub_names_plain, wxS("e_ell_knamfile.knf_w"))) {
     news_message(_("error unlocking e_ell_knamfile"));
     reject();
     return false;
   }
   wxString pub_names_locked;
-  if (!lock_copy(env.pool, pub_names_plain, new_key, pub_names_locked)) {
+  if (!store_txn::lock_copy(env.pool, dir, store_file::pub_names, pub_names_plain, new_key, pub_names_locked)) {
     news_message(_("error locking e_ell_knamfile"));
     reject();
     return false;
@@ -216,11 +166,8 @@ bool recode_keystore(store_env& env, longnumber& new_key, longnumber& old_key,
     reject();
     return false;
   }
-  const wxString pub_locked = pub_plain.path() + cph_suffix;
-  const bool reserved = store_io::reserve(pub_locked);
-  if (reserved) pub_plain.also_remove(pub_locked);
-  if (!reserved || !lock_file_cph(env.pool, dir, pub_plain.path(), new_key,
-                                  wxString::FromAscii(pub_key_cipher), false)) {
+  wxString pub_locked;
+  if (!store_txn::lock_copy(env.pool, dir, store_file::pub_keys, pub_plain, new_key, pub_locked)) {
     news_message(_("error locking e_ell_Keyfile"));
     reject();
     return false;
@@ -261,7 +208,7 @@ bool recode_keystore(store_env& env, longnumber& new_key, longnumber& old_key,
     }
   }
 
-  if (!commit(dir, items)) {
+  if (!store_txn::commit(dir, items)) {
     news_message(_("error replacing the key store files"));
     reject();
     return false;

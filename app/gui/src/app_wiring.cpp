@@ -11,8 +11,11 @@
 #include "ecc/domain_list.h"
 #include "ecc/domain_selector.h"
 #include "ecc/get_prime.h"
+#include "engine/pool_tap.h"
 #include "gnupg/gnupg_select.h"
 #include "gnupg/gpg_key_dialogs.h"
+#include "keys/delete_pub.h"
+#include "keys/load_save_pub.h"
 #include "primitives/seedial.h"
 
 namespace {
@@ -24,6 +27,13 @@ int run_domain_selector(wxWindow* parent, program_context& ctx) {
                                             ctx.key_tray_dir, ctx.the_pool},
                         show_dom_mac);
   return dialog.ShowModal();
+}
+
+// The key tools' view of the context; the tap lives for one tool run.
+keys_env keys_of(program_context& ctx, pool_tap& tap) {
+  return keys_env{ctx.secrets_dir, ctx.key_tray_dir, ctx.login,       ctx.cur_domain,
+                  ctx.stretch_dom, ctx.dom_portfolio, ctx.cur_privkey, ctx.cur_pubkey,
+                  tap};
 }
 }  // namespace
 
@@ -72,6 +82,18 @@ menu_tools program_tools(paxholdFrame& frame, std::function<bool()> check_armed)
   tools[std::size_t(menu_entry::gpg_manage_pub)] = [parent, &ctx] {
     gpg_env env{ctx.gnupg, show_gpg_prompt};
     gpg_add_pub dialog(key_manager_env{env, ctx.key_tray_dir, show_key_file_chooser}, parent);
+    return dialog.ShowModal();
+  };
+  tools[std::size_t(menu_entry::load_save_public)] = [parent, &ctx, check_armed] {
+    rand_pool_tap tap(ctx.the_pool);
+    keys_env env = keys_of(ctx, tap);
+    LoadSave_ell_pub dialog(parent, env, check_armed, -1);
+    return dialog.ShowModal();
+  };
+  tools[std::size_t(menu_entry::edit_pubkeys)] = [parent, &ctx, check_armed] {
+    rand_pool_tap tap(ctx.the_pool);
+    keys_env env = keys_of(ctx, tap);
+    DeletePubEllky dialog(parent, env, check_armed);
     return dialog.ShowModal();
   };
   tools[std::size_t(menu_entry::about)] = [] {

@@ -142,6 +142,7 @@ constexpr int id_check_width = 400;        // check_key_id and friends
 constexpr int priv_chooser_list_width = 500;
 constexpr int priv_manager_list_width = 500;
 constexpr int pub_chooser_list_width = 1000;
+constexpr int pub_editor_list_width = 500;
 
 struct name_entry {
   wxString id;
@@ -153,19 +154,24 @@ struct name_entry {
 bool list_name_records(const wxString& plain_path, int width, std::vector<name_entry>& out);
 
 // Finding one record by id (the key loaders). `skip`: width with which the
-// fields of other records are stepped over; 0 steps over them unread (any
-// length).
+// fields of other records are stepped over (each of them is tried, a failed
+// one does not stop the others); 0 steps over them unread (any length).
+// `retry`: the holder and domain labels of the found record are looked for
+// one character further on after each mismatch, up to the end of the file
+// (the loaders and the public chooser); otherwise each is read once.
 struct priv_find_widths {
   int id, skip, name, domain, d;
+  bool retry = false;
 };
-constexpr priv_find_widths priv_chooser_find = {750, 750, 750, 750, 1500};
-constexpr priv_find_widths priv_default_find = {3000, 3000, 3000, 1000, 3000};
-constexpr priv_find_widths priv_decipher_find = {200, 0, 400, 400, 1000};
+constexpr priv_find_widths priv_chooser_find = {750, 750, 750, 750, 1500, false};
+constexpr priv_find_widths priv_default_find = {3000, 3000, 3000, 1000, 3000, true};
+constexpr priv_find_widths priv_decipher_find = {200, 0, 400, 400, 1000, false};
 struct pub_find_widths {
   int id, skip, name, domain, x, y;
+  bool retry = false;
 };
-constexpr pub_find_widths pub_default_find = {3000, 3000, 3000, 3000, 3000, 3000};
-constexpr pub_find_widths pub_chooser_find = {200, 2000, 2000, 2000, 2000, 2000};
+constexpr pub_find_widths pub_default_find = {3000, 3000, 3000, 3000, 3000, 3000, true};
+constexpr pub_find_widths pub_chooser_find = {200, 2000, 2000, 2000, 2000, 2000, true};
 
 struct priv_record {
   wxString id, name, domain, d_hex;
@@ -181,13 +187,19 @@ enum class find_result : std::uint8_t {
                   // or a value is not UTF-8 giving back its own bytes
   no_file,        // the file cannot be opened
 };
+// The field of a found record that was not read (field_missing).
+enum class record_field : std::uint8_t { none, name, domain, x, y, d };
 // Scans " id: " tokens; a different id steps over the record's other fields;
 // where no "id:" label stands one character is skipped. The id compares
-// byte for byte with the UTF-8 form of `id`.
+// byte for byte with the UTF-8 form of `id`. `missing` (optional) names the
+// field that was not read, none otherwise; with field_missing `out` holds
+// the fields read before it (the rest empty).
 find_result find_priv_record(const wxString& plain_path, const wxString& id,
-                             const priv_find_widths& w, priv_record& out);
+                             const priv_find_widths& w, priv_record& out,
+                             record_field* missing = nullptr);
 find_result find_pub_record(const wxString& plain_path, const wxString& id,
-                            const pub_find_widths& w, pub_record& out);
+                            const pub_find_widths& w, pub_record& out,
+                            record_field* missing = nullptr);
 
 // Reading whole files record after record, every field with its width. A
 // record with a field that is not UTF-8 giving back its own bytes ends the

@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <wx/string.h>
 
@@ -93,8 +94,20 @@ public:
   enum class append_result { ok, unlock_failed, open_failed, lock_failed };
   // `bytes` appended to the store file under the access discipline: unlock
   // under the login key, append, lock again (the public key file in its
-  // authenticated form). A failed unlock appends nothing.
+  // authenticated form). A failed unlock appends nothing. The real store
+  // changes a file only by replacing its locked copy whole, so it never
+  // answers lock_failed: a failed write or lock is open_failed, nothing
+  // stored.
   virtual append_result append(store_file f, const std::string& bytes) = 0;
+  // Records of several store files appended together, both-or-neither: the
+  // files are all unlocked first (a failed unlock writes nothing), and
+  // every one gains its record or none does. This default appends file by
+  // file; the real store overrides it with one store update.
+  struct store_append {
+    store_file file;
+    std::string bytes;
+  };
+  virtual append_result append_all(const std::vector<store_append>& records);
 };
 
 struct login_env {

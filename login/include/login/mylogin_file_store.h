@@ -30,6 +30,7 @@ public:
   bool write_builtin_domain_list(longnumber& key) override;
   int check_key_id(wxString& id) override;
   append_result append(store_file f, const std::string& bytes) override;
+  append_result append_all(const std::vector<store_append>& records) override;
 
 private:
   const wxString& secrets_dir_;

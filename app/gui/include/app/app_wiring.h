@@ -6,8 +6,9 @@
 // inactivity guard (login layer, login_wiring.h), the Settings dialog, the
 // pool's remix dialog, the default-domain view and its safety check, About,
 // the domain list dialog (on the context's list, with dom_mac) and the prime
-// generator, and GnuPG's version choice. Not yet: the key, signing, cipher
-// and hash tools and the GnuPG operations.
+// generator, GnuPG's version choice, and the public-key entry dialog and
+// list editor. Not yet: the other key tools, signing, cipher and hash tools
+// and the GnuPG operations.
 #pragma once
 
 #include "app/login_wiring.h"

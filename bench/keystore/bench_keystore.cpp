@@ -1,0 +1,231 @@
+// A public key store of 1000 keys: load_pubky_store of the last key (unlock
+// the authenticated key file, find the record, relock) and one move of the
+// list editor (unlock both files, read the key list, rewrite both, lock and
+// replace both), beside OpenSSL: AES-256-CBC deciphering plus HMAC-SHA-512
+// of the plain key file's bytes for the load, enciphering plus HMAC of both
+// files' bytes for the move. Prints the times and the ratios.
+#include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/rand.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <wx/init.h>
+
+#include "common/report.h"
+#include "common/store_io.h"
+#include "engine/pool_tap.h"
+#include "keys/delete_pub_logic.h"
+#include "keys/key_loaders.h"
+#include "login/locked_cph.h"
+#include "login/locked_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kKeys = 1000;
+
+// Deterministic padding and nonces (xorshift); the bench measures time only.
+class counter_tap : public pool_tap {
+public:
+  bool next_byte(std::uint8_t& out) override {
+    x_ ^= x_ << 13;
+    x_ ^= x_ >> 7;
+    x_ ^= x_ << 17;
+    out = std::uint8_t(x_);
+    return true;
+  }
+  bool get_bytes(std::uint8_t* out, int count) override {
+    for (int i = 0; i < count; ++i) next_byte(out[i]);
+    return true;
+  }
+
+private:
+  std::uint64_t x_ = 88172645463325252ull;
+};
+
+struct setting {
+  fs::path dir;
+  wxString secrets_dir, tray;
+  login_state login;
+  counter_tap tap;
+  ell_domain cur, stretch;
+  dom_list portfolio;
+  ell_privkey cur_privkey;
+  ell_pubkey cur_pubkey;
+  keys_env env{secrets_dir, tray, login, cur, stretch, portfolio, cur_privkey, cur_pubkey, tap};
+  std::string names_text, keys_text;
+};
+
+setting* g = nullptr;
+
+bool set_up(setting& s) {
+  std::string pattern = (fs::temp_directory_path() / "qk_bench_keystore_XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) return false;
+  s.dir = pattern;
+  s.secrets_dir = wxString::FromUTF8(pattern);
+  s.tray = s.secrets_dir + "/";
+  std::vector<std::uint8_t> key(64);
+  for (std::size_t i = 0; i < key.size(); ++i) key[i] = std::uint8_t(i * 37 + 11);
+  s.login.login_key.set_bytes(key.data(), 64);
+  s.login.logged_in = 1;
+  wxString x, y;
+  s.cur.G.x.to_hex(x, false);
+  s.cur.G.y.to_hex(y, false);
+  for (int i = 0; i < kKeys; ++i) {
+    const wxString id = wxString::Format("key_%04d", i);
+    const wxString holder = wxString::Format("Holder_number_%d", i);
+    s.names_text += pub_name_record(id, holder);
+    s.keys_text += pub_key_record(id, holder, s.cur.name, x, y);
+  }
+  const wxString names = store_path(s.secrets_dir, store_file::pub_names);
+  const wxString keys = store_path(s.secrets_dir, store_file::pub_keys);
+  if (!store_io::write_bytes(names, s.names_text.data(), s.names_text.size(), false) ||
+      !store_io::write_bytes(keys, s.keys_text.data(), s.keys_text.size(), false))
+    return false;
+  return lock_file(s.tap, names, s.login.login_key, store_cipher, false) &&
+         lock_file_cph(s.tap, s.secrets_dir, keys, s.login.login_key, pub_key_cipher, false);
+}
+
+void BM_ours_load_last(benchmark::State& st) {
+  ell_pubkey target;
+  const wxString id = wxString::Format("key_%04d", kKeys - 1);
+  for (auto _ : st)
+    if (!load_pubky_store(g->env, target, id)) st.SkipWithError("load failed");
+}
+
+void BM_ours_move(benchmark::State& st) {
+  delete_pub_logic editor(g->env, nullptr);
+  if (!editor.open()) st.SkipWithError("open failed");
+  bool down = true;
+  for (auto _ : st) {
+    // The first row's key moves down and back up: one full rewrite each.
+    const std::optional<int> r = down ? editor.on_move_down(0) : editor.on_move_up(0);
+    if (r != 1) st.SkipWithError("move failed");
+    down = !down;
+  }
+}
+
+// ---- OpenSSL ------------------------------------------------------------------------
+struct ossl_keys {
+  unsigned char aes[32], iv[16], mac[64];
+  ossl_keys() {
+    RAND_bytes(aes, sizeof aes);
+    RAND_bytes(iv, sizeof iv);
+    RAND_bytes(mac, sizeof mac);
+  }
+};
+
+std::vector<unsigned char> encipher(const ossl_keys& k, const std::string& text) {
+  std::vector<unsigned char> out(text.size() + 32);
+  EVP_CIPHER_CTX* c = EVP_CIPHER_CTX_new();
+  int n = 0, m = 0;
+  EVP_EncryptInit_ex(c, EVP_aes_256_cbc(), nullptr, k.aes, k.iv);
+  EVP_EncryptUpdate(c, out.data(), &n, reinterpret_cast<const unsigned char*>(text.data()),
+                    int(text.size()));
+  EVP_EncryptFinal_ex(c, out.data() + n, &m);
+  EVP_CIPHER_CTX_free(c);
+  out.resize(std::size_t(n + m));
+  return out;
+}
+
+void mac_of(const ossl_keys& k, const unsigned char* data, std::size_t n, unsigned char* md) {
+  unsigned int len = 0;
+  HMAC(EVP_sha512(), k.mac, sizeof k.mac, data, n, md, &len);
+}
+
+void BM_openssl_decipher_auth(benchmark::State& st) {
+  ossl_keys k;
+  const std::vector<unsigned char> body = encipher(k, g->keys_text);
+  std::vector<unsigned char> plain(body.size() + 32);
+  unsigned char md[64], want[64];
+  mac_of(k, body.data(), body.size(), want);
+  for (auto _ : st) {
+    mac_of(k, body.data(), body.size(), md);
+    if (CRYPTO_memcmp(md, want, sizeof md) != 0) st.SkipWithError("mac");
+    EVP_CIPHER_CTX* c = EVP_CIPHER_CTX_new();
+    int n = 0, m = 0;
+    EVP_DecryptInit_ex(c, EVP_aes_256_cbc(), nullptr, k.aes, k.iv);
+    EVP_DecryptUpdate(c, plain.data(), &n, body.data(), int(body.size()));
+    if (EVP_DecryptFinal_ex(c, plain.data() + n, &m) != 1) st.SkipWithError("decipher");
+    EVP_CIPHER_CTX_free(c);
+    benchmark::DoNotOptimize(plain.data());
+  }
+}
+
+void BM_openssl_encipher_auth(benchmark::State& st) {
+  ossl_keys k;
+  unsigned char md[64];
+  for (auto _ : st) {
+    for (const std::string* text : {&g->names_text, &g->keys_text}) {
+      const std::vector<unsigned char> body = encipher(k, *text);
+      mac_of(k, body.data(), body.size(), md);
+      benchmark::DoNotOptimize(md);
+    }
+  }
+}
+
+class ratio_reporter : public benchmark::ConsoleReporter {
+public:
+  std::map<std::string, double> ns;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const auto& r : runs)
+      if (r.run_type == Run::RT_Iteration)
+        ns[r.run_name.function_name] =
+            r.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  wxInitializer init;
+  msg_dialog_on = false;
+  setting s;
+  if (!set_up(s)) {
+    std::fprintf(stderr, "could not build the store\n");
+    return 1;
+  }
+  g = &s;
+  auto reg = [](const char* name, auto fn) {
+    benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->UseRealTime();
+  };
+  reg("ours/load_pubky_store/last_of_1000", BM_ours_load_last);
+  reg("ours/list_editor/move", BM_ours_move);
+  reg("openssl/aes256cbc_hmac512/decipher_auth_key_file", BM_openssl_decipher_auth);
+  reg("openssl/aes256cbc_hmac512/encipher_auth_both_files", BM_openssl_encipher_auth);
+  benchmark::Initialize(&argc, argv);
+  ratio_reporter rep;
+  benchmark::RunSpecifiedBenchmarks(&rep);
+  benchmark::Shutdown();
+
+  const auto get = [&](const std::string& n) {
+    const auto it = rep.ns.find(n);
+    return it == rep.ns.end() ? 0.0 : it->second;
+  };
+  std::printf("\n%d-key public store: key file %zu bytes, name file %zu bytes\n", kKeys,
+              s.keys_text.size(), s.names_text.size());
+  std::printf("%-40s %12s %12s %8s\n", "operation", "ours ms", "OpenSSL ms", "ratio");
+  const struct {
+    const char* ours;
+    const char* peer;
+  } rows[] = {{"ours/load_pubky_store/last_of_1000",
+               "openssl/aes256cbc_hmac512/decipher_auth_key_file"},
+              {"ours/list_editor/move", "openssl/aes256cbc_hmac512/encipher_auth_both_files"}};
+  for (const auto& row : rows) {
+    const double o = get(row.ours), p = get(row.peer);
+    if (o <= 0) continue;
+    std::printf("%-40s %12.3f %12.3f %8.1f\n", row.ours, o / 1e6, p / 1e6, p > 0 ? o / p : 0.0);
+  }
+  std::error_code ec;
+  fs::remove_all(s.dir, ec);
+  return 0;
+}

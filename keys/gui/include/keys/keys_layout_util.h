@@ -1,0 +1,22 @@
+// Fonts and controls the key dialogs' layouts share.
+#pragma once
+
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/font.h>
+
+namespace keys_layout {
+
+inline wxFont sans(int points) {
+  return wxFont(points, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Sans",
+                wxFONTENCODING_DEFAULT);
+}
+
+inline wxButton* button(wxDialog* d, long id, const wxString& text, const char* name, int points,
+                        const wxSize& size = wxDefaultSize) {
+  auto* b = new wxButton(d, id, text, wxDefaultPosition, size, 0, wxDefaultValidator, name);
+  b->SetFont(sans(points));
+  return b;
+}
+
+}  // namespace keys_layout

@@ -1,0 +1,46 @@
+// The public-key chooser: lists the stored public keys ("id  holder") and
+// loads the chosen one into the opener's record. Build it with the opener
+// as parent and one of its ell_pubkey records as target, show it modally,
+// then look at the record; the result is always wxID_CANCEL. When the guard
+// refuses at construction ShowModal returns at once. The timer closes it at
+// its first tick (31 s). load_ell_key_logic.h holds what it decides. Main
+// thread only.
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <wx/dialog.h>
+#include <wx/timer.h>
+
+#include "keys/load_ell_key_layout.h"
+#include "keys/load_ell_key_logic.h"
+
+class LoadEllKey : public wxDialog {
+public:
+  LoadEllKey(wxWindow* parent, keys_env& env, ell_pubkey* target,
+             std::function<bool()> check_armed, wxWindowID id = -1,
+             const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize);
+  ~LoadEllKey() override;
+
+  int ShowModal() override;
+  load_ell_key_logic& logic() { return logic_; }
+
+  static const long ID_BUTTON1;
+  static const long ID_STATICTEXT1;
+  static const long ID_STATICTEXT2;
+  static const long ID_BUTTON2;
+  static const long ID_LISTBOX1;
+  static const long ID_TIMER1;
+
+private:
+  void on_cancel(wxCommandEvent& event);
+  void on_load(wxCommandEvent& event);
+  void on_timer(wxTimerEvent& event);
+  void finish(std::optional<int> code);
+
+  load_ell_key_layout layout_;
+  load_ell_key_logic logic_;
+  wxTimer timer_;
+  bool opened_ = false;
+};

@@ -1,0 +1,128 @@
+// The three key dialogs on a real (virtual) display: controls by name with
+// their texts and fonts, one path each driven by clicks, and a screenshot of
+// each (ctest runs every case in a process of its own).
+#include <gtest/gtest.h>
+
+#include <wx/listbox.h>
+#include <wx/textctrl.h>
+
+#include "../../common/tests/gui_test_util.h"
+#include "keys/delete_pub.h"
+#include "keys/load_ell_key.h"
+#include "keys/load_save_pub.h"
+#include "keys/load_ell_key_logic.h"
+#include "keys_test_util.h"
+
+using namespace gui_test;
+using namespace keys_test;
+
+namespace {
+
+class key_dialog : public keys_case {
+protected:
+  void SetUp() override {
+    keys_case::SetUp();
+    put_store({key_on(cur, 2, "alice", "Alice A"), key_on(other, 3, "bob", "Bob B"),
+               key_on(cur, 4, "carol", "Carol C")});
+  }
+  void TearDown() override {
+    pending_timers().clear();
+    keys_case::TearDown();
+    msg_dialog_on = true;
+  }
+  static void expect_label(wxWindow* top, const char* name, const char* text, int points) {
+    wxWindow* w = named(top, name);
+    ASSERT_NE(w, nullptr) << name;
+    EXPECT_EQ(w->GetLabel(), wxString::FromUTF8(text)) << name;
+    EXPECT_EQ(w->GetFont().GetPointSize(), points) << name;
+    EXPECT_EQ(w->GetFont().GetFaceName(), "Sans") << name;
+  }
+  std::function<bool()> armed = [] { return true; };
+};
+
+TEST_F(key_dialog, the_chooser_lists_rows_and_stays_open_on_load_without_selection) {
+  ell_pubkey target;
+  pubky_init_trivial(target, cur);
+  LoadEllKey dialog(nullptr, env, &target, armed);
+  expect_label(&dialog, "ID_BUTTON1", "Cancel/Exit", 11);
+  expect_label(&dialog, "ID_STATICTEXT1", "Load Public Elliptic Key", 13);
+  expect_label(&dialog, "ID_STATICTEXT2", "30 seconds to select.", 8);
+  expect_label(&dialog, "ID_BUTTON2", "Load", 11);
+  auto* rows = dynamic_cast<wxListBox*>(named(&dialog, "ID_LISTBOX1"));
+  ASSERT_NE(rows, nullptr);
+  ASSERT_EQ(rows->GetCount(), 3u);
+  EXPECT_EQ(rows->GetString(0), "alice  Alice_A");
+  EXPECT_EQ(rows->GetString(2), "carol  Carol_C");
+  after(400, [&] { dialog.Move(wxPoint(20, 20)); });
+  after(900, [&] {
+    click(&dialog, "ID_BUTTON2");
+    EXPECT_TRUE(rep.saw(chooser_text::nothing_selected)) << rep.all();
+    EXPECT_TRUE(dialog.IsModal());
+    EXPECT_TRUE(save_screenshot(&dialog, "load_ell_key_dialog.png", wxPoint(20, 20)));
+    rows->SetSelection(1);
+    click(&dialog, "ID_BUTTON2");
+  });
+  EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
+  EXPECT_EQ(target.id, wxString("bob"));
+  EXPECT_EQ(snapshot().size(), 4u);
+}
+
+TEST_F(key_dialog, the_entry_dialog_shows_cur_pubkey_and_stores_the_typed_key) {
+  pubky_init_trivial(cur_pubkey, cur);
+  LoadSave_ell_pub dialog(nullptr, env, armed);
+  expect_label(&dialog, "ID_BUTTON4", "Cance/Exit", 11);
+  expect_label(&dialog, "ID_STATICTEXT1", "Load/Save extern public elliptic key", 14);
+  expect_label(&dialog, "ID_BUTTON1", "Save Locally", 8);
+  expect_label(&dialog, "ID_BUTTON2", "Retrieve Locally", 8);
+  expect_label(&dialog, "ID_BUTTON3", "Import from File", 8);
+  auto* id = dynamic_cast<wxTextCtrl*>(named(&dialog, "ID_TEXTCTRL1"));
+  auto* holder = dynamic_cast<wxTextCtrl*>(named(&dialog, "ID_TEXTCTRL2"));
+  auto* x = dynamic_cast<wxTextCtrl*>(named(&dialog, "ID_TEXTCTRL4"));
+  auto* y = dynamic_cast<wxTextCtrl*>(named(&dialog, "ID_TEXTCTRL5"));
+  ASSERT_TRUE(id && holder && x && y);
+  EXPECT_EQ(id->GetValue(), wxString(pubky_trivial_id));
+  const stored_key k = key_on(cur, 7, "dan", "Dan D");
+  after(400, [&] { dialog.Move(wxPoint(20, 380)); });
+  after(900, [&] {
+    id->ChangeValue("dan");
+    holder->ChangeValue("Dan D");
+    dynamic_cast<wxTextCtrl*>(named(&dialog, "ID_TEXTCTRL3"))->ChangeValue("p256r1");
+    x->ChangeValue(k.x);
+    y->ChangeValue(k.y);
+    click(&dialog, "ID_BUTTON1");
+    EXPECT_TRUE(rep.saw(entry_text::saved)) << rep.all();
+    EXPECT_EQ(holder->GetValue(), wxString("Dan D"));
+    EXPECT_TRUE(save_screenshot(&dialog, "load_save_pub_dialog.png", wxPoint(20, 380)));
+    click(&dialog, "ID_BUTTON4");
+  });
+  EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
+  EXPECT_EQ(cur_pubkey.id, wxString(pubky_trivial_id));
+  EXPECT_NE(plain_of(store_file::pub_names).find("id: dan  Name: Dan_D  \n"), std::string::npos);
+}
+
+TEST_F(key_dialog, the_list_editor_moves_a_key_and_ends_with_one) {
+  DeletePubEllky dialog(nullptr, env, armed);
+  expect_label(&dialog, "ID_BUTTON2", "Exit", 11);
+  expect_label(&dialog, "ID_STATICTEXT1", "Choose Public\nelliptic key to delete", 13);
+  expect_label(&dialog, "ID_STATICTEXT3", "Closing after 2 min. idle time", 8);
+  expect_label(&dialog, "ID_EXP_BUTTON", "Export Key", 8);
+  expect_label(&dialog, "ID_BUTTON3", "Import Public Elliptic Key from File", 8);
+  expect_label(&dialog, "ID_BUTTON5", "Move sel onedown", 8);
+  expect_label(&dialog, "ID_BUTTON4", "Move sel oneup", 8);
+  expect_label(&dialog, "ID_BUTTON6", "Sel to Bottom", 8);
+  expect_label(&dialog, "ID_BUTTON7", "Move sel to Top", 8);
+  expect_label(&dialog, "ID_BUTTON1", "Delete Key", 8);
+  auto* rows = dynamic_cast<wxListBox*>(named(&dialog, "ID_LISTBOX1"));
+  ASSERT_NE(rows, nullptr);
+  ASSERT_EQ(rows->GetCount(), 3u);
+  after(400, [&] { dialog.Move(wxPoint(700, 20)); });
+  after(900, [&] {
+    rows->SetSelection(2);
+    EXPECT_TRUE(save_screenshot(&dialog, "delete_pub_dialog.png", wxPoint(700, 20)));
+    click(&dialog, "ID_BUTTON7");
+  });
+  EXPECT_EQ(dialog.ShowModal(), 1);
+  EXPECT_EQ(plain_of(store_file::pub_names).rfind("id: carol", 0), 0u);
+}
+
+}  // namespace

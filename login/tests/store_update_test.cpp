@@ -1,0 +1,179 @@
+// The store update (several store files changed whole or not at all), the
+// id checks' read-only access, and what the record finders say about a
+// record they found but could not read.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "bignum/longnumber.h"
+#include "login/keystore.h"
+#include "login/locked_cph.h"
+#include "login/locked_file.h"
+#include "login/store_update.h"
+#include "store_test_util.h"
+
+namespace {
+
+using namespace store_test;
+
+class store_update_test : public folder_test {
+protected:
+  void SetUp() override {
+    folder_test::SetUp();
+    make_key(login.login_key, 91);
+  }
+  void put_locked(store_file f, const std::string& text) {
+    const wxString p = store_path(wdir_, f);
+    put_text(p.ToStdString(), text);
+    seeded_tap tap(77);
+    if (f == store_file::pub_keys)
+      ASSERT_TRUE(lock_file_cph(tap, wdir_, p, login.login_key, "W_ryo_9h", false));
+    else
+      ASSERT_TRUE(lock_file(tap, p, login.login_key, "Yeffg_7_1", false));
+  }
+  std::string plain_of(store_file f) {
+    store_access a(env, f, store_access::mode::read_only);
+    EXPECT_TRUE(a.unlocked());
+    return get_text(a.path().ToStdString());
+  }
+  void put_pair() {
+    put_locked(store_file::pub_names, pub_name_record("a", "A"));
+    put_locked(store_file::pub_keys, pub_key_record("a", "A", "p256r1", "01", "02"));
+  }
+  std::vector<std::string> pair_listing() const {
+    return {"e_ell_Keyfile.kyf_cph", "e_ell_knamfile.knf_c3"};
+  }
+
+  recording_reporter rep;
+  login_state login;
+  seeded_tap pool{5};
+  store_env env{wdir_, login, pool};
+};
+
+TEST_F(store_update_test, both_files_gain_their_record_and_are_locked_again) {
+  put_pair();
+  store_update u(env);
+  ASSERT_TRUE(u.open(store_file::pub_names));
+  ASSERT_TRUE(u.open(store_file::pub_keys));
+  ASSERT_TRUE(u.append(store_file::pub_names, pub_name_record("b", "B")));
+  ASSERT_TRUE(u.append(store_file::pub_keys, pub_key_record("b", "B", "p256r1", "03", "04")));
+  ASSERT_TRUE(u.commit()) << rep.all();
+  EXPECT_EQ(listing(), pair_listing());
+  EXPECT_EQ(plain_of(store_file::pub_names), pub_name_record("a", "A") + pub_name_record("b", "B"));
+  EXPECT_EQ(plain_of(store_file::pub_keys), pub_key_record("a", "A", "p256r1", "01", "02") +
+                                                pub_key_record("b", "B", "p256r1", "03", "04"));
+  store_update r(env);
+  ASSERT_TRUE(r.open(store_file::pub_names));
+  ASSERT_TRUE(r.replace(store_file::pub_names, "  "));
+  ASSERT_TRUE(r.commit());
+  EXPECT_EQ(plain_of(store_file::pub_names), "  ");
+}
+
+// Each forced failure leaves both locked forms byte for byte and no plain or
+// work file, and says so.
+enum class fault { tampered_mac, read_only_folder, second_rename };
+
+class store_update_faults : public store_update_test,
+                            public ::testing::WithParamInterface<fault> {};
+
+bool fail_second_rename(const wxString& from, const wxString& to) {
+  static int calls = 0;
+  return ++calls % 2 == 1 && store_io::rename(from, to);
+}
+
+TEST_P(store_update_faults, leave_the_pair_as_it_was) {
+  put_pair();
+  if (GetParam() == fault::tampered_mac) {
+    bytes b = get(path("e_ell_Keyfile.kyf_cph"));
+    b.back() ^= 1;
+    put(path("e_ell_Keyfile.kyf_cph"), b);
+  }
+  const auto before = snapshot();
+  {
+    std::unique_ptr<read_only_folder> ro;
+    permission_checks_on checks;
+    if (GetParam() == fault::read_only_folder) ro = std::make_unique<read_only_folder>(dir_);
+    if (GetParam() == fault::second_rename) store_txn::set_commit_rename(fail_second_rename);
+    store_update u(env);
+    bool ok = u.open(store_file::pub_names) && u.open(store_file::pub_keys) &&
+              u.append(store_file::pub_names, pub_name_record("b", "B")) &&
+              u.append(store_file::pub_keys, pub_key_record("b", "B", "p256r1", "03", "04")) &&
+              u.commit();
+    store_txn::set_commit_rename(nullptr);
+    EXPECT_FALSE(ok);
+  }
+  EXPECT_FALSE(rep.messages().empty());
+  EXPECT_EQ(snapshot(), before) << rep.all();
+}
+
+INSTANTIATE_TEST_SUITE_P(all, store_update_faults,
+                         ::testing::Values(fault::tampered_mac, fault::read_only_folder,
+                                           fault::second_rename));
+
+TEST_F(store_update_test, the_id_checks_keep_the_locked_name_files_as_they_are) {
+  put_locked(store_file::pub_names, pub_name_record("a", "A"));
+  put_locked(store_file::priv_names, "  ");
+  const auto before = snapshot();
+  wxString used = "a", free_id = "z";
+  EXPECT_FALSE(check_pub_key_id(env, used, false));
+  EXPECT_TRUE(check_pub_key_id(env, free_id, false));
+  EXPECT_EQ(check_key_id(env, used, false), 2);
+  EXPECT_EQ(snapshot(), before);
+}
+
+// Finders: the field that was not read, the retried holder and domain
+// labels, and records of other ids stepped over field by field.
+struct missing_case {
+  const char* text;
+  bool retry;
+  find_result result;
+  record_field missing;
+};
+
+TEST_F(store_update_test, the_public_finder_names_the_field_it_could_not_read) {
+  const missing_case cases[] = {
+      {"id: k  Name: N DomName: d\nAx: 1 \n Ay: 2 \n", true, find_result::found, record_field::none},
+      {"id: k  ## Name: N #DomName: d\nAx: 1 \n Ay: 2 \n", true, find_result::found,
+       record_field::none},
+      {"id: k  ## Name: N #DomName: d\nAx: 1 \n Ay: 2 \n", false, find_result::field_missing,
+       record_field::name},
+      {"id: k  Name: N ", true, find_result::field_missing, record_field::domain},
+      {"id: k  Name: N DomName: d\n", true, find_result::field_missing, record_field::x},
+      {"id: k  Name: N DomName: d\n # Ax: 1 \n Ay: 2", true, find_result::field_missing,
+       record_field::x},
+      {"id: k  Name: N DomName: d\nAx: 1 \n", true, find_result::field_missing, record_field::y},
+      // "Name:" is found inside "DomName:", as the C rules find it.
+      {"id: k  DomName: d\n", true, find_result::field_missing, record_field::domain},
+      {"id: k  DomName: d\n", false, find_result::field_missing, record_field::name},
+      // A record of another id missing its holder: its other fields are
+      // still stepped over, so a label inside its values is not taken for
+      // the start of a record.
+      {"id: j DomName: x Ax: id: k Name: Z DomName: d Ax: 9 Ay: 9 id: k Name: N DomName: d Ax: 1 "
+       "Ay: 2",
+       false,
+       find_result::found, record_field::none},
+      {"id: K Name: N DomName: d Ax: 1 Ay: 2", true, find_result::not_found, record_field::none},
+  };
+  for (const missing_case& c : cases) {
+    SCOPED_TRACE(c.text);
+    put_text(path("pub"), c.text);
+    pub_find_widths w = pub_default_find;
+    w.retry = c.retry;
+    pub_record r;
+    record_field m = record_field::d;
+    EXPECT_EQ(find_pub_record(wpath("pub"), "k", w, r, &m), c.result);
+    EXPECT_EQ(m, c.missing);
+    if (c.result == find_result::found) {
+      EXPECT_EQ(r.x_hex, wxString("1"));
+      EXPECT_EQ(r.y_hex, wxString("2"));
+    }
+  }
+  put_text(path("priv"), "id: k Name: N # DomainName: d d: \n");
+  priv_record p;
+  record_field m = record_field::none;
+  EXPECT_EQ(find_priv_record(wpath("priv"), "k", priv_default_find, p, &m),
+            find_result::field_missing);
+  EXPECT_EQ(m, record_field::d);
+}
+
+}  // namespace
