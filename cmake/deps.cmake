@@ -64,6 +64,9 @@ find_package(OpenSSL QUIET COMPONENTS Crypto)
 # One test program per call; every gtest case becomes a ctest entry.
 # GUI programs link the GUI test main (a real wxApp, dialogs shown); the
 # others link the headless main, which keeps the message boxes off.
+# Headless test programs whose code starts threads carry the label "threads"
+# as well; the ThreadSanitizer build of scripts/test.sh builds and runs these.
+set(QK_THREAD_TEST_PROGRAMS primitives_tests engine_tests ecc_tests ecdsa_tests login_tests)
 function(qk_add_tests)
   cmake_parse_arguments(T "GUI" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
@@ -73,6 +76,9 @@ function(qk_add_tests)
   else()
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qk_testmain GTest::gtest)
     set(labels unit)
+    if(T_NAME IN_LIST QK_THREAD_TEST_PROGRAMS)
+      list(APPEND labels threads)
+    endif()
   endif()
   target_compile_definitions(${T_NAME} PRIVATE QK_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
   gtest_discover_tests(${T_NAME}
