@@ -135,6 +135,9 @@ private:
   bool old_switch_;
 };
 
+// The path of a name the program made (its file names are UTF-8).
+inline fs::path std_path(const wxString& s) { return fs::u8path(std::string(s.utf8_str())); }
+
 inline void put(const fs::path& file, const std::uint8_t* data, std::size_t size) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(data), std::streamsize(size));

@@ -92,12 +92,12 @@ void decipher_header_stream(const row& r, const std::uint8_t* data, std::size_t 
   const bool ok = decipher_hdr_file(offset, cipher.string(), out, k, kl, t.rounds, t.depth,
                                     t.half, 1, r.cipher->name, false);
   if (!ok) return failed_cleanly(before, w.path(), rep, r.cipher->name);
-  promise(fs::exists(out.ToStdString()), "a success names the plain file it made");
+  promise(fs::exists(std_path(out)), "a success names the plain file it made");
   promise(get(cipher) == before.at("letter.ecry"), "the cipher file is only read");
   // The plain file, and the older file of its name moved to "_old".
   for (const std::string& n : new_files(before, w.path())) {
     const fs::path p = w / n;
-    if (p == fs::path(out.ToStdString())) continue;
+    if (p == std_path(out)) continue;
     promise(n.size() > 4 && n.compare(n.size() - 4, 4, "_old") == 0,
             "a success leaves only the plain file and the older one as _old", n);
     const std::string moved = n.substr(0, n.size() - 4);
