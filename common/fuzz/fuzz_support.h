@@ -112,7 +112,8 @@ public:
     for (const wxString& m : messages) {
       wxString s = m.Lower();
       if (!s.Contains("success")) continue;
-      if (s.Contains("not success") || s.Contains("unsuccess") || s.Contains("no success"))
+      if (s.Contains("not success") || s.Contains("not yet success") ||
+          s.Contains("unsuccess") || s.Contains("no success"))
         continue;
       return true;
     }
