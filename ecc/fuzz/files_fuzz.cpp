@@ -1,6 +1,8 @@
 // The curve layer's readers: single-domain files (".elps", domfile_read),
 // the domain list at start-up (load_domain_list over the list file, its
-// ".mac" and its ".ecsm", with each answer of the dom_mac question), the
+// ".mac" and its ".ecsm", with the dom_mac question answered "accept",
+// "minimal list" or closed; the "check all" answer runs the thorough domain
+// check, seconds per input, which the tests of that check cover), the
 // list signature alone (check_list_signature) and public-key exchange files
 // (".pell", read_pell). The first input byte picks the row; for the list
 // rows the rest is the list file, then the ".mac" file, then the ".ecsm"
@@ -32,7 +34,6 @@ using namespace fuzz;
 enum row {
   elps,
   list_accept,
-  list_check_all,
   list_minimal,
   list_closed,
   list_signature,
@@ -62,8 +63,33 @@ struct pool_parts {
   }
 };
 
-// A login key, the stretching domain and a maintainer key pair of the
-// target's own (Q = d·G), as the application's context holds them.
+// The maintainer key pair of the target's own (Q = d·G on the stretching
+// domain), made once.
+const maintainer_key_setting& maint_key() {
+  static const maintainer_key_setting key = [] {
+    ell_domain stretch;
+    dom_stretch253(stretch);
+    longnumber d(8, true);
+    d.from_hex(maint_d_hex);
+    ellpoint Q;
+    ellpt_copy(Q, stretch.G);
+    ell_mult(Q, d, stretch, 1);
+    maintainer_key_setting k;
+    Q.x.to_hex(k.x_hex, false);
+    Q.y.to_hex(k.y_hex, false);
+    return k;
+  }();
+  return key;
+}
+
+// The pool, primed once; only the thorough check would draw from it.
+pool_parts& shared_pool() {
+  static pool_parts* p = new pool_parts();
+  return *p;
+}
+
+// A login key, the stretching domain and the maintainer key, as the
+// application's context holds them.
 struct list_parts {
   wxString secrets;
   longnumber login_key{8, true};
@@ -72,22 +98,14 @@ struct list_parts {
   ell_domain stretch;
   ell_pubkey maint;
   longnumber d{8, true};
-  pool_parts pp;
+  pool_parts& pp = shared_pool();
   domlist_env env{secrets, login_key, portfolio, cur, stretch, maint, pp.pool};
 
   explicit list_parts(const fs::path& dir) : secrets(wxString::FromUTF8(dir.string())) {
     login_key.from_hex(std::string(128, 'a') + "5");
     dom_stretch253(stretch);
     d.from_hex(maint_d_hex);
-    ellpoint Q;
-    ellpt_copy(Q, stretch.G);
-    longnumber k(8);
-    k.copy(d, false);
-    ell_mult(Q, k, stretch, 1);
-    maintainer_key_setting key;
-    Q.x.to_hex(key.x_hex, false);
-    Q.y.to_hex(key.y_hex, false);
-    add_maintainer_key(maint, stretch, key);
+    add_maintainer_key(maint, stretch, maint_key());
   }
 };
 
@@ -153,10 +171,7 @@ void load_list(row r, const std::uint8_t* data, std::size_t size) {
     promise(take_snapshot(w.path()) == before, "a signature check changes no file");
     return;
   }
-  const int answer = r == list_accept      ? dom_mac_accept
-                     : r == list_check_all ? dom_mac_check_all
-                     : r == list_minimal   ? dom_mac_minilist
-                                           : 7;
+  const int answer = r == list_accept ? dom_mac_accept : r == list_minimal ? dom_mac_minilist : 7;
   const domlist_load_result res = load_domain_list(lp.env, [answer] { return answer; });
   snapshot after = take_snapshot(w.path());
   const std::string mac_name = mac.filename().string();
@@ -263,7 +278,6 @@ void fuzz_write_seeds(const std::string& dir) {
   write_seed(dir, "list_mac", list_accept, join({l, m}));
   write_seed(dir, "list_signed", list_accept, join({l, bad_mac, sig}));
   write_seed(dir, "list_unguarded", list_minimal, l);
-  write_seed(dir, "list_check_all", list_check_all, join({l, bad_mac}));
   write_seed(dir, "list_closed", list_closed, join({l, bad_mac}));
   write_seed(dir, "list_signature", list_signature, join({l, m, sig}));
   w.clean();
