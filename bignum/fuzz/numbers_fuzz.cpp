@@ -103,16 +103,13 @@ void read_dec(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  init_toolkit();
-  if (size < 1) return 0;
-  work_dir::get().clean();
-  switch (data[0] % row_count) {
-    case number_file: read_number_file(data + 1, size - 1); break;
-    case hex_text: read_hex(data + 1, size - 1); break;
-    default: read_dec(data + 1, size - 1); break;
-  }
-  work_dir::get().clean();
-  return 0;
+  return run_picked(data, size, [](std::uint8_t pick, const std::uint8_t* text, std::size_t n) {
+    switch (pick % row_count) {
+      case number_file: read_number_file(text, n); break;
+      case hex_text: read_hex(text, n); break;
+      default: read_dec(text, n); break;
+    }
+  });
 }
 
 // Number files written by write_lonufil, and the hexadecimal and decimal

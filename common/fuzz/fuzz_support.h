@@ -217,6 +217,18 @@ inline std::vector<std::string> new_files(const snapshot& before, const fs::path
   return v;
 }
 
+// The frame of a target whose first input byte picks a row: the toolkit
+// started, the folder emptied before and after, run(pick, rest, rest_size).
+template <class F>
+int run_picked(const std::uint8_t* data, std::size_t size, F run) {
+  init_toolkit();
+  if (size < 1) return 0;
+  work_dir::get().clean();
+  run(data[0], data + 1, size - 1);
+  work_dir::get().clean();
+  return 0;
+}
+
 // Seed files: one byte that picks a table row, then the file.
 inline void write_seed(const std::string& dir, const std::string& name, std::uint8_t pick,
                        const bytes& file) {

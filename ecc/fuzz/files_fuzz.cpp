@@ -24,7 +24,7 @@
 #include "ecc/ecdsa.h"
 #include "ecc/ell_mult.h"
 #include "ecc/key_records.h"
-#include "fuzz_support.h"
+#include "fuzz_pool.h"
 #include "primitives/rand_pool.h"
 
 namespace {
@@ -43,25 +43,6 @@ enum row {
 
 const std::string part_mark = "\n@@qk-part@@\n";
 const char* const maint_d_hex = "0e5b2c7d11f0a9b8c7d6e5f40312a9b8c7d6e5f403122a1b0c9d8e7f6a5b4c3d";
-
-// The program-wide objects of a pool whose priming hash gives fixed bytes.
-struct pool_parts {
-  wxString dir;
-  longnumber login_key{8, true};
-  std::uint8_t logged_in = 0;
-  longnumber scratch{8};
-  pool_env env{dir, login_key, logged_in, scratch};
-  rand_pool pool;
-  pool_parts()
-      : pool(env, [](longnumber& out, const wxString&, int length, const wxString&, std::uint8_t,
-                     std::uint32_t) {
-          const bytes b = seeded_bytes(std::size_t(length), 0x7072696d65);
-          return out.set_bytes(b.data(), std::int32_t(b.size()));
-        }) {
-    pool.set_clock([] { return std::int64_t(1700000000); });
-    promise(pool.prime_pool("seed", 2011) == 1, "the pool primes");
-  }
-};
 
 // The maintainer key pair of the target's own (Q = d·G on the stretching
 // domain), made once.
@@ -84,7 +65,11 @@ const maintainer_key_setting& maint_key() {
 
 // The pool, primed once; only the thorough check would draw from it.
 pool_parts& shared_pool() {
-  static pool_parts* p = new pool_parts();
+  static pool_parts* p = [] {
+    auto* parts = new pool_parts(work_dir::get().path(), false);
+    parts->prime();
+    return parts;
+  }();
   return *p;
 }
 
@@ -211,18 +196,15 @@ std::string elps_hex(const longnumber& x) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  init_toolkit();
-  if (size < 1) return 0;
-  work_dir::get().clean();
-  const row r = row(data[0] % row_count);
-  if (r == elps)
-    read_elps(data + 1, size - 1);
-  else if (r == pell)
-    read_pell_file(data + 1, size - 1);
-  else
-    load_list(r, data + 1, size - 1);
-  work_dir::get().clean();
-  return 0;
+  return run_picked(data, size, [](std::uint8_t pick, const std::uint8_t* file, std::size_t n) {
+    const row r = row(pick % row_count);
+    if (r == elps)
+      read_elps(file, n);
+    else if (r == pell)
+      read_pell_file(file, n);
+    else
+      load_list(r, file, n);
+  });
 }
 
 // Domain files and ".pell" files in the layouts the readers take, made from

@@ -109,16 +109,13 @@ void decipher_header_stream(const row& r, const std::uint8_t* data, std::size_t 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  init_toolkit();
-  if (size < 1) return 0;
-  const row& r = rows()[data[0] % rows().size()];
-  work_dir::get().clean();
-  if (r.how == form::file)
-    decipher_plain_file(r, data + 1, size - 1);
-  else
-    decipher_header_stream(r, data + 1, size - 1);
-  work_dir::get().clean();
-  return 0;
+  return run_picked(data, size, [](std::uint8_t pick, const std::uint8_t* file, std::size_t n) {
+    const row& r = rows()[pick % rows().size()];
+    if (r.how == form::file)
+      decipher_plain_file(r, file, n);
+    else
+      decipher_header_stream(r, file, n);
+  });
 }
 
 // One cipher file per row, made by the engine's own encipherment of a short

@@ -150,16 +150,13 @@ void read_only(row r, const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  init_toolkit();
-  if (size < 1) return 0;
-  work_dir::get().clean();
-  const row r = row(data[0] % row_count);
-  if (r <= cph_asking)
-    unlock(r, data + 1, size - 1);
-  else
-    read_only(r, data + 1, size - 1);
-  work_dir::get().clean();
-  return 0;
+  return run_picked(data, size, [](std::uint8_t pick, const std::uint8_t* file, std::size_t n) {
+    const row r = row(pick % row_count);
+    if (r <= cph_asking)
+      unlock(r, file, n);
+    else
+      read_only(r, file, n);
+  });
 }
 
 // Locked files written by lock_file and lock_file_cph, the salt and check

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "bignum/longnumber.h"
-#include "fuzz_support.h"
+#include "fuzz_pool.h"
 #include "primitives/rand_pool.h"
 #include "primitives/rsa_file_cipher.h"
 
@@ -39,27 +39,6 @@ void small_key(rsa_key& k, std::uint8_t state) {
   k.name = "Test Holder";
 }
 
-// The program-wide objects of a pool whose priming hash gives fixed bytes.
-struct pool_parts {
-  wxString dir;
-  longnumber login_key{8, true};
-  std::uint8_t logged_in = 1;
-  longnumber scratch{8};
-  pool_env env{dir, login_key, logged_in, scratch};
-  rand_pool pool;
-  explicit pool_parts(const fs::path& d)
-      : dir(wxString::FromUTF8(d.string())),
-        pool(env, [](longnumber& out, const wxString&, int length, const wxString&, std::uint8_t,
-                     std::uint32_t) {
-          const bytes b = seeded_bytes(std::size_t(length), 0x7072696d65);
-          return out.set_bytes(b.data(), std::int32_t(b.size()));
-        }) {
-    const bytes k = seeded_bytes(64, 0x6b6579);
-    login_key.set_bytes(k.data(), std::int32_t(k.size()));
-    pool.set_clock([] { return std::int64_t(1700000000); });
-  }
-};
-
 void decipher_rsa(std::uint8_t state, const std::uint8_t* data, std::size_t size) {
   work_dir& w = work_dir::get();
   const fs::path cipher = w / (std::string("doc") + rsa_file_suffix);
@@ -78,7 +57,7 @@ void decipher_rsa(std::uint8_t state, const std::uint8_t* data, std::size_t size
 
 void load_pool_file(const std::uint8_t* data, std::size_t size) {
   work_dir& w = work_dir::get();
-  pool_parts parts(w.path());
+  pool_parts parts(w.path(), true);
   wxString path = parts.pool.pool_path();
   put(fs::path(path.ToStdString()), data, size);
   const snapshot before = take_snapshot(w.path());
@@ -95,16 +74,13 @@ void load_pool_file(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  init_toolkit();
-  if (size < 1) return 0;
-  work_dir::get().clean();
-  switch (data[0] % row_count) {
-    case rsa_state2: decipher_rsa(2, data + 1, size - 1); break;
-    case rsa_state3: decipher_rsa(3, data + 1, size - 1); break;
-    default: load_pool_file(data + 1, size - 1); break;
-  }
-  work_dir::get().clean();
-  return 0;
+  return run_picked(data, size, [](std::uint8_t pick, const std::uint8_t* file, std::size_t n) {
+    switch (pick % row_count) {
+      case rsa_state2: decipher_rsa(2, file, n); break;
+      case rsa_state3: decipher_rsa(3, file, n); break;
+      default: load_pool_file(file, n); break;
+    }
+  });
 }
 
 // "_rsa" files of a few lengths under both key states, and pool files that
@@ -112,8 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 void fuzz_write_seeds(const std::string& dir) {
   work_dir& w = work_dir::get();
   w.clean();
-  pool_parts parts(w.path());
-  promise(parts.pool.prime_pool("seed", 2011) == 1, "the seed pool primes");
+  pool_parts parts(w.path(), true);
+  parts.prime();
   for (std::uint8_t state : {std::uint8_t(2), std::uint8_t(3)}) {
     for (std::size_t n : {std::size_t(0), std::size_t(77), std::size_t(300)}) {
       put(w / "doc", seeded_bytes(n, 0x646f63 + n));
