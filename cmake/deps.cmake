@@ -64,6 +64,11 @@ find_package(OpenSSL QUIET COMPONENTS Crypto)
 # One test program per call; every gtest case becomes a ctest entry.
 # GUI programs link the GUI test main (a real wxApp, dialogs shown); the
 # others link the headless main, which keeps the message boxes off.
+# Headless test programs whose code starts threads carry the label
+# "unit_threads" instead of "unit" (a ctest -L pattern "unit" takes both;
+# test discovery keeps one label per program); the ThreadSanitizer build of
+# scripts/test.sh builds them (target thread_tests) and runs -L threads.
+set(QK_THREAD_TEST_PROGRAMS primitives_tests engine_tests ecc_tests ecdsa_tests login_tests)
 function(qk_add_tests)
   # SERIAL: the tests type through the X server (wxUIActionSimulator); the
   # keyboard goes to whichever window has the focus, so nothing may run
@@ -76,6 +81,9 @@ function(qk_add_tests)
   else()
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qk_testsupport qk_testmain GTest::gtest)
     set(labels unit)
+    if(T_NAME IN_LIST QK_THREAD_TEST_PROGRAMS)
+      set(labels unit_threads)
+    endif()
   endif()
   target_compile_definitions(${T_NAME} PRIVATE QK_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
   set(props LABELS "${labels}")

@@ -2,12 +2,8 @@
 // affine double-and-add on GMP, threads on against off, the other worker
 // schemes and widths against the default, and the worker's failure path.
 //
-// ThreadSanitizer, once locally (separate build directory):
-//   cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQK_BENCH=OFF
-//         -DCMAKE_CXX_FLAGS="-fsanitize=thread -g"
-//         -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread"
-//   cmake --build build-tsan -j8 --target ecc_tests
-//   build-tsan/ecc/tests/ecc_tests --gtest_filter='Mult*'
+// scripts/test.sh runs these under ThreadSanitizer (its third build,
+// -DQK_TSAN=ON, target thread_tests, ctest -L threads).
 #include <gtest/gtest.h>
 
 #include <random>

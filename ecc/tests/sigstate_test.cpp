@@ -2,13 +2,8 @@
 // signature, cleared and wiped; the fallbacks; and the rule that nothing
 // draws from the pool while the worker runs.
 //
-// The thread rules are checked under ThreadSanitizer with a separate build
-// (each command on one line):
-//   cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQK_BENCH=OFF
-//         -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
-//   cmake --build build-tsan -j8 --target ecdsa_tests
-//   TSAN_OPTIONS=halt_on_error=1 build-tsan/ecc/tests/ecdsa_tests
-//         --gtest_filter='Sigstate*:Ecdsa.Quiet*'
+// The thread rules are checked under ThreadSanitizer by the third build of
+// scripts/test.sh (-DQK_TSAN=ON, target thread_tests, ctest -L threads).
 #include "ecdsa_internal.h"
 #include "ecdsa_test_util.h"
 
