@@ -43,9 +43,6 @@ program_context& context() {
   return *c;
 }
 
-// A text the writer can store as the bytes it came from.
-bool storable(const wxString& s) { return s.empty() || !std::string(s.utf8_str()).empty(); }
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -67,9 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "the default hash is a valid code");
   const values read = of(ctx);
   if (ctx.def_cip == -1 || ctx.def_hash == -1) return 0;  // the writer puts its fallbacks
-  if (!storable(read.docpath) || !storable(read.cryptpath) || !storable(read.pubkey) ||
-      !storable(read.privkey))
-    return 0;
   promise(write_settings(ctx) == 1, "the settings read can be written");
   const snapshot written = take_snapshot(w.path());
   promise(written.size() == 1, "writing the settings leaves no work file");

@@ -92,6 +92,14 @@ public:
     messages.push_back(text);
     return 1;
   }
+  int box(const wxString& text) override {
+    messages.push_back(text);
+    return 1;
+  }
+  int titled(const wxString&, const wxString& text) override {
+    messages.push_back(text);
+    return 1;
+  }
   int ask_yes_no(const wxString& q) override {
     messages.push_back(q);
     ++questions;
