@@ -544,7 +544,11 @@ bool advancd_symm_logic::on_file_chosen(symm_fields& f, const wxString& chosen) 
 bool advancd_symm_logic::on_drop(symm_fields& f, const wxArrayString& files) {
   wxString name;
   if (!single_file_drop(files, name)) return false;
+  take_dropped(f, name);
+  return true;
+}
+
+void advancd_symm_logic::take_dropped(symm_fields& f, const wxString& name) {
   f.path = name;
   env_.last_cipdir = folder_of(name);
-  return true;
 }

@@ -104,9 +104,13 @@ bool makehash_logic::make_hash(makehash_fields& f) {
 bool makehash_logic::on_drop(makehash_fields& f, const wxArrayString& files) {
   wxString name;
   if (!single_file_drop(files, name)) return false;
+  take_dropped(f, name);
+  return true;
+}
+
+void makehash_logic::take_dropped(makehash_fields& f, const wxString& name) {
   f.path = name;
   env_.last_docdir = wxFileName(name).GetPath(wxPATH_GET_VOLUME);
-  return true;
 }
 
 bool makehash_logic::on_file_chosen(makehash_fields& f, const wxString& chosen) {

@@ -115,6 +115,8 @@ public:
   wxString select_folder() const;
   bool on_file_chosen(symm_fields& f, const wxString& chosen);
   bool on_drop(symm_fields& f, const wxArrayString& files);
+  // A drop the file-drop adapter has already accepted.
+  void take_dropped(symm_fields& f, const wxString& name);
 
   // The salt as the last operation took it.
   longnumber& salt_number() { return salt_; }

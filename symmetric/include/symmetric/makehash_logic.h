@@ -56,6 +56,8 @@ public:
 
   bool make_hash(makehash_fields& f);
   bool on_drop(makehash_fields& f, const wxArrayString& files);
+  // A drop the file-drop adapter has already accepted.
+  void take_dropped(makehash_fields& f, const wxString& name);
   bool on_file_chosen(makehash_fields& f, const wxString& chosen);
   const wxString& select_folder() const { return env_.docpath; }
 
