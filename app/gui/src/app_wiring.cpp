@@ -12,6 +12,8 @@
 #include "ecc/domain_selector.h"
 #include "ecc/get_prime.h"
 #include "primitives/seedial.h"
+#include "symmetric/advancd_symm.h"
+#include "symmetric/makehash.h"
 
 namespace {
 
@@ -44,6 +46,18 @@ menu_tools program_tools(paxholdFrame& frame, std::function<bool()> check_armed)
   };
   tools[std::size_t(menu_entry::make_prime)] = [parent, &ctx] {
     get_prime dialog(parent, ctx.the_pool, -1);
+    dialog.ShowModal();
+    return 0;
+  };
+  tools[std::size_t(menu_entry::hardened_encrypt)] = [parent, &ctx] {
+    advancd_symm dialog(parent, advancd_symm_env{ctx.the_pool, ctx.stretch_dom, ctx.def_cip,
+                                                 ctx.last_cipdir, ctx.cryptpath},
+                        -1);
+    dialog.ShowModal();
+    return 0;
+  };
+  tools[std::size_t(menu_entry::make_hash)] = [parent, &ctx] {
+    makehash dialog(parent, makehash_env{ctx.last_docdir, ctx.docpath}, -1);
     dialog.ShowModal();
     return 0;
   };
