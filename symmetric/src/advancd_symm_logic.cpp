@@ -377,12 +377,12 @@ bool advancd_symm_logic::on_decipher(symm_fields& f) {
   const read_result rr = read_header(in.f, h);
   // The salt is taken as far as it was read, as the steps run in order.
   if (rr != read_result::salt_error) {
-    salt_.from_hex(wxString::FromAscii(h.salt.c_str()));
+    salt_.from_hex(token_text(h.salt));
     salt_.setsize(true);
   }
   if (rr != read_result::salt_error && rr != read_result::algo_error &&
       rr != read_result::stretch_error && rr != read_result::domain_error &&
-      wxString::FromAscii(h.domain.c_str()) != env_.stretch_dom.name)
+      token_text(h.domain) != env_.stretch_dom.name)
     N(msg_mismatch);
   if (!report_read(rr)) return false;
   if (rr == read_result::legacy) {
@@ -393,7 +393,7 @@ bool advancd_symm_logic::on_decipher(symm_fields& f) {
   if (h.has_plsc) T(msg_plsc, t_plsc);
   if (in.close() != 0) T("Error closing pkfil in \"OnDecipher\" ", 5);
 
-  const row* r = symm_row_by_name(wxString::FromAscii(h.algo.c_str()), false);
+  const row* r = symm_row_by_name(token_text(h.algo), false);
   if (r == nullptr) {
     N(msg_unknown_algo);
     return false;
@@ -409,7 +409,7 @@ bool advancd_symm_logic::on_decipher(symm_fields& f) {
   if (h.has_plsc) {
     longnumber ckey(key_bytes + 2, true);
     longnumber camo(camouflage_bytes + 2, true);
-    const wxString text = wxString::FromAscii(h.plsc.c_str());
+    const wxString text = token_text(h.plsc);
     camo.from_hex(text);
     if (!camouflage_key(ckey, key) ||
         camo.lonu_decode(ckey, wxString::FromAscii(camouflage_mixer), lonu_coded_length(text)) !=
@@ -423,13 +423,13 @@ bool advancd_symm_logic::on_decipher(symm_fields& f) {
     P += H;
   }
   longnumber nonce(nonce_bytes + 2);
-  nonce.from_hex(wxString::FromAscii(h.nonce.c_str()));
+  nonce.from_hex(token_text(h.nonce));
   longnumber mkey(key_bytes + 2, true);
-  const wxString hash = wxString::FromAscii(h.mac_hash.c_str());
+  const wxString hash = token_text(h.mac_hash);
   if (hash != wxString::FromAscii(r->mac_hash)) T(msg_unusual_mac, t_unusual);
   const cipher_triple t = symm_triple(*r);
   longnumber mac(8), stored(8);
-  stored.from_hex(wxString::FromAscii(h.mac.c_str()));
+  stored.from_hex(token_text(h.mac));
   // The MAC routine takes a 32-bit offset; a body beyond it cannot be ours.
   bool ok = P <= std::uint64_t(INT32_MAX) && mac_key(mkey, key, nonce) &&
             steps_.mac(mac, path, mkey, std::uint32_t(t.half), hash, std::int32_t(P));
@@ -479,16 +479,16 @@ bool advancd_symm_logic::decipher_legacy(symm_fields& f) {
   header h;
   const read_result rr = read_header(in.f, h, true);
   if (rr != read_result::salt_error) {
-    salt_.from_hex(wxString::FromAscii(h.salt.c_str()));
+    salt_.from_hex(token_text(h.salt));
     salt_.setsize(true);
   }
-  if (rr == read_result::legacy && wxString::FromAscii(h.domain.c_str()) != env_.stretch_dom.name)
+  if (rr == read_result::legacy && token_text(h.domain) != env_.stretch_dom.name)
     N(msg_mismatch);
   if (!report_read(rr)) return false;
   T(msg_no_check, t_no_check);
   in.close();
 
-  const row* r = symm_row_by_name(wxString::FromAscii(h.algo.c_str()), true);
+  const row* r = symm_row_by_name(token_text(h.algo), true);
   if (r == nullptr) {
     N(msg_unknown_algo);
     return false;

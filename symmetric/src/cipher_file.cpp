@@ -120,6 +120,10 @@ std::string write_header(const header& h) {
   return s;
 }
 
+wxString token_text(const std::string& token) {
+  return wxString(token.data(), wxConvISO8859_1, token.size());
+}
+
 bool camouflage_key(longnumber& out, longnumber& file_key) {
   out.copy(file_key, false);
   out.setsize(true);

@@ -317,6 +317,9 @@ TEST_F(SymmBadInput, HeaderReadFailuresHaveTheirMessages) {
        "error reading MAC value\n will not decipher."},
       {"salt: 1 \nalgo: bogus \nstretch: 1 stretchdom_253 \nMAC: sha2  ab \nnonce: 12 \n",
        "No valid or known algorithm specified! \nAborting."},
+      // Bytes beyond ASCII in the tokens are compared, not converted.
+      {"salt: 1\xe9 \nalgo: a\xe9s \nstretch: 1 stretch\xffdom \nMAC: sha2  ab \nnonce: 12 \n",
+       "No valid or known algorithm specified! \nAborting."},
   };
   for (const auto& c : cases) {
     // The mark ends the file: the header steps read it as a token.

@@ -106,6 +106,11 @@ struct header {
 
 std::string write_header(const header& h);
 
+// A header token as text, one character per byte: tokens come from outside
+// and may hold any byte, which must neither stop the comparison of names
+// nor trip the toolkit's ASCII check.
+wxString token_text(const std::string& token);
+
 // The camouflage key: a copy of the file key, its significant bytes
 // developed in place (develop_ln2 3, 3, 3, 3). The MAC key: a copy of the
 // file key co-developed with the nonce's significant bytes (codevelop_ln2
