@@ -349,9 +349,7 @@ bool advancd_symm_logic::on_encipher(symm_fields& f) {
   return joined;
 }
 
-bool advancd_symm_logic::on_decipher(symm_fields& f) {
-  const wxString path = f.path;
-  if (!ends_with(path, cipher_ending)) T(msg_dec_plain, t_warn);
+bool advancd_symm_logic::open_cipher(const wxString& path, std::uint64_t& P, std::FILE*& f) {
   if (path.length() > path_max_chars) {
     N(msg_too_long);
     return false;
@@ -360,19 +358,31 @@ bool advancd_symm_logic::on_decipher(symm_fields& f) {
     T(msg_no_file, t_no_file);
     return false;
   }
-  std::uint64_t P = 0;
   if (!steps_.seek_mark(path, P)) {
     T(msg_no_mark, t_no_mark);
     return false;
   }
   const std::string local_path = store_io::local(path);
-  stream in;
-  in.f = local_path.empty() ? nullptr : std::fopen(local_path.c_str(), "rb");
-  if (in.f == nullptr) {
-    throw_msg(wxGetTranslation(msg_open_prefix) + path + wxGetTranslation(msg_open_suffix),
-              t_open);
+  f = local_path.empty() ? nullptr : std::fopen(local_path.c_str(), "rb");
+  if (f == nullptr) {
+    P = open_failed;
     return false;
   }
+  return true;
+}
+
+bool advancd_symm_logic::on_decipher(symm_fields& f) {
+  const wxString path = f.path;
+  if (!ends_with(path, cipher_ending)) T(msg_dec_plain, t_warn);
+  std::uint64_t P = 0;
+  stream in;
+  if (!open_cipher(path, P, in.f)) {
+    if (P == open_failed)
+      throw_msg(wxGetTranslation(msg_open_prefix) + path + wxGetTranslation(msg_open_suffix),
+                t_open);
+    return false;
+  }
+  const std::string local_path = store_io::local(path);
   header h;
   const read_result rr = read_header(in.f, h);
   // The salt is taken as far as it was read, as the steps run in order.
@@ -456,26 +466,13 @@ bool advancd_symm_logic::on_decipher(symm_fields& f) {
 bool advancd_symm_logic::decipher_legacy(symm_fields& f) {
   const wxString path = f.path;
   if (!ends_with(path, legacy_ending)) T(msg_dec_plain, t_warn);
-  if (path.length() > path_max_chars) {
-    N(msg_too_long);
-    return false;
-  }
-  if (!store_io::exists(path)) {
-    T(msg_no_file, t_no_file);
-    return false;
-  }
   std::uint64_t P = 0;
-  if (!steps_.seek_mark(path, P)) {
-    T(msg_no_mark, t_no_mark);
+  stream in;
+  if (!open_cipher(path, P, in.f)) {
+    if (P == open_failed) T(msg_legacy_open, t_open);
     return false;
   }
   const std::string local_path = store_io::local(path);
-  stream in;
-  in.f = local_path.empty() ? nullptr : std::fopen(local_path.c_str(), "rb");
-  if (in.f == nullptr) {
-    T(msg_legacy_open, t_open);
-    return false;
-  }
   header h;
   const read_result rr = read_header(in.f, h, true);
   if (rr != read_result::salt_error) {

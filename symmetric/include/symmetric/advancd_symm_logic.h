@@ -35,6 +35,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -123,6 +124,11 @@ public:
   const wxString& salt_text() const { return salt_text_; }
 
 private:
+  // The checks before a header is read, each with its message; the opened
+  // file in f. P := open_failed when only the opening failed (the callers
+  // word that message differently).
+  static constexpr std::uint64_t open_failed = ~std::uint64_t(0);
+  bool open_cipher(const wxString& path, std::uint64_t& P, std::FILE*& f);
   bool take_salt(const symm_fields& f);
   bool derive_key(longnumber& key, const symm_fields& f, int factor, bool legacy);
   void show_key(symm_fields& f, longnumber& key);
