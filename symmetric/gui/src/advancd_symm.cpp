@@ -65,7 +65,10 @@ advancd_symm::advancd_symm(wxWindow* parent, const advancd_symm_env& env, wxWind
   Bind(wxEVT_BUTTON, &advancd_symm::OnPreviewKdf, this, ID_BUTTON7);
 }
 
-advancd_symm::~advancd_symm() { wipe_text(fields_.passphrase); }
+advancd_symm::~advancd_symm() {
+  wipe_text(fields_.passphrase);
+  wipe_text(fields_.key);
+}
 
 void advancd_symm::take() {
   fields_.path = layout_.file->GetValue();
