@@ -162,7 +162,9 @@ TEST_F(MainWindow, StartsShowsItsMenuAndQuitsWritingSettingsAndPool) {
                          it.entry == menu_entry::gpg_manage_priv ||
                          it.entry == menu_entry::gpg_manage_pub ||
                          it.entry == menu_entry::load_save_public ||
-                         it.entry == menu_entry::edit_pubkeys;
+                         it.entry == menu_entry::edit_pubkeys ||
+                         it.entry == menu_entry::hardened_encrypt ||
+                         it.entry == menu_entry::make_hash;
       EXPECT_EQ(frame->controller().is_wired(it.entry), wired) << it.label;
       EXPECT_EQ(frame->item(it.entry)->IsEnabled(), wired && !is_gpg_operation(it.entry))
           << it.label;
@@ -373,4 +375,39 @@ TEST_F(MainWindow, TheKeyManagersOpenAfterTheGuardOnceGpgIsChosen) {
   } else {
     ::unsetenv("GNUPGHOME");
   }
+}
+
+TEST_F(MainWindow, AccessoriesEntriesOpenTheirDialogsAfterTheGuard) {
+  frame_services s = services();
+  int guard_runs = 0;
+  s.check_armed = [&guard_runs] {
+    ++guard_runs;
+    return true;
+  };
+  wxWeakRef<wxFrame> weak;
+  auto* frame = new paxholdFrame(nullptr, wxID_ANY, s);
+  weak = frame;
+  ASSERT_FALSE(frame->startup_result().close);
+  frame->Show();
+  const struct {
+    menu_entry entry;
+    const char* control;  // a control only that dialog has
+    const char* exit;
+  } entries[] = {{menu_entry::hardened_encrypt, "ID_PLSC", "ID_BUTTON1"},
+                 {menu_entry::make_hash, "ID_STATICTEXT5", "ID_BUTTON2"}};
+  for (const auto& e : entries) {
+    EXPECT_TRUE(frame->item(e.entry)->IsEnabled());
+    const int before = guard_runs;
+    bool seen = false;
+    when_modal([&](wxDialog* d) {
+      seen = named(d, e.control) != nullptr;
+      click(d, e.exit);
+    });
+    wxCommandEvent open(wxEVT_MENU, paxholdFrame::entry_id(e.entry));
+    frame->GetEventHandler()->ProcessEvent(open);
+    EXPECT_TRUE(seen) << e.control;
+    EXPECT_EQ(guard_runs, before + 1) << e.control;
+  }
+  frame->Close();
+  settle(weak);
 }

@@ -17,6 +17,8 @@
 #include "keys/delete_pub.h"
 #include "keys/load_save_pub.h"
 #include "primitives/seedial.h"
+#include "symmetric/advancd_symm.h"
+#include "symmetric/makehash.h"
 
 namespace {
 
@@ -56,6 +58,18 @@ menu_tools program_tools(paxholdFrame& frame, std::function<bool()> check_armed)
   };
   tools[std::size_t(menu_entry::make_prime)] = [parent, &ctx] {
     get_prime dialog(parent, ctx.the_pool, -1);
+    dialog.ShowModal();
+    return 0;
+  };
+  tools[std::size_t(menu_entry::hardened_encrypt)] = [parent, &ctx] {
+    advancd_symm dialog(parent, advancd_symm_env{ctx.the_pool, ctx.stretch_dom, ctx.def_cip,
+                                                 ctx.last_cipdir, ctx.cryptpath},
+                        -1);
+    dialog.ShowModal();
+    return 0;
+  };
+  tools[std::size_t(menu_entry::make_hash)] = [parent, &ctx] {
+    makehash dialog(parent, makehash_env{ctx.last_docdir, ctx.docpath}, -1);
     dialog.ShowModal();
     return 0;
   };
