@@ -187,21 +187,16 @@ hatching_logic::pair_outcome hatching_logic::make_first_pair() {
   if (!encode_stored_d(d, env_.login.login_key, d_hex)) return pair_outcome::none;
   const wxString dom_name = dom.name;
 
+  // The four records go in together: all of them or none.
   using ar = login_store::append_result;
-  auto failed = [](ar r) { return r == ar::unlock_failed || r == ar::open_failed; };
-  if (failed(env_.store.append(store_file::priv_names,
-                               priv_name_record(record_form::appended, id, holder))))
-    return pair_outcome::store_failed;
-  if (failed(env_.store.append(
-          store_file::priv_keys,
-          priv_key_record(record_form::appended, id, holder, dom_name, d_hex))))
-    return pair_outcome::store_failed;
+  const ar stored = env_.store.append_all({
+      {store_file::priv_names, priv_name_record(record_form::appended, id, holder)},
+      {store_file::priv_keys, priv_key_record(record_form::appended, id, holder, dom_name, d_hex)},
+      {store_file::pub_names, pub_name_record(id, holder)},
+      {store_file::pub_keys, pub_key_record(id, holder, dom_name, qx, qy)},
+  });
+  if (stored == ar::unlock_failed || stored == ar::open_failed) return pair_outcome::store_failed;
   throw_msg(wxGetTranslation(priv_stored), priv_stored_seconds);
-  if (failed(env_.store.append(store_file::pub_names, pub_name_record(id, holder))))
-    return pair_outcome::store_failed;
-  if (failed(env_.store.append(store_file::pub_keys,
-                               pub_key_record(id, holder, dom_name, qx, qy))))
-    return pair_outcome::store_failed;
   throw_msg(wxGetTranslation(pub_stored), pub_stored_seconds);
   stored_id_ = id;
   return pair_outcome::done;

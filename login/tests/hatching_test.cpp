@@ -311,8 +311,11 @@ TEST_F(HatchingKeyPair, AStoreFileThatCannotBeOpenedLeavesTheDialogOpen) {
   const action_result r = hatch(h, pw);
   EXPECT_FALSE(r.end);
   EXPECT_TRUE(r.clear_fields);
-  EXPECT_TRUE(rec.saw(H::priv_stored));
+  EXPECT_FALSE(rec.saw(H::priv_stored)) << "the four records are stored together or not at all";
   EXPECT_FALSE(rec.saw(H::pub_stored));
+  EXPECT_EQ(store_text(store_file::priv_names).find("Name: Al"), std::string::npos)
+      << "no half of the pair is stored";
+  EXPECT_EQ(store_text(store_file::priv_keys).find("Name: Al"), std::string::npos);
   EXPECT_EQ(s->state.logged_in, 0);
   // The store is under the new key and the check file written already.
   EXPECT_EQ(login_at_restart(pw), 1);

@@ -108,6 +108,11 @@ public:
     if (fail_append_of && *fail_append_of == f) return fail_append_with;
     return real_.append(f, b);
   }
+  append_result append_all(const std::vector<store_append>& records) override {
+    for (const store_append& r : records)
+      if (fail_append_of && *fail_append_of == r.file) return fail_append_with;
+    return real_.append_all(records);
+  }
 
 private:
   login_store& real_;
