@@ -44,7 +44,7 @@ void show_public(const gnupg_state& st, wxString& id, wxString& line) {
 
 bool guard_refuses(const gpg_tool_env& env) {
   const bool armed = env.check_armed ? env.check_armed() : true;
-  return !armed || env.relogin_failed;
+  return !armed || env.relogin_failed != 0;
 }
 
 bool suspicious(const wxString& path) {

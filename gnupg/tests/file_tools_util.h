@@ -43,7 +43,7 @@ struct tool_env_holder {
   std::function<void()> on_manager;
   int guard_runs = 0;
   bool armed = true;
-  bool relogin_failed = false;
+  std::uint8_t relogin_failed = 0;
 };
 
 }  // namespace gnupg_test

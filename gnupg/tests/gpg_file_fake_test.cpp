@@ -192,9 +192,11 @@ TEST_F(FakeFiles, RefusalsRunNoGpg) {
 TEST_F(FakeFiles, KeyChoosersAskTheGuardFirst) {
   one_public_key();
   struct row {
-    bool armed, relogin_failed, closes;
+    bool armed;
+    std::uint8_t relogin_failed;
+    bool closes;
   };
-  for (const row& r : {row{true, false, false}, row{false, false, true}, row{true, true, true}}) {
+  for (const row& r : {row{true, 0, false}, row{false, 0, true}, row{true, 1, true}}) {
     tools.armed = r.armed;
     tools.relogin_failed = r.relogin_failed;
     tools.manager_runs = tools.guard_runs = 0;

@@ -40,6 +40,7 @@
 //   verdict of gpg_check_sig on the good or bad colour.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <wx/arrstr.h>
 #include <wx/string.h>
@@ -56,7 +57,7 @@ struct gpg_tool_env {
   file_chooser choose_file;
   std::function<int()> pick_key;
   std::function<bool()> check_armed;
-  const bool& relogin_failed;
+  const std::uint8_t& relogin_failed;
 };
 
 struct tool_action {
