@@ -6,6 +6,7 @@
 #include <wx/textctrl.h>
 
 #include "../../common/tests/gui_test_util.h"
+#include "dialog_shot.h"
 #include "file_tools_util.h"
 #include "gnupg/gpg_file_dialogs.h"
 #include "gnupg_test_util.h"
@@ -15,15 +16,6 @@ using namespace gnupg_test;
 using namespace gui_test;
 
 namespace {
-
-bool screenshot(wxWindow* w, const char* file, wxPoint place) {
-  w->Move(place);
-  for (int i = 0; i < 20; ++i) {
-    wxTheApp->Yield(true);
-    wxMilliSleep(20);
-  }
-  return save_screenshot(w, file, place);
-}
 
 class FileDialogs : public real_gpg_test {
 protected:

@@ -1,6 +1,7 @@
 #include "gnupg/gpg_file_dialogs.h"
 
 #include "common/file_drop.h"
+#include "end_dialog.h"
 #include "gnupg/gpg_key_dialogs.h"
 
 namespace {
@@ -12,15 +13,6 @@ const wxColour good_colour(120, 255, 120);
 const wxColour neutral_colour(200, 200, 200);
 
 wxString text_of(const wxTextCtrl* t) { return t->GetLineText(0); }
-
-void end_dialog(wxDialog* d, int code) {
-  if (d->IsModal()) {
-    d->EndModal(code);
-  } else {
-    d->SetReturnCode(code);
-    d->Hide();
-  }
-}
 
 void apply_to(wxDialog* d, const tool_action& a) {
   if (a.what == tool_action::end) end_dialog(d, a.code);
