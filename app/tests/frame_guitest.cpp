@@ -12,9 +12,11 @@
 #include "app/paxhold_frame.h"
 #include "app/settings_file.h"
 #include "app_test_util.h"
+#include "gnupg/gpg_file_dialogs.h"
 #include "gnupg/gpg_key_dialogs.h"
 #include "gnupg/gpg_key_ops.h"
 #include "testsupport/gnupg_home.h"
+#include "testsupport/recording_reporter.h"
 
 using namespace app_test;
 using namespace gui_test;
@@ -164,7 +166,10 @@ TEST_F(MainWindow, StartsShowsItsMenuAndQuitsWritingSettingsAndPool) {
                          it.entry == menu_entry::load_save_public ||
                          it.entry == menu_entry::edit_pubkeys ||
                          it.entry == menu_entry::hardened_encrypt ||
-                         it.entry == menu_entry::make_hash;
+                         it.entry == menu_entry::make_hash ||
+                         it.entry == menu_entry::gpg_sign || it.entry == menu_entry::gpg_verify ||
+                         it.entry == menu_entry::gpg_encrypt ||
+                         it.entry == menu_entry::gpg_decrypt;
       EXPECT_EQ(frame->controller().is_wired(it.entry), wired) << it.label;
       EXPECT_EQ(frame->item(it.entry)->IsEnabled(), wired && !is_gpg_operation(it.entry))
           << it.label;
@@ -286,12 +291,9 @@ TEST_F(MainWindow, SelectVersionOpensTheVersionChoiceAndItsResultsSetTheGnupgEnt
     frame->GetEventHandler()->ProcessEvent(open);
     EXPECT_TRUE(seen);
     EXPECT_EQ(frame->controller().gpg_ops_enabled(), st.enabled_after) << st.entry;
-    // The key managers follow the choice; the operations without tools yet
-    // stay disabled whatever it is.
-    for (menu_entry e : operations) {
-      const bool managed = e == menu_entry::gpg_manage_pub || e == menu_entry::gpg_manage_priv;
-      EXPECT_EQ(frame->item(e)->IsEnabled(), managed && st.enabled_after) << int(e);
-    }
+    // All six operations follow the choice.
+    for (menu_entry e : operations)
+      EXPECT_EQ(frame->item(e)->IsEnabled(), st.enabled_after) << int(e);
   }
   EXPECT_EQ(ctx.gnupg.gpg_prefix, "none ");
   EXPECT_TRUE(ctx.gnupg.gpg_probed);
@@ -300,8 +302,9 @@ TEST_F(MainWindow, SelectVersionOpensTheVersionChoiceAndItsResultsSetTheGnupgEnt
   EXPECT_FALSE(weak);
 }
 
-// A throw-away GnuPG home with one key: the key managers open on it.
-TEST_F(MainWindow, TheKeyManagersOpenAfterTheGuardOnceGpgIsChosen) {
+// A throw-away GnuPG home with one key: the key managers and the file
+// dialogs open on it.
+TEST_F(MainWindow, TheGnupgDialogsOpenAfterTheGuardOnceGpgIsChosen) {
   testsupport::gnupg_home home;
   ASSERT_TRUE(home.ok());
   const char* old_home = std::getenv("GNUPGHOME");
@@ -366,6 +369,56 @@ TEST_F(MainWindow, TheKeyManagersOpenAfterTheGuardOnceGpgIsChosen) {
     EXPECT_EQ(rows, 1u);
     EXPECT_EQ(guards_seen, guards_before + 1) << "the guard ran first";
     EXPECT_TRUE(frame->item(e)->IsEnabled());
+  }
+
+  // The four file dialogs open after the guard too; each leaves by its
+  // "Exit" and the menu stays as it was.
+  struct file_dialog {
+    menu_entry entry;
+    std::function<bool(wxDialog*)> right_kind;
+  };
+  for (const file_dialog& f : {
+           file_dialog{menu_entry::gpg_sign,
+                       [](wxDialog* d) { return dynamic_cast<gnupg_sign*>(d) != nullptr; }},
+           file_dialog{menu_entry::gpg_verify,
+                       [](wxDialog* d) { return dynamic_cast<gpg_verify*>(d) != nullptr; }},
+           file_dialog{menu_entry::gpg_encrypt,
+                       [](wxDialog* d) { return dynamic_cast<gpg_enc_dialog*>(d) != nullptr; }},
+           file_dialog{menu_entry::gpg_decrypt,
+                       [](wxDialog* d) { return dynamic_cast<gpg_dec_dialog*>(d) != nullptr; }},
+       }) {
+    const int guards_before = guards;
+    int guards_seen = -1;
+    bool right_kind = false;
+    when_modal([&](wxDialog* d) {
+      guards_seen = guards;
+      right_kind = f.right_kind(d);
+      click(d, "ID_BUTTON1");
+    });
+    wxCommandEvent open(wxEVT_MENU, paxholdFrame::entry_id(f.entry));
+    frame->GetEventHandler()->ProcessEvent(open);
+    EXPECT_TRUE(right_kind) << int(f.entry);
+    EXPECT_EQ(guards_seen, guards_before + 1) << "the guard ran first";
+    EXPECT_TRUE(frame->controller().gpg_ops_enabled()) << int(f.entry);
+  }
+
+  // Signing with no private key ends with 0 by itself: the six operations
+  // are disabled, while the version choice stays.
+  {
+    testsupport::gnupg_home empty;
+    ASSERT_TRUE(empty.ok());
+    ::setenv("GNUPGHOME", empty.path().c_str(), 1);
+    testsupport::recording_reporter rec;
+    wxCommandEvent open(wxEVT_MENU, paxholdFrame::entry_id(menu_entry::gpg_sign));
+    frame->GetEventHandler()->ProcessEvent(open);
+    EXPECT_TRUE(rec.saw("Error, got empty keylist!\ncannot sign, aborting")) << rec.all();
+    EXPECT_FALSE(frame->controller().gpg_ops_enabled());
+    for (menu_entry e : {menu_entry::gpg_manage_pub, menu_entry::gpg_manage_priv,
+                         menu_entry::gpg_sign, menu_entry::gpg_verify, menu_entry::gpg_encrypt,
+                         menu_entry::gpg_decrypt})
+      EXPECT_FALSE(frame->item(e)->IsEnabled()) << int(e);
+    EXPECT_EQ(ctx.gnupg.gpg_prefix, "gpg ");
+    ::setenv("GNUPGHOME", home.path().c_str(), 1);
   }
   frame->Close();
   settle(weak);

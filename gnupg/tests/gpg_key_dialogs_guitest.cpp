@@ -10,6 +10,7 @@
 #include "../../common/tests/gui_test_util.h"
 #include "gnupg/gpg_key_dialogs.h"
 #include "gnupg/gpg_keylist.h"
+#include "dialog_shot.h"
 #include "gnupg_test_util.h"
 
 using namespace gnupg_test;
@@ -38,17 +39,6 @@ void when_modal_of_type(std::function<void(T*)> fn, int tries = 200) {
       ADD_FAILURE() << "the dialog did not come up";
     }
   });
-}
-
-// A dialog that has just become modal may not be drawn yet: the screen
-// copy waits for the display to catch up.
-bool screenshot(wxWindow* w, const char* file, wxPoint place) {
-  w->Move(place);
-  for (int i = 0; i < 20; ++i) {
-    wxTheApp->Yield(true);
-    wxMilliSleep(20);
-  }
-  return save_screenshot(w, file, place);
 }
 
 class KeyDialogs : public real_gpg_test {

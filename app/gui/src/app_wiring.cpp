@@ -13,6 +13,7 @@
 #include "ecc/get_prime.h"
 #include "engine/pool_tap.h"
 #include "gnupg/gnupg_select.h"
+#include "gnupg/gpg_file_dialogs.h"
 #include "gnupg/gpg_key_dialogs.h"
 #include "keys/delete_pub.h"
 #include "keys/load_save_pub.h"
@@ -110,6 +111,44 @@ menu_tools program_tools(paxholdFrame& frame, std::function<bool()> check_armed)
     DeletePubEllky dialog(parent, env, check_armed);
     return dialog.ShowModal();
   };
+  // The four file operations: each dialog gets the runner, the folders, the
+  // guard and the re-login flag; the key managers open from inside them.
+  auto file_tool = [parent, &ctx, check_armed](auto open_dialog) {
+    return [parent, &ctx, check_armed, open_dialog] {
+      gpg_env env{ctx.gnupg, show_gpg_prompt};
+      gpg_tool_env tools{env,
+                         ctx.last_docdir,
+                         ctx.docpath,
+                         ctx.last_cipdir,
+                         ctx.cryptpath,
+                         show_key_file_chooser,
+                         nullptr,
+                         check_armed,
+                         ctx.login.relogin_failed};
+      return open_dialog(tools, key_manager_env{env, ctx.key_tray_dir, show_key_file_chooser},
+                         parent);
+    };
+  };
+  tools[std::size_t(menu_entry::gpg_sign)] =
+      file_tool([](gpg_tool_env& t, key_manager_env k, wxWindow* p) {
+        gnupg_sign dialog(t, k, p);
+        return dialog.ShowModal();
+      });
+  tools[std::size_t(menu_entry::gpg_verify)] =
+      file_tool([](gpg_tool_env& t, key_manager_env k, wxWindow* p) {
+        gpg_verify dialog(t, k, p);
+        return dialog.ShowModal();
+      });
+  tools[std::size_t(menu_entry::gpg_encrypt)] =
+      file_tool([](gpg_tool_env& t, key_manager_env k, wxWindow* p) {
+        gpg_enc_dialog dialog(t, k, p);
+        return dialog.ShowModal();
+      });
+  tools[std::size_t(menu_entry::gpg_decrypt)] =
+      file_tool([](gpg_tool_env& t, key_manager_env, wxWindow* p) {
+        gpg_dec_dialog dialog(t, p);
+        return dialog.ShowModal();
+      });
   tools[std::size_t(menu_entry::about)] = [] {
     wxMessageBox(about_text(), wxGetTranslation(about_caption), wxOK | wxCENTRE, nullptr);
     return 0;

@@ -2,19 +2,10 @@
 
 #include <wx/filedlg.h>
 
+#include "end_dialog.h"
 #include "login/mylogin_env.h"
 
 namespace {
-
-// Ends the modal run, or, for a dialog shown without one, hides it.
-void end_dialog(wxDialog* d, int code) {
-  if (d->IsModal()) {
-    d->EndModal(code);
-  } else {
-    d->SetReturnCode(code);
-    d->Hide();
-  }
-}
 
 void refill_list(wxListBox* list, const wxArrayString& lines, const list_action& a) {
   if (!a.refill) return;
