@@ -4,6 +4,7 @@
 // parallel, the count is that of the arrays and within the limits, every
 // index within the list gives a key and every other index none, and the
 // chosen id only ever takes a listed key id.
+#include <string>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -73,3 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   set_reporter(nullptr);
   return 0;
 }
+
+// The seeds of this target are committed as they were made, by hand and
+// from the program's writers; there is nothing to regenerate.
+void fuzz_write_seeds(const std::string&) {}

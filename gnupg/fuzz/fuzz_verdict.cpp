@@ -6,6 +6,7 @@
 // stands, whatever the case, in a "[GNUPG:] GOODSIG" or "[GNUPG:] VALIDSIG"
 // line, and no "BADSIG" or "ERRSIG" line before the first "GOODSIG" line;
 // without status lines the verdict is left as it was.
+#include <string>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -80,3 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   set_reporter(nullptr);
   return 0;
 }
+
+// The seeds of this target are committed as they were made, by hand and
+// from the program's writers; there is nothing to regenerate.
+void fuzz_write_seeds(const std::string&) {}

@@ -88,3 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   set_reporter(nullptr);
   return 0;
 }
+
+// The seeds of this target are committed as they were made, by hand and
+// from the program's writers; there is nothing to regenerate.
+void fuzz_write_seeds(const std::string&) {}

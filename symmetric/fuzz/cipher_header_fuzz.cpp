@@ -3,6 +3,7 @@
 // limit, the header steps on the file's bytes, and the hex values parsed
 // into numbers. Built with -fsanitize=fuzzer; the corpus beside it holds
 // a full file with camouflage, one without, a legacy file and broken ones.
+#include <string>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -63,3 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+
+// The seeds of this target are committed as they were made, by hand and
+// from the program's writers; there is nothing to regenerate.
+void fuzz_write_seeds(const std::string&) {}
