@@ -1,6 +1,7 @@
-// Scalar multiplication: double-and-add for small scalars, signed digits
-// (right to left) for the others, with the digit steps' doublings on a
-// worker thread when the caller asks for threads.
+// Scalar multiplication: G by the domain's table (base_table.h), other
+// points by double-and-add for small scalars and signed digits (right to
+// left) for the others, with the digit steps' doublings on a worker thread
+// when the caller allows threads and p is wide enough for it to pay.
 //
 // The doublings R, 2R, 4R, ... do not depend on the additions, so one
 // worker computes them all and hands each over through a ring of points:
@@ -10,9 +11,8 @@
 // thread costs tens of microseconds here, far more than a doubling, so one
 // worker per multiplication (not one per step) is what makes threads pay
 // off, and the worker never waits for the caller while the ring holds the
-// whole chain.
+// whole chain. Whoever waits blocks; nobody spins.
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
