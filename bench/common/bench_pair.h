@@ -2,8 +2,8 @@
 // one benchmark, so both meet the same load on a shared machine, and a busy
 // loop on every processor for the rows measured under load.
 //
-// run_pair(state, ours, peer) runs ours() then peer() once per iteration and
-// sets the counters ours_us, peer_us (mean microseconds per call) and ratio
+// run_pair(state, ours, peer) runs ours() then peer() once per iteration
+// (run_pair_prepared: an untimed prepare() before ours()) and sets the counters ours_us, peer_us (mean microseconds per call) and ratio
 // (our time / the peer's). pair_reporter keeps each row's counters (the
 // median of the repetitions when there are some) for the closing table.
 #pragma once
@@ -45,11 +45,13 @@ private:
   std::vector<std::thread> threads_;
 };
 
-template <class Ours, class Peer>
-void run_pair(benchmark::State& st, Ours&& ours, Peer&& peer) {
+// As run_pair, with prepare() run untimed before each of our calls.
+template <class Prepare, class Ours, class Peer>
+void run_pair_prepared(benchmark::State& st, Prepare&& prepare, Ours&& ours, Peer&& peer) {
   using clock = std::chrono::steady_clock;
   clock::duration a{}, b{};
   for (auto _ : st) {
+    prepare();
     const auto t0 = clock::now();
     ours();
     const auto t1 = clock::now();
@@ -64,6 +66,11 @@ void run_pair(benchmark::State& st, Ours&& ours, Peer&& peer) {
   st.counters["ours_us"] = ua;
   st.counters["peer_us"] = ub;
   st.counters["ratio"] = ub > 0 ? ua / ub : 0.0;
+}
+
+template <class Ours, class Peer>
+void run_pair(benchmark::State& st, Ours&& ours, Peer&& peer) {
+  run_pair_prepared(st, [] {}, ours, peer);
 }
 
 struct row_figures {
