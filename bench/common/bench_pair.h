@@ -103,7 +103,7 @@ public:
     const auto it = rows.find(name);
     if (it == rows.end()) return;
     const row_figures& f = it->second;
-    std::printf("%-44s ours %10.1f us  %-22s %10.1f us  ratio %5.2f", name.c_str(), f.ours_us,
+    std::printf("%-44s ours %10.1f us  %-22s %10.1f us  ratio %6.3f", name.c_str(), f.ours_us,
                 peer, f.peer_us, f.ratio);
     if (target > 0) std::printf("  (target <= %.2f: %s)", target, f.ratio <= target ? "met" : "missed");
     std::printf("\n");
