@@ -2,9 +2,10 @@
 // one benchmark, so both meet the same load on a shared machine, and a busy
 // loop on every processor for the rows measured under load.
 //
-// run_pair(state, ours, peer) runs ours() then peer() once per iteration
-// (run_pair_prepared: an untimed prepare() before ours()) and sets the counters ours_us, peer_us (mean microseconds per call) and ratio
-// (our time / the peer's). pair_reporter keeps each row's counters (the
+// run_pair(state, ours, peer) runs ours() and peer() once per iteration, in
+// turns (run_pair_prepared: an untimed prepare() first), and sets the
+// counters ours_us, peer_us (mean microseconds per call) and ratio (our time
+// / the peer's). pair_reporter keeps each row's counters (the
 // median of the repetitions when there are some) for the closing table.
 #pragma once
 
@@ -50,15 +51,29 @@ template <class Prepare, class Ours, class Peer>
 void run_pair_prepared(benchmark::State& st, Prepare&& prepare, Ours&& ours, Peer&& peer) {
   using clock = std::chrono::steady_clock;
   clock::duration a{}, b{};
+  bool ours_first = true;
   for (auto _ : st) {
     prepare();
-    const auto t0 = clock::now();
-    ours();
-    const auto t1 = clock::now();
-    peer();
-    const auto t2 = clock::now();
-    a += t1 - t0;
-    b += t2 - t1;
+    // Which goes first alternates: on a loaded machine the second of two
+    // calls in a row is measurably often the faster one.
+    if (ours_first) {
+      const auto t0 = clock::now();
+      ours();
+      const auto t1 = clock::now();
+      peer();
+      const auto t2 = clock::now();
+      a += t1 - t0;
+      b += t2 - t1;
+    } else {
+      const auto t0 = clock::now();
+      peer();
+      const auto t1 = clock::now();
+      ours();
+      const auto t2 = clock::now();
+      b += t1 - t0;
+      a += t2 - t1;
+    }
+    ours_first = !ours_first;
   }
   const double n = st.iterations() > 0 ? double(st.iterations()) : 1.0;
   const double ua = std::chrono::duration<double, std::micro>(a).count() / n;
