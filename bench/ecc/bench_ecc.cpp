@@ -23,6 +23,7 @@
 #include "common/report.h"
 #include "ecc/builtin_domains.h"
 #include "ecc/ell_mult.h"
+#include "limbs.h"
 #include "mult_engine.h"
 
 namespace {
@@ -143,7 +144,9 @@ int main(int argc, char** argv) {
     rep.print(std::string("public key d*G p256r1") + load, "OpenSSL k*G", idle ? 0.4 : 0);
     rep.print(std::string("k*P p256r1") + load, "OpenSSL k*P", 0);
     for (int w = 0; w < 4; ++w) {
-      const bool wide = w >= 2;  // above the worker's width
+      ell_domain d;
+      set_domain(d, w);
+      const bool wide = ecc_internal::sig_limbs(d.p) >= ecc_internal::kWorkerMinLimbs;
       rep.print(std::string("flag set/clear ") + kNames[w] + load, "flag clear",
                 idle && wide ? 1.0 : 0);
     }

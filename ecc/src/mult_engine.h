@@ -9,9 +9,12 @@
 namespace ecc_internal {
 
 // Below this width of p (limbs) a doubling is too short for a worker to pay
-// for its start and its hand-overs (bench/ecc, threads on against off): the
-// calling thread then does the whole multiplication, flag or not.
-constexpr std::uint32_t kWorkerMinLimbs = 12;
+// for its start and its hand-overs: the calling thread then does the whole
+// multiplication, flag or not. bench/ecc (flag set against clear, k·P) put
+// 1024 bits at a median of 0.87 of the single thread's time and 768 bits at
+// 1.05 (0.8 to 1.5 with the machine's load); the widths between run the
+// run-time-width arithmetic, whose longer doublings pay the worker better.
+constexpr std::uint32_t kWorkerMinLimbs = 13;
 
 enum class worker_mode : std::uint8_t {
   persistent,  // one worker per multiplication, handing each doubling over

@@ -13,7 +13,7 @@
 // per 5 bits of k. Otherwise: k mod q = 0 gives O, 1 leaves P (reduced
 // modulo p), 2..1023 run double-and-add, larger scalars run signed digits
 // (non-adjacent form). With `threads` set, a reduced scalar of 1024 or more
-// and a p of 12 limbs (768 bits) or more, every digit step's doubling runs
+// and a p wider than 768 bits (13 limbs or more), every digit step's doubling runs
 // on a worker thread (DoppThread) while the calling thread adds: one worker
 // per multiplication, started when the digit steps begin and joined before
 // ell_mult returns, running ahead of the additions and handing each step's
