@@ -1,6 +1,11 @@
-// Scalar multiplication: ell_mult on each built-in domain with threads off
-// and on (and, for comparison, the one-thread-per-step scheme), beside
-// OpenSSL's EC_POINT_mul on brainpoolP256r1 in the same run, with ratios.
+// Scalar multiplication beside OpenSSL's EC_POINT_mul on brainpoolP256r1,
+// timed by turns in one benchmark (bench/common/bench_pair.h), idle and
+// with a busy loop on every processor:
+//   - a public key d·G on p256r1 (G's table) against OpenSSL's k·G,
+//   - k·P for another point than G on p256r1 against OpenSSL's k·P,
+//   - per built-in domain, k·P with the thread flag set against the flag
+//     clear (the width from which the doubling worker runs is read off
+//     these rows).
 // Both sides take a full-size random scalar and end with affine coordinates.
 #include <benchmark/benchmark.h>
 #include <openssl/bn.h>
@@ -8,21 +13,22 @@
 #include <openssl/obj_mac.h>
 
 #include <cstdio>
-#include <map>
+#include <memory>
 #include <random>
 #include <string>
 
 #include <wx/init.h>
 
+#include "../common/bench_pair.h"
 #include "common/report.h"
 #include "ecc/builtin_domains.h"
 #include "ecc/ell_mult.h"
+#include "limbs.h"
 #include "mult_engine.h"
 
 namespace {
 
-using ecc_internal::mult_tuning;
-using ecc_internal::worker_mode;
+using bench_pair::run_pair;
 
 void set_domain(ell_domain& d, int which) {
   switch (which) {
@@ -43,24 +49,30 @@ void random_scalar(longnumber& k, const ell_domain& d, std::uint64_t seed) {
   if (k.compare(const_cast<longnumber&>(d.q)) >= 0) k.lonumod(const_cast<longnumber&>(d.q));
 }
 
-void BM_ell_mult(benchmark::State& st, int which, int threads, worker_mode mode) {
+// One of our multiplications: k·P for P = G or P = 7G.
+struct ours_mult {
   ell_domain d;
-  set_domain(d, which);
   longnumber k0, k;
-  random_scalar(k0, d, 42 + which);
-  ellpoint P;
-  mult_tuning t;
-  t.mode = mode;
-  for (auto _ : st) {
+  ellpoint base, P;
+  ours_mult(int which, bool of_g) {
+    set_domain(d, which);
+    random_scalar(k0, d, 42 + std::uint64_t(which));
+    ellpt_copy(base, d.G);
+    if (!of_g) {
+      longnumber seven;
+      seven.set_int(7);
+      ell_mult(base, seven, d, 0);
+    }
+  }
+  void run(int threads) {
     k.copy(k0, false);
-    ellpt_copy(P, d.G);
-    ecc_internal::ell_mult_tuned(P, k, d, std::uint8_t(threads), t, nullptr);
+    ellpt_copy(P, base);
+    ell_mult(P, k, d, std::uint8_t(threads));
     benchmark::DoNotOptimize(P.x.buf[0]);
   }
-}
+};
 
-// OpenSSL: k·G (fixed base) or k·P (another point), then affine x, y.
-void BM_openssl(benchmark::State& st, bool base) {
+struct ossl_mult {
   EC_GROUP* g = EC_GROUP_new_by_curve_name(NID_brainpoolP256r1);
   BN_CTX* ctx = BN_CTX_new();
   BIGNUM* k = BN_new();
@@ -68,14 +80,26 @@ void BM_openssl(benchmark::State& st, bool base) {
   BIGNUM* y = BN_new();
   EC_POINT* R = EC_POINT_new(g);
   EC_POINT* P = EC_POINT_new(g);
-  ell_domain d;
-  longnumber kl;
-  random_scalar(kl, d, 42);
-  BN_lebin2bn(kl.buf, int(kl.used), k);
-  BIGNUM* seven = BN_new();
-  BN_set_word(seven, 7);
-  EC_POINT_mul(g, P, seven, nullptr, nullptr, ctx);  // some point other than G
-  for (auto _ : st) {
+  ossl_mult() {
+    ell_domain d;
+    longnumber kl;
+    random_scalar(kl, d, 42);
+    BN_lebin2bn(kl.buf, int(kl.used), k);
+    BIGNUM* seven = BN_new();
+    BN_set_word(seven, 7);
+    EC_POINT_mul(g, P, seven, nullptr, nullptr, ctx);
+    BN_free(seven);
+  }
+  ~ossl_mult() {
+    EC_POINT_free(P);
+    EC_POINT_free(R);
+    BN_free(y);
+    BN_free(x);
+    BN_free(k);
+    BN_CTX_free(ctx);
+    EC_GROUP_free(g);
+  }
+  void run(bool base) {
     if (base)
       EC_POINT_mul(g, R, k, nullptr, nullptr, ctx);
     else
@@ -83,32 +107,19 @@ void BM_openssl(benchmark::State& st, bool base) {
     EC_POINT_get_affine_coordinates(g, R, x, y, ctx);
     benchmark::DoNotOptimize(x);
   }
-  BN_free(seven);
-  EC_POINT_free(P);
-  EC_POINT_free(R);
-  BN_free(y);
-  BN_free(x);
-  BN_free(k);
-  BN_CTX_free(ctx);
-  EC_GROUP_free(g);
+};
+
+void BM_vs_openssl(benchmark::State& st, bool of_g) {
+  auto ours = std::make_unique<ours_mult>(0, of_g);
+  auto peer = std::make_unique<ossl_mult>();
+  ours->run(1);  // builds G's table before the timing
+  run_pair(st, [&] { ours->run(1); }, [&] { peer->run(of_g); });
 }
 
-class ratio_reporter : public benchmark::ConsoleReporter {
-public:
-  std::map<std::string, double> ns;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    // One figure per benchmark: the run itself, or the median of repetitions.
-    for (const auto& r : runs) {
-      const bool take = r.run_type == Run::RT_Iteration
-                            ? ns.count(r.run_name.function_name) == 0
-                            : r.aggregate_name == "median";
-      if (take)
-        ns[r.run_name.function_name] =
-            r.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit);
-    }
-  }
-};
+void BM_flag(benchmark::State& st, int which) {
+  auto ours = std::make_unique<ours_mult>(which, false);
+  run_pair(st, [&] { ours->run(1); }, [&] { ours->run(0); });
+}
 
 const char* const kNames[] = {"p256r1", "stretchdom_253", "stretchdom_1024", "brenic_768_1"};
 
@@ -117,56 +128,28 @@ const char* const kNames[] = {"p256r1", "stretchdom_253", "stretchdom_1024", "br
 int main(int argc, char** argv) {
   wxInitializer init;
   msg_dialog_on = false;
-  for (int w = 0; w < 4; ++w) {
-    for (int threads = 0; threads < 2; ++threads) {
-      const std::string name = std::string("ell_mult/") + kNames[w] + (threads ? "/threads_on" : "/threads_off");
-      benchmark::RegisterBenchmark(name.c_str(), BM_ell_mult, w, threads, worker_mode::persistent)
-          ->Unit(benchmark::kMicrosecond)
-          ->UseRealTime();
-    }
-  }
-  for (int w = 0; w < 2; ++w) {
-    const std::string name = std::string("ell_mult/") + kNames[w] + "/thread_per_step";
-    benchmark::RegisterBenchmark(name.c_str(), BM_ell_mult, w, 1, worker_mode::per_step)
-        ->Unit(benchmark::kMicrosecond)
-        ->UseRealTime();
-  }
-  benchmark::RegisterBenchmark("openssl/brainpoolP256r1/k*G", BM_openssl, true)
-      ->Unit(benchmark::kMicrosecond)
-      ->UseRealTime();
-  benchmark::RegisterBenchmark("openssl/brainpoolP256r1/k*P", BM_openssl, false)
-      ->Unit(benchmark::kMicrosecond)
-      ->UseRealTime();
+  bench_pair::register_row("public key d*G p256r1", [](benchmark::State& st) { BM_vs_openssl(st, true); });
+  bench_pair::register_row("k*P p256r1", [](benchmark::State& st) { BM_vs_openssl(st, false); });
+  for (int w = 0; w < 4; ++w)
+    bench_pair::register_row(std::string("flag set/clear ") + kNames[w],
+                             [w](benchmark::State& st) { BM_flag(st, w); });
   benchmark::Initialize(&argc, argv);
-  ratio_reporter rep;
+  bench_pair::pair_reporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);
   benchmark::Shutdown();
 
-  const auto get = [&](const std::string& n) {
-    const auto it = rep.ns.find(n);
-    return it == rep.ns.end() ? 0.0 : it->second;
-  };
-  const double ossl = get("openssl/brainpoolP256r1/k*P");
-  const double ossl_g = get("openssl/brainpoolP256r1/k*G");
-  std::printf("\n%-40s %12s %12s %10s\n", "operation", "ours us", "OpenSSL us", "ratio");
-  for (const char* mode : {"threads_off", "threads_on", "thread_per_step"}) {
-    const std::string n = std::string("ell_mult/p256r1/") + mode;
-    const double v = get(n);
-    if (v > 0 && ossl > 0)
-      std::printf("%-40s %12.1f %12.1f %10.2f  (vs k*P)\n", n.c_str(), v / 1e3, ossl / 1e3, v / ossl);
-    if (v > 0 && ossl_g > 0)
-      std::printf("%-40s %12.1f %12.1f %10.2f  (vs k*G)\n", n.c_str(), v / 1e3, ossl_g / 1e3,
-                  v / ossl_g);
-  }
-  std::printf("\nper domain (us)        %12s %12s %12s %10s\n", "threads off", "threads on",
-              "per step", "on/off");
-  for (const char* d : kNames) {
-    const double off = get(std::string("ell_mult/") + d + "/threads_off");
-    const double on = get(std::string("ell_mult/") + d + "/threads_on");
-    const double step = get(std::string("ell_mult/") + d + "/thread_per_step");
-    if (off > 0 && on > 0)
-      std::printf("  %-20s %12.1f %12.1f %12s %10.2f\n", d, off / 1e3, on / 1e3,
-                  step > 0 ? std::to_string(int(step / 1e3)).c_str() : "-", on / off);
+  std::printf("\nratio = our time / the peer's, median of the repetitions (targets hold idle)\n");
+  for (const char* load : {"/idle", "/loaded"}) {
+    const bool idle = load[1] == 'i';
+    rep.print(std::string("public key d*G p256r1") + load, "OpenSSL k*G", idle ? 0.4 : 0);
+    rep.print(std::string("k*P p256r1") + load, "OpenSSL k*P", 0);
+    for (int w = 0; w < 4; ++w) {
+      ell_domain d;
+      set_domain(d, w);
+      const bool wide = ecc_internal::sig_limbs(d.p) >= ecc_internal::kWorkerMinLimbs;
+      rep.print(std::string("flag set/clear ") + kNames[w] + load, "flag clear",
+                idle && wide ? 1.0 : 0);
+    }
   }
   return 0;
 }

@@ -74,12 +74,6 @@ void reduce_in_place(longnumber& v, const u64* p, u32 n) {
   store_number(v, r.data(), n, 0);
 }
 
-bool same_value(const longnumber& a, const longnumber& b) {
-  const u32 la = sig_bytes(a);
-  if (la != sig_bytes(b)) return false;
-  return la == 0 || std::memcmp(a.buf, b.buf, la) == 0;
-}
-
 }  // namespace
 
 ellpoint::ellpoint() : x(8), y(8), inf(1) {}
@@ -115,7 +109,7 @@ int ellpt_equal(ellpoint& P, ellpoint& Q, const longnumber& p) {
     reduce_in_place(Q.x, pl.data(), n);
     reduce_in_place(Q.y, pl.data(), n);
   }
-  return same_value(P.x, Q.x) && same_value(P.y, Q.y) ? 1 : 0;
+  return same_number(P.x, Q.x) && same_number(P.y, Q.y) ? 1 : 0;
 }
 
 int ellpt_double(ellpoint& P, const ell_domain& d) {

@@ -72,6 +72,7 @@ int domfile_read(ell_domain& domain, const wxString& path) {
     return 0;
   }
 
+  elldom_drop_table(s);
   std::uint8_t bytes[elps_value_max_bytes];
   for (const elps_step& st : elps_steps) {
     if (!match_label(f.get(), st.label)) {

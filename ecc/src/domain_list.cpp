@@ -65,6 +65,7 @@ bool read_record(std::FILE* f, ell_domain& d, bool& named) {
   field_scan name("", els_token_max, "");
   if (!name.read(f)) return false;
   named = utf8_exact(name.value(), std::strlen(name.value()), d.name) && !d.name.empty();
+  elldom_drop_table(d);
   for (const els_field& fd : els_fields) {
     field_scan value(fd.label, els_token_max, "");
     if (!value.read(f)) return false;

@@ -170,6 +170,7 @@ void domain_selector_logic::on_analyze(int sel) {
   if (!check_domain(d, env_.pool)) {
     throw_msg(_("Domain is not even sound!\nrecommended to delete domain!\ntry temporary fix!"),
               unsound_seconds);
+    elldom_drop_table(d);
     if (!find_prim_point(d.G, d)) {
       throw_msg(_("cannot fix!"), cannot_fix_seconds);
       return;

@@ -4,6 +4,7 @@
 #include "ecc/builtin_domains.h"
 #include "ecc/ellpoint.h"
 #include "builtin_texts.h"
+#include "base_table.h"
 #include "limbs.h"
 
 using namespace ecc_internal;
@@ -81,6 +82,7 @@ constexpr builtin_texts kBrenic768 = {
 namespace ecc_internal {
 
 void set_builtin_texts(ell_domain& d, const builtin_texts& t) {
+  elldom_drop_table(d);
   const bool minus3 = t.a[0] == '\0';
   if (!minus3) {
     d.a.from_hex(t.a);
@@ -128,10 +130,30 @@ int elldom_copy(ell_domain& dst, ell_domain& src) {
   ok &= ellpt_copy(dst.G, src.G);
   dst.name = src.name;
   dst.a_m3 = src.a_m3;
+  // The table records what it was made from: sharing it is safe even when
+  // a copy above fell short.
+  dst.gtab.put(src.gtab.get());
   return ok ? 1 : 0;
 }
 
+void elldom_drop_table(ell_domain& d) { d.gtab.drop(); }
+
+std::shared_ptr<const base_table> ell_table_slot::get() const {
+  std::lock_guard<std::mutex> lock(m_);
+  return t_;
+}
+
+void ell_table_slot::put(std::shared_ptr<const base_table> t) const {
+  std::shared_ptr<const base_table> old;
+  std::lock_guard<std::mutex> lock(m_);
+  old.swap(t_);
+  t_ = std::move(t);
+}
+
+void ell_table_slot::drop() const { put(nullptr); }
+
 int elldom_check_a3(ell_domain& d) {
+  elldom_drop_table(d);
   // Exact comparison: an a that is not reduced modulo p never sets the flag.
   const u32 la = sig_limbs(d.a);
   const u32 lp = sig_limbs(d.p);

@@ -40,15 +40,15 @@ bool sign_with_k(longnumber& r, longnumber& s, longnumber& h, const longnumber& 
 
 // The knobs the verification tests turn.
 struct verify_tuning {
-  bool fail_thread = false;  // act as if the multiplication thread could not start
+  // u1·G and u2·Q by two plain multiplications and an addition, the way
+  // taken where the joint one does not apply.
+  bool two_products = false;
 };
 
 // The verification after the digest: h (reduced here, in place) against
-// (r, s) under Q; no_thread runs when the multiplication thread could not
-// start (the multiplication then runs on the calling thread).
+// (r, s) under Q, on the calling thread.
 bool verify_digest(longnumber& h, const ell_domain& domain, const ellpoint& Q,
-                   const longnumber& r, const longnumber& s, const verify_tuning& tuning,
-                   const std::function<void()>& no_thread);
+                   const longnumber& r, const longnumber& s, const verify_tuning& tuning);
 
 bool ell_verify_file_tuned(const wxString& file, const ell_domain& domain, const ellpoint& Q,
                            const longnumber& r, const longnumber& s, const wxString& hash_name,

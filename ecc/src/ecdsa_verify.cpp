@@ -1,7 +1,6 @@
-// ell_verify_file: the check of a signature, with its two scalar
-// multiplications running at once.
+// ell_verify_file: the check of a signature, u1·G + u2·Q in one joint
+// multiplication over G's table.
 #include <functional>
-#include <new>
 
 #include <wx/filefn.h>
 #include <wx/intl.h>
@@ -9,6 +8,7 @@
 #include "common/report.h"
 #include "ecc/ell_mult.h"
 #include "ecdsa_internal.h"
+#include "mult_engine.h"
 #include "limbs.h"
 
 using namespace ecdsa_internal;
@@ -17,7 +17,6 @@ namespace {
 
 constexpr int kMissingFileSeconds = 4;
 constexpr int kInsecureHashSeconds = 4;
-constexpr int kThreadFailSeconds = 3;
 
 // Shows a text at once (reporting 1) or keeps it for the caller.
 class verify_voice {
@@ -41,19 +40,6 @@ private:
   bool reporting_;
   verify_notes* notes_;
 };
-
-// A started multiplication thread, or null (the object is then deleted).
-MyThread* start_mult(ellpoint& P, longnumber& k, const ell_domain& d, mult_params& params,
-                     const verify_tuning& tuning) {
-  if (tuning.fail_thread) return nullptr;
-  MyThread* th = new (std::nothrow) MyThread(&P, &k, &d, &params);
-  if (th == nullptr) return nullptr;
-  if (th->Create() != wxTHREAD_NO_ERROR || th->Run() != wxTHREAD_NO_ERROR) {
-    delete th;
-    return nullptr;
-  }
-  return th;
-}
 
 }  // namespace
 
@@ -80,15 +66,12 @@ bool ell_verify_file_tuned(const wxString& file, const ell_domain& domain, const
   }
   if (st != digest_status::ok) return false;
 
-  return verify_digest(h, domain, Q, r, s, tuning, [&] {
-    voice.thrown(_("Can't create the thread!"), kThreadFailSeconds);
-  });
+  return verify_digest(h, domain, Q, r, s, tuning);
 }
 
 bool verify_digest(longnumber& h, const ell_domain& domain, const ellpoint& Q,
-                   const longnumber& r, const longnumber& s, const verify_tuning& tuning,
-                   const std::function<void()>& no_thread) {
-  // The domain is shared with the multiplication thread: read it only.
+                   const longnumber& r, const longnumber& s, const verify_tuning& tuning) {
+  // The domain may be in use by other threads: read it only.
   longnumber q(8);
   ecc_internal::copy_number(q, domain.q);
   q.setsize(true);
@@ -109,23 +92,14 @@ bool verify_digest(longnumber& h, const ell_domain& domain, const ellpoint& Q,
   u2.multmod(rr, q);
 
   ellpoint P1;
-  ellpt_copy(P1, domain.G);
-  mult_params params{&P1, &u1, &domain};
-  MyThread* th = start_mult(P1, u1, domain, params, tuning);
-  if (th == nullptr && no_thread) no_thread();
-
-  ellpoint P2;
-  ellpt_copy(P2, Q);
-  ell_mult(P2, u2, domain, 1);
-
-  if (th != nullptr) {
-    th->Wait();
-    delete th;
-  } else {
+  if (tuning.two_products || !ecc_internal::ell_mult_joint(P1, u1, u2, Q, domain)) {
+    ellpt_copy(P1, domain.G);
     ell_mult(P1, u1, domain, 1);
+    ellpoint P2;
+    ellpt_copy(P2, Q);
+    ell_mult(P2, u2, domain, 1);
+    ellpt_add(P1, P2, domain);
   }
-
-  ellpt_add(P1, P2, domain);
   if (P1.inf) return false;
   ecc_internal::copy_number(rr, r);
   return P1.x.compare(rr) == 0;

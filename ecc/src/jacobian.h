@@ -78,6 +78,57 @@ public:
     return F_.fld().a_m3 ? add_a3(P, Q) : add_general(P, Q);
   }
 
+  // P := P + (x, y) for a finite affine point given in Montgomery form; the
+  // formulas do not depend on a. 1 after a general addition, the doubling's
+  // result when P = (x, y), else 0.
+  int add_affine(const jpoint& P, const u64* x, const u64* y) const {
+    if (inf(P)) {
+      from_affine(P, x, y, false);
+      return 0;
+    }
+    const fops<N>& F = F_;
+    u64 *z1z1 = t(0), *u2 = t(1), *s2 = t(2), *h = t(3), *r = t(4), *hh = t(5), *i = t(6),
+        *j = t(7), *v = t(8), *x3 = t(9);
+    F.sqr(z1z1, Z(P));
+    F.mul(u2, x, z1z1);
+    F.mul(s2, y, Z(P));
+    F.mul(s2, s2, z1z1);
+    F.sub(h, u2, X(P));
+    F.sub(r, s2, Y(P));
+    if (F.zero(h)) {
+      if (F.zero(r)) return dbl(P);
+      set_inf(P);
+      return 0;
+    }
+    // HH = H^2, I = 4·HH, J = H·I, r = 2·(S2 - Y1), V = X1·I,
+    // X3 = r^2 - J - 2V, Y3 = r·(V - X3) - 2·Y1·J, Z3 = (Z1 + H)^2 - Z1Z1 - HH.
+    F.sqr(hh, h);
+    F.dbl(i, hh);
+    F.dbl(i, i);
+    F.mul(j, h, i);
+    F.dbl(r, r);
+    F.mul(v, X(P), i);
+    F.sqr(x3, r);
+    F.sub(x3, x3, j);
+    F.sub(x3, x3, v);
+    F.sub(x3, x3, v);
+    F.sub(v, v, x3);
+    F.mul(v, v, r);
+    F.mul(j, j, Y(P));
+    F.dbl(j, j);
+    F.sub(Y(P), v, j);
+    F.add(u2, Z(P), h);
+    F.sqr(u2, u2);
+    F.sub(u2, u2, z1z1);
+    F.sub(Z(P), u2, hh);
+    F.copy(X(P), x3);
+    if (F.zero(Z(P))) {
+      set_inf(P);
+      return 0;
+    }
+    return 1;
+  }
+
   // P := P - Q: P + (X2, p - Y2, Z2).
   void sub(const jpoint& P, const jpoint& Q) const {
     if (inf(Q)) return;

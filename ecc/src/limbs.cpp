@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/bytes.h"
+#include "common/secure_mem.h"
 
 namespace ecc_internal {
 
@@ -13,6 +14,22 @@ u32 sig_bytes(const longnumber& x) {
   u32 i = x.capacity;
   while (i > 0 && x.buf[i - 1] == 0) --i;
   return i;
+}
+
+namespace {
+constexpr std::size_t kBurnBytes = 4096;  // more than the deepest product's frames
+}
+
+__attribute__((noinline)) void burn_stack() {
+  unsigned char scratch[kBurnBytes];
+  secure_wipe(scratch, sizeof scratch);
+  __asm__ __volatile__("" : : "r"(scratch) : "memory");
+}
+
+bool same_number(const longnumber& a, const longnumber& b) {
+  const u32 la = sig_bytes(a);
+  if (la != sig_bytes(b)) return false;
+  return la == 0 || std::memcmp(a.buf, b.buf, la) == 0;
 }
 
 void load_number(u64* dst, u32 n, const longnumber& x) {

@@ -33,6 +33,8 @@ void load_number(u64* dst, u32 n, const longnumber& x);
 bool store_number(longnumber& x, const u64* v, u32 n, u32 min_cap);
 // x[0..n) := v mod p for v of any length (p has n limbs, p[n-1] != 0).
 void load_mod(u64* x, const longnumber& v, const u64* p, u32 n);
+// The values of a and b are equal (read without recounting either).
+bool same_number(const longnumber& a, const longnumber& b);
 // dst := src by value, without recounting src; dst's tables are dropped.
 bool copy_number(longnumber& dst, const longnumber& src);
 
@@ -84,6 +86,10 @@ void rem(u64* r, const u64* a, u32 an, const u64* m, u32 mn);
 // out := a^-1 mod p for odd p > 1 and 0 < a < p; false when gcd(a, p) != 1
 // or a = 0 (out untouched). Binary extended Euclid, scratch of 4n limbs.
 bool inv_mod_odd(u64* out, const u64* a, const u64* p, u32 n, u64* scratch);
+
+// Overwrites the stack below the calling frame, where the field products
+// left their temporaries (values derived from a secret scalar).
+void burn_stack();
 
 // Signed digits: k = plus - minus with no two adjacent non-zero digits
 // (the non-adjacent form). k has kn limbs; plus and minus get kn + 1 limbs.

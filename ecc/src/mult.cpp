@@ -1,6 +1,7 @@
-// Scalar multiplication: double-and-add for small scalars, signed digits
-// (right to left) for the others, with the digit steps' doublings on a
-// worker thread when the caller asks for threads.
+// Scalar multiplication: G by the domain's table (base_table.h), other
+// points by double-and-add for small scalars and signed digits (right to
+// left) for the others, with the digit steps' doublings on a worker thread
+// when the caller allows threads and p is wide enough for it to pay.
 //
 // The doublings R, 2R, 4R, ... do not depend on the additions, so one
 // worker computes them all and hands each over through a ring of points:
@@ -10,9 +11,8 @@
 // thread costs tens of microseconds here, far more than a doubling, so one
 // worker per multiplication (not one per step) is what makes threads pay
 // off, and the worker never waits for the caller while the ring holds the
-// whole chain.
+// whole chain. Whoever waits blocks; nobody spins.
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -28,6 +28,7 @@
 
 #include "common/report.h"
 #include "common/secure_mem.h"
+#include "base_table.h"
 #include "jacobian.h"
 #include "mult_engine.h"
 
@@ -39,54 +40,45 @@ constexpr int kDigitTopBit = 10;        // signed digits from k >= 2^10 on
 constexpr u32 kRingMinSlots = 32;       // doublings the worker may run ahead, at least
 constexpr u32 kRingMaxBytes = 256 * 1024;  // and at most this much memory
 constexpr unsigned kWorkerStack = 256 * 1024;  // the worker's few locals; starts faster than the default
-// Spinning this long covers a thread's start (tens of microseconds here)
-// and any one step; waking a sleeper costs about as much again.
-constexpr std::chrono::microseconds kSpinBeforeSleep{200};
-constexpr std::chrono::microseconds kSleepSlice{100};
+// The caller, once it has caught up with the worker, sleeps until the
+// worker is this share of the chain ahead, so it wakes a few times only.
+constexpr u32 kWakeShare = 16;
+constexpr u32 kWakeMinSteps = 8;
 constexpr int kThreadFailSeconds = 3;
 constexpr u32 kCacheLimbs = 8;          // 64 bytes
-constexpr std::size_t kBurnBytes = 4096;  // more than the deepest product's frames
 
 inline u32 round_up(u32 v, u32 m) { return (v + m - 1) / m * m; }
 
-inline void cpu_relax() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
-
-// One side of a hand-off: the waiter spins for a while (the other thread is
-// normally running and a step is short), then sleeps until the publisher
-// wakes it. Sleeping matters when the other thread cannot run while this one
-// spins. The publisher's store and its look at `sleeping_` are not fenced
-// against the waiter's, so a wake-up can be missed: the sleeper therefore
-// also looks again after kSleepSlice.
+// One side of a hand-off: the waiter blocks until a counter reaches the
+// value it wants, the publisher wakes it only once that value is there. No
+// side spins: on a busy machine a spinning waiter takes the processor the
+// other side needs, and the hand-over then costs more than the work. The
+// fences make a missed wake-up impossible: either the publisher sees the
+// waiter asleep, or the waiter sees the published value.
 class handoff {
 public:
-  template <class Ready>
-  void wait(Ready ready) {
-    if (ready()) return;
-    const auto until = std::chrono::steady_clock::now() + kSpinBeforeSleep;
-    for (u32 spins = 1;; ++spins) {
-      if (ready()) return;
-      cpu_relax();
-      if (spins % 64 == 0 && std::chrono::steady_clock::now() > until) break;
-    }
+  u32 wait_until(const std::atomic<u32>& counter, u32 want) {
+    u32 v = counter.load(std::memory_order_acquire);
+    if (v >= want) return v;
     std::unique_lock<std::mutex> lock(m_);
+    want_ = want;
     sleeping_.store(true, std::memory_order_relaxed);
-    while (!ready()) cv_.wait_for(lock, kSleepSlice);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    while ((v = counter.load(std::memory_order_acquire)) < want) cv_.wait(lock);
     sleeping_.store(false, std::memory_order_relaxed);
+    return v;
   }
-  // Called after the publisher's store of what the waiter tests.
-  void notify() {
-    if (sleeping_.load(std::memory_order_relaxed)) {
-      std::lock_guard<std::mutex> lock(m_);
-      cv_.notify_one();
-    }
+  // Called after the publisher's release store of v into the counter.
+  void published(u32 v) {
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (!sleeping_.load(std::memory_order_relaxed)) return;
+    std::lock_guard<std::mutex> lock(m_);
+    if (sleeping_.load(std::memory_order_relaxed) && v >= want_) cv_.notify_one();
   }
 
 private:
   alignas(64) std::atomic<bool> sleeping_{false};
+  u32 want_ = 0;  // guarded by m_
   std::mutex m_;
   std::condition_variable cv_;
 };
@@ -109,14 +101,6 @@ private:
   std::vector<u64> raw_;
   u64* base_;
 };
-
-// Overwrites the stack below the calling frame, where the field products
-// left their temporaries (values derived from the scalar).
-__attribute__((noinline)) void burn_stack() {
-  unsigned char scratch[kBurnBytes];
-  secure_wipe(scratch, sizeof scratch);
-  __asm__ __volatile__("" : : "r"(scratch) : "memory");
-}
 
 class dopp_job {
 public:
@@ -246,7 +230,7 @@ public:
     const int m = naf_masks(k, kn_, plus_, minus_);
     trace_.digit_steps = true;
     trace_.steps = u32(m + 1);
-    if (!threads) {
+    if (!threads || (tuning_.mode == worker_mode::persistent && n_ < kWorkerMinLimbs)) {
       digits_single(u32(m));
     } else if (tuning_.mode == worker_mode::per_step) {
       digits_per_step(u32(m));
@@ -277,17 +261,12 @@ private:
       const u32 last = e_.last_;
       u32 seen = 0;  // a value of `needed` read before; it only grows
       for (u32 i = 1; i <= last; ++i) {
-        if (i >= seen + e_.slots_) {
-          room.wait([&] {
-            seen = needed.load(std::memory_order_acquire);
-            return i < seen + e_.slots_;
-          });
-        }
+        if (i >= seen + e_.slots_) seen = room.wait_until(needed, i - e_.slots_ + 1);
         const jpoint slot = e_.ring(i);
         e_.work_.copy(slot, e_.ring(i - 1));
         e_.work_.dbl(slot);
         produced.store(i + 1, std::memory_order_release);
-        ready.notify();
+        ready.published(i + 1);
         ++doublings;
       }
       burn_stack();
@@ -401,6 +380,7 @@ private:
       return;
     }
     ++trace_.threads;
+    const u32 batch = m / kWakeShare > kWakeMinSteps ? m / kWakeShare : kWakeMinSteps;
     main_.set_inf(S_);
     main_.set_inf(M_);
     u32 ready = 1;  // a value of `produced` read before; it only grows
@@ -409,17 +389,18 @@ private:
       if (!dp && !minus_bit(i)) continue;
       if (i >= pipe_seen_ + slots_ / 2) {  // tell the worker only now and then
         pipe_.needed.store(i, std::memory_order_release);
-        pipe_.room.notify();
+        pipe_.room.published(i);
         pipe_seen_ = i;
       }
       if (ready <= i) {
         pipe_.needed.store(i, std::memory_order_release);
-        pipe_.room.notify();
+        pipe_.room.published(i);
         pipe_seen_ = i;
-        pipe_.ready.wait([&] {
-          ready = pipe_.produced.load(std::memory_order_acquire);
-          return ready > i;
-        });
+        // Behind the ring's end the worker may wait for this thread: then
+        // ask for step i alone.
+        u32 want = i + batch;
+        if (want > m || want >= i + slots_ / 2) want = i;
+        ready = pipe_.ready.wait_until(pipe_.produced, want + 1);
       }
       main_.add(dp ? S_ : M_, ring(i));
     }
@@ -482,30 +463,35 @@ void run_width(const field& f, ellpoint& P, const u64* k, u32 kn, bool threads,
   P.inf = 0;
 }
 
+bool is_base_point(const ellpoint& P, const ell_domain& d) {
+  return !P.inf && !d.G.inf && same_number(P.x, d.G.x) && same_number(P.y, d.G.y);
+}
+
 // Limbs that are wiped when released.
 class wiped_limbs {
 public:
   explicit wiped_limbs(u32 n) : v_(n ? n : 1, 0) {}
-  ~wiped_limbs() { secure_wipe(v_.data(), v_.size() * sizeof(u64)); }
+  ~wiped_limbs() { wipe(); }
+  wiped_limbs(const wiped_limbs&) = delete;
+  wiped_limbs& operator=(const wiped_limbs&) = delete;
   u64* data() { return v_.data(); }
+  void resize(u32 n) {
+    wipe();
+    v_.assign(n ? n : 1, 0);
+  }
 
 private:
   std::vector<u64> v_;
+  void wipe() { secure_wipe(v_.data(), v_.size() * sizeof(u64)); }
 };
 
-}  // namespace
-
-int ell_mult_tuned(ellpoint& P, longnumber& k, const ell_domain& d, std::uint8_t threads,
-                   const mult_tuning& tuning, mult_trace* trace) {
-  mult_trace local;
-  mult_trace& tr = trace != nullptr ? *trace : local;
-  tr = mult_trace{};
-
-  // k := k mod q, in the caller's number.
+// kl := k mod q, and k too (the caller's number); returns the limbs of kl
+// in use (at least 1). kl gets room for max(limbs of k, limbs of q).
+u32 reduce_scalar(wiped_limbs& kl, longnumber& k, const ell_domain& d) {
   const u32 qn = sig_limbs(d.q);
   u32 kn = sig_limbs(k);
   const u32 width = kn > qn ? kn : qn;
-  wiped_limbs kl(width);
+  kl.resize(width);
   load_number(kl.data(), width, k);
   if (qn > 0) {
     std::vector<u64> q(qn);
@@ -519,12 +505,32 @@ int ell_mult_tuned(ellpoint& P, longnumber& k, const ell_domain& d, std::uint8_t
     }
   }
   kn = norm(kl.data(), kn);
-  if (kn == 0) kn = 1;
+  return kn == 0 ? 1 : kn;
+}
+
+}  // namespace
+
+int ell_mult_tuned(ellpoint& P, longnumber& k, const ell_domain& d, std::uint8_t threads,
+                   const mult_tuning& tuning, mult_trace* trace) {
+  mult_trace local;
+  mult_trace& tr = trace != nullptr ? *trace : local;
+  tr = mult_trace{};
+
+  // k := k mod q, in the caller's number.
+  wiped_limbs kl(0);
+  const u32 kn = reduce_scalar(kl, k, d);
 
   field f;
   if (P.inf || !f.init(d)) {
     ellpt_set_inf(P);
     return 0;
+  }
+  if (tuning.fixed_base && is_base_point(P, d)) {
+    if (const std::shared_ptr<const base_table> t = table_for(d, f)) {
+      tr.fixed_base = true;
+      mult_by_table(P, kl.data(), kn, f, *t);
+      return 0;
+    }
   }
   const bool thr = threads != 0;
   const u32 w = tuning.generic_width ? 0 : f.n;
@@ -539,6 +545,26 @@ int ell_mult_tuned(ellpoint& P, longnumber& k, const ell_domain& d, std::uint8_t
     default: run_width<0>(f, P, kl.data(), kn, thr, tuning, tr); break;
   }
   return 0;
+}
+
+bool ell_mult_joint(ellpoint& R, longnumber& u1, longnumber& u2, const ellpoint& Q,
+                    const ell_domain& d) {
+  field f;
+  if (!f.init(d)) return false;
+  const std::shared_ptr<const base_table> t = table_for(d, f);
+  if (!t || !ellpt_on_curve(Q, d)) return false;
+  wiped_limbs a(0), b(0);
+  const u32 an = reduce_scalar(a, u1, d);
+  const u32 bn = reduce_scalar(b, u2, d);
+  // Both have room for q's limbs, and a usable table means q > 0, so both
+  // reduced scalars fit in kn limbs.
+  const u32 kn = an > bn ? an : bn;
+  if (Q.inf || is_zero(b.data(), kn)) {
+    mult_by_table(R, a.data(), kn, f, *t);
+    return true;
+  }
+  joint_mult(R, a.data(), b.data(), kn, Q, f, *t);
+  return true;
 }
 
 }  // namespace ecc_internal

@@ -8,6 +8,14 @@
 
 namespace ecc_internal {
 
+// Below this width of p (limbs) a doubling is too short for a worker to pay
+// for its start and its hand-overs: the calling thread then does the whole
+// multiplication, flag or not. bench/ecc (flag set against clear, k·P) put
+// 1024 bits at a median of 0.87 of the single thread's time and 768 bits at
+// 1.05 (0.8 to 1.5 with the machine's load); the widths between run the
+// run-time-width arithmetic, whose longer doublings pay the worker better.
+constexpr std::uint32_t kWorkerMinLimbs = 13;
+
 enum class worker_mode : std::uint8_t {
   persistent,  // one worker per multiplication, handing each doubling over
   per_step,    // a new thread per digit step, started and joined in the step
@@ -19,6 +27,8 @@ struct mult_tuning {
   bool fail_worker_start = false;
   // Runs the run-time-width arithmetic even where a fixed width exists.
   bool generic_width = false;
+  // Multiplies G by the domain's table (when it allows one).
+  bool fixed_base = true;
 };
 
 // What a multiplication did.
@@ -30,9 +40,17 @@ struct mult_trace {
   std::uint32_t caller_doublings = 0;
   bool fell_back = false;       // a worker could not be started
   std::uint32_t width = 0;      // limbs of the fixed-width code, 0 for run time
+  bool fixed_base = false;      // G's table did the work (nothing else is counted)
 };
 
 int ell_mult_tuned(ellpoint& P, longnumber& k, const ell_domain& d, std::uint8_t threads,
                    const mult_tuning& tuning, mult_trace* trace);
+
+// R := u1·G + u2·Q in one pass over G's table (u1 and u2 reduced modulo q
+// in place, as ell_mult does). False, with R untouched, where the domain has
+// no usable table or Q is not on the curve: the caller then multiplies
+// plainly, which gives the same point wherever the joint pass runs.
+bool ell_mult_joint(ellpoint& R, longnumber& u1, longnumber& u2, const ellpoint& Q,
+                    const ell_domain& d);
 
 }  // namespace ecc_internal

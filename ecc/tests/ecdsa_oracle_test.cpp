@@ -219,10 +219,10 @@ TEST_F(Oracle, FixedKVectorsWhereTheConventionsCoincide) {
     Q.inf = 0;
     const ecdsa_internal::verify_tuning t;
     e1.copy(e, false);
-    EXPECT_TRUE(ecdsa_internal::verify_digest(e1, dom, Q, rv, sv, t, nullptr));
+    EXPECT_TRUE(ecdsa_internal::verify_digest(e1, dom, Q, rv, sv, t));
     sv.increment();
     e1.copy(e, false);
-    EXPECT_FALSE(ecdsa_internal::verify_digest(e1, dom, Q, rv, sv, t, nullptr));
+    EXPECT_FALSE(ecdsa_internal::verify_digest(e1, dom, Q, rv, sv, t));
     ++checked;
   }
   // brainpoolP256r1 x2 and brainpoolP512r1 x2 (fixed k), P-256 and P-521

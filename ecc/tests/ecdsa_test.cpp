@@ -491,21 +491,18 @@ TEST_F(Ecdsa, QuietVerificationHandsBackItsTextsInOrderAndShowsNothing) {
   wxString h = "Gruvs_l";
   sig g;
   ASSERT_EQ(ell_sign_file(file, dom, key.d, g.r, g.s, h, 0, 0, nullptr, *pool), 0);
-  ecdsa_internal::verify_tuning no_thread;
-  no_thread.fail_thread = true;
-
   struct row {
     const char* hash;
-    bool fail_thread;
+    bool two_products;
     bool tamper_s;
   };
   for (const row& c : {row{"Gruvs_l", false, false}, row{"Gruvs_l", true, false},
                        row{"Gruvs_l", true, true}, row{"gruvs_l", false, false},
                        row{"sha2", true, false}}) {
-    SCOPED_TRACE(std::string(c.hash) + (c.fail_thread ? " no thread" : "") +
+    SCOPED_TRACE(std::string(c.hash) + (c.two_products ? " two products" : "") +
                  (c.tamper_s ? " tampered" : ""));
     ecdsa_internal::verify_tuning t;
-    t.fail_thread = c.fail_thread;
+    t.two_products = c.two_products;
     longnumber s;
     s.copy(g.s, false);
     if (c.tamper_s) s.increment();
@@ -528,7 +525,7 @@ TEST_F(Ecdsa, QuietVerificationHandsBackItsTextsInOrderAndShowsNothing) {
     std::vector<wxString> expected;
     if (std::string(c.hash) == "Gruvs_l") expected.push_back(kInsecure);
     if (std::string(c.hash) == "gruvs_l") expected.push_back(kUnknownVerify);
-    if (c.fail_thread && std::string(c.hash) != "gruvs_l") expected.push_back(kNoThread);
+    // No thread is started, so there is no thread failure to tell.
     ASSERT_EQ(notes.size(), expected.size());
     for (std::size_t i = 0; i < notes.size(); ++i) EXPECT_EQ(notes[i].text, expected[i]);
     EXPECT_EQ(loud, std::string(c.hash) == "Gruvs_l" && !c.tamper_s);
@@ -576,8 +573,9 @@ TEST_F(Ecdsa, QuietVerificationOnAWorkerThread) {
   EXPECT_EQ(notes[0].seconds, 4);
 }
 
-// Without the multiplication thread the verdicts stay the same.
-TEST_F(Ecdsa, VerificationWithoutTheThreadGivesTheSameVerdicts) {
+// The two plain multiplications give the joint one's verdicts, and no
+// thread failure is told.
+TEST_F(Ecdsa, VerificationByTwoProductsGivesTheSameVerdicts) {
   ell_domain dom;
   dom_brenic768(dom);
   key_pair key;
@@ -587,10 +585,11 @@ TEST_F(Ecdsa, VerificationWithoutTheThreadGivesTheSameVerdicts) {
   sig g;
   ASSERT_EQ(ell_sign_file(file, dom, key.d, g.r, g.s, h, 0, 1, nullptr, *pool), 0);
   ecdsa_internal::verify_tuning t;
-  t.fail_thread = true;
+  t.two_products = true;
   log.clear();
   EXPECT_TRUE(ecdsa_internal::ell_verify_file_tuned(file, dom, key.Q, g.r, g.s, h, 1, nullptr, t));
-  EXPECT_TRUE(log.saw(kNoThread));
+  EXPECT_TRUE(ell_verify_file(file, dom, key.Q, g.r, g.s, h, 1));
+  EXPECT_FALSE(log.saw(kNoThread));
   longnumber s;
   s.copy(g.s, false);
   s.increment();

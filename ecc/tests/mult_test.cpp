@@ -201,13 +201,20 @@ TEST(MultThreads, SchemesWidthsAndFailureAgree) {
         const char* what;
         mult_tuning t;
       };
-      mult_tuning per_step, fail, fail_step, generic;
+      // G's table would do the work without digit steps: multiply plainly.
+      mult_tuning plain, per_step, fail, fail_step, generic;
+      plain.fixed_base = false;
+      per_step.fixed_base = false;
+      fail.fixed_base = false;
+      fail_step.fixed_base = false;
+      generic.fixed_base = false;
       per_step.mode = worker_mode::per_step;
       fail.fail_worker_start = true;
       fail_step.mode = worker_mode::per_step;
       fail_step.fail_worker_start = true;
       generic.generic_width = true;
-      for (const variant& v : {variant{"persistent", mult_tuning{}}, variant{"per step", per_step},
+      const bool worker = sig_limbs(d.p) >= kWorkerMinLimbs;
+      for (const variant& v : {variant{"persistent", plain}, variant{"per step", per_step},
                                variant{"failed start", fail}, variant{"failed step", fail_step},
                                variant{"run-time width", generic}}) {
         // A thread per step is slow: a few scalars are enough for it.
@@ -219,16 +226,21 @@ TEST(MultThreads, SchemesWidthsAndFailureAgree) {
         EXPECT_TRUE(same(got, want)) << name << " " << v.what;
         EXPECT_TRUE(tr.digit_steps);
         if (v.t.fail_worker_start) {
-          EXPECT_TRUE(tr.fell_back);
+          // Below the width no worker is tried, so none can fail.
+          EXPECT_EQ(tr.fell_back, worker || v.t.mode == worker_mode::per_step);
           EXPECT_EQ(tr.threads, 0u);
           EXPECT_EQ(tr.worker_doublings, 0u);
         } else if (v.t.mode == worker_mode::per_step) {
           EXPECT_EQ(tr.threads, tr.steps) << "one thread per digit step";
           EXPECT_EQ(tr.caller_doublings, 0u);
-        } else {
+        } else if (worker) {
           EXPECT_EQ(tr.threads, 1u);
           EXPECT_EQ(tr.worker_doublings, tr.steps - 1) << "every step's doubling on the worker";
           EXPECT_EQ(tr.caller_doublings, 0u);
+        } else {
+          EXPECT_EQ(tr.threads, 0u) << "no worker below the width";
+          EXPECT_EQ(tr.worker_doublings, 0u);
+          EXPECT_EQ(tr.caller_doublings, tr.steps - 1);
         }
         if (v.t.generic_width) {
           EXPECT_EQ(tr.width, 0u);
@@ -238,18 +250,26 @@ TEST(MultThreads, SchemesWidthsAndFailureAgree) {
   }
 }
 
+// No worker for small scalars, without the flag, or on a p narrower than
+// the worker's width; one otherwise.
 TEST(MultThreads, NoWorkerBelowTheThresholdOrWithoutTheFlag) {
-  ell_domain d;
-  for (std::uint32_t v : {2u, 3u, 1023u, 1024u}) {
-    for (int threads = 0; threads < 2; ++threads) {
-      ellpoint R;
-      longnumber k;
-      k.set_int(v);
-      mult_trace tr;
-      mult(R, d.G, k, d, threads, mult_tuning{}, &tr);
-      const bool digits = v >= 1024;
-      EXPECT_EQ(tr.digit_steps, digits) << v;
-      EXPECT_EQ(tr.threads, digits && threads ? 1u : 0u) << v;
+  for (const char* name : kBuiltinNames) {
+    ell_domain d;
+    set_builtin(d, name);
+    const bool wide = sig_limbs(d.p) >= kWorkerMinLimbs;
+    mult_tuning plain;
+    plain.fixed_base = false;
+    for (std::uint32_t v : {2u, 3u, 1023u, 1024u}) {
+      for (int threads = 0; threads < 2; ++threads) {
+        ellpoint R;
+        longnumber k;
+        k.set_int(v);
+        mult_trace tr;
+        mult(R, d.G, k, d, threads, plain, &tr);
+        const bool digits = v >= 1024;
+        EXPECT_EQ(tr.digit_steps, digits) << name << " " << v;
+        EXPECT_EQ(tr.threads, digits && threads && wide ? 1u : 0u) << name << " " << v;
+      }
     }
   }
 }

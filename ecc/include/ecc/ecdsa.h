@@ -130,11 +130,11 @@ using verify_notes = std::vector<verify_note>;
 // True when (r, s) is a valid signature of `file` under the public point Q.
 // reporting 1: shows its own messages (GUI thread). reporting 0: opens no
 // window; the digest routines get 0; a missing file is silent; the texts of
-// an insecure ("Gruvs_l") or unknown hash name and of a failed
-// multiplication thread are appended to *notes (when given) in the order
-// they arose. The verdict does not depend on the flag. Q is not checked
-// against the curve (the callers do that). The two multiplications run at
-// once: u1·G on a MyThread, u2·Q on the calling thread.
+// an insecure ("Gruvs_l") or unknown hash name are appended to *notes (when
+// given) in the order they arose. The verdict does not depend on the flag.
+// Q is not checked against the curve (the callers do that). u1·G + u2·Q is
+// one joint multiplication over G's table on the calling thread (two plain
+// ones where the domain has no table or Q is off the curve, same verdict).
 bool ell_verify_file(const wxString& file, const ell_domain& domain, const ellpoint& Q,
                      const longnumber& r, const longnumber& s, const wxString& hash_name,
                      std::uint8_t reporting, verify_notes* notes = nullptr);

@@ -5,21 +5,28 @@
 // Returns 0 always; the result is in P. The domain is only read, so several
 // multiplications may run on one domain at once.
 //
-// The work is done in Jacobian coordinates with one inversion at the end:
-// k mod q = 0 gives O, 1 leaves P (reduced modulo p), 2..1023 run
-// double-and-add, larger scalars run signed digits (non-adjacent form). With
-// `threads` set and a reduced scalar of 1024 or more, every digit step's
-// doubling runs on a worker thread (DoppThread) while the calling thread adds:
-// one worker per multiplication, started when the digit steps begin and
-// joined before ell_mult returns, running ahead of the additions and handing
-// each step's point over without a lock. The result does not depend on
-// `threads`. When the worker cannot be
+// The work is done in Jacobian coordinates with one inversion at the end.
+// When P is the domain's G (the same x and y values, both finite) and the
+// domain allows it (G on the curve, p prime), a table of multiples of G kept
+// in the domain (built by the first such multiplication, guarded, so two
+// threads may multiply on one domain) does the work with about one addition
+// per 5 bits of k. Otherwise: k mod q = 0 gives O, 1 leaves P (reduced
+// modulo p), 2..1023 run double-and-add, larger scalars run signed digits
+// (non-adjacent form). With `threads` set, a reduced scalar of 1024 or more
+// and a p wider than 768 bits (13 limbs or more), every digit step's doubling runs
+// on a worker thread (DoppThread) while the calling thread adds: one worker
+// per multiplication, started when the digit steps begin and joined before
+// ell_mult returns, running ahead of the additions and handing each step's
+// point over without a lock; a side that has to wait blocks. Below that
+// width the calling thread does all the work, since a worker there costs
+// more than it saves. The result does not depend on `threads` or on the
+// table. When the worker cannot be
 // created or started, the calling thread does the doublings itself (same
 // result); on the main thread it first shows "Can't create the thread!" for
 // 3 seconds, elsewhere it shows nothing.
 //
-// MyThread runs one whole ell_mult (threads on) on a joinable thread, for a
-// verification that multiplies two points at once. The starter owns the
+// MyThread runs one whole ell_mult (threads on) on a joinable thread, for
+// callers that multiply two points at once. The starter owns the
 // point, the scalar and the domain, creates, runs and waits for the thread,
 // and reads the point only after Wait().
 #pragma once

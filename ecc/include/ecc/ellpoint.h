@@ -5,6 +5,11 @@
 // stored as x = y = 0, inf = 1. `ell_domain` is a curve domain: name, a, b,
 // p, q (the prime order of G), the base point G and the a_m3 flag (1 when
 // a = p - 3; it selects the a = -3 formulas of the scalar multiplication).
+// A domain also keeps the scalar multiplication's table of multiples of G
+// (`gtab`, built on the first multiplication of G, shared by elldom_copy).
+// The table records the a, b, p, q, G and a_m3 it was made from and is used
+// only while the domain still holds them, so a writer that forgets to drop
+// it costs memory, never a wrong result; the writers in ecc drop it.
 // Both own their numbers and cannot be copied implicitly: use ellpt_copy and
 // elldom_copy. A domain record is born holding the built-in default domain
 // p256r1 (see builtin_domains.h).
@@ -23,6 +28,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 
 #include <wx/string.h>
 
@@ -38,6 +45,31 @@ struct ellpoint {
   ellpoint& operator=(const ellpoint&) = delete;
 };
 
+namespace ecc_internal {
+struct base_table;
+}
+
+// The slot of a domain's table of multiples of G. Reading, filling and
+// dropping it are guarded, so multiplications on one domain in several
+// threads may build and use it while the domain's numbers stay read only.
+class ell_table_slot {
+public:
+  ell_table_slot() = default;
+  ell_table_slot(const ell_table_slot&) = delete;
+  ell_table_slot& operator=(const ell_table_slot&) = delete;
+
+  std::shared_ptr<const ecc_internal::base_table> get() const;
+  void put(std::shared_ptr<const ecc_internal::base_table> t) const;
+  void drop() const;
+  // Held while a table is built, so one domain builds it once.
+  std::mutex& build_lock() const { return build_; }
+
+private:
+  mutable std::mutex m_;
+  mutable std::mutex build_;
+  mutable std::shared_ptr<const ecc_internal::base_table> t_;
+};
+
 struct ell_domain {
   wxString name;
   longnumber a;
@@ -46,6 +78,7 @@ struct ell_domain {
   longnumber q;
   ellpoint G;
   std::uint8_t a_m3;
+  ell_table_slot gtab;
 
   ell_domain();  // holds p256r1 (dom_p256r1)
   ell_domain(const ell_domain&) = delete;
@@ -78,11 +111,15 @@ int ellpt_on_curve(const ellpoint& P, const ell_domain& d);
 int ellpt_y_from_x(ellpoint& P, const ell_domain& d, std::uint8_t low);
 
 // ---- Domain records ----------------------------------------------------------
-// dst := src (a, b, p with its reduction tables, q, G, name, a_m3); dst's
-// old tables are released first. 1, or 0 when memory ran out.
+// dst := src (a, b, p with its reduction tables, q, G, name, a_m3, and G's
+// table, shared); dst's old tables are released first. 1, or 0 when memory
+// ran out.
 int elldom_copy(ell_domain& dst, ell_domain& src);
 // Sets a_m3 when a + 3 equals p exactly (never clears it), then has p build
 // its sparse reduction tables and returns prep_redtab's result.
 int elldom_check_a3(ell_domain& d);
+// Forgets the table of multiples of G; every writer of a, b, p, q, G or
+// a_m3 calls it.
+void elldom_drop_table(ell_domain& d);
 // Recounts q and returns its bit length.
 int elldom_qbits(ell_domain& d);
