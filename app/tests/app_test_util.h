@@ -24,6 +24,7 @@
 #include "testsupport/files.h"
 #include "testsupport/folders.h"
 #include "testsupport/recording_reporter.h"
+#include "testsupport/shown.h"
 
 namespace fs = std::filesystem;
 
@@ -31,37 +32,9 @@ namespace app_test {
 
 using namespace testsupport;
 
-struct shown {
-  std::string kind;  // "throw", "news", "ask", "input"
-  std::string text;
-  int seconds;
-  bool operator==(const shown& o) const {
-    return kind == o.kind && text == o.text && seconds == o.seconds;
-  }
-};
-
-inline std::ostream& operator<<(std::ostream& os, const shown& s) {
-  return os << "{" << s.kind << ", \"" << s.text << "\", " << s.seconds << "}";
-}
-
 inline std::string utf8(const wxString& s) {
   const wxScopedCharBuffer b = s.utf8_str();
   return std::string(b.data(), b.length());
-}
-
-// The messages the recording reporter saw (questions left out), as the
-// application's tests compare them.
-inline std::vector<shown> shown_log(const recording_reporter& rec) {
-  std::vector<shown> v;
-  for (const recording_reporter::entry& e : rec.log) {
-    const char* kind = e.how == recording_reporter::entry::news     ? "news"
-                       : e.how == recording_reporter::entry::thrown ? "throw"
-                       : e.how == recording_reporter::entry::box    ? "box"
-                       : e.how == recording_reporter::entry::titled ? "titled"
-                                                                    : nullptr;
-    if (kind != nullptr) v.push_back({kind, utf8(e.text), e.seconds});
-  }
-  return v;
 }
 
 // The pool's file selector always answers `file` (and counts the

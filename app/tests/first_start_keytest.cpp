@@ -18,6 +18,7 @@
 #include "app/app_wiring.h"
 #include "app/paxhold_frame.h"
 #include "app_test_util.h"
+#include "main_window_run.h"
 #include "ecc/dom_mac.h"
 
 using namespace app_test;
@@ -105,26 +106,11 @@ protected:
     program_context ctx;
     app_wiring wiring(ctx);
     ctx.the_pool.set_prompts(&prompts_);
-    wxWeakRef<wxFrame> weak;
-    bool open = false;
-    {
-      auto* frame = new paxholdFrame(nullptr, wxID_ANY, wiring.services());
-      weak = frame;
-      open = !frame->startup_result().close;
-      if (open) {
-        frame->Show();
-        logged_in_ = ctx.login.logged_in;
-        use(*frame);
-        frame->Close();
-      }
-    }
-    for (int i = 0; i < 200 && weak; ++i) {
-      wxTheApp->Yield(true);
-      wxTheApp->ProcessIdle();
-    }
-    EXPECT_FALSE(weak);
-    pending_timers().clear();
-    return open;
+    return run_main_window(wiring.services(), [&](paxholdFrame& frame) {
+      logged_in_ = ctx.login.logged_in;
+      use(frame);
+      frame.Close();
+    });
   }
 
   std::string data(const std::string& name = "") const {

@@ -14,6 +14,7 @@
 #include "app/app_wiring.h"
 #include "app/paxhold_frame.h"
 #include "app_test_util.h"
+#include "main_window_run.h"
 
 using namespace app_test;
 using namespace gui_test;
@@ -61,27 +62,12 @@ protected:
     ctx.the_pool.set_file_hash(pattern_hash<29, 3>);
     ctx.the_pool.set_prompts(&prompts);
     when_modal(std::move(drive));
-    wxWeakRef<wxFrame> weak;
-    bool open = false;
-    {
-      auto* frame = new paxholdFrame(nullptr, wxID_ANY, wiring.services());
-      weak = frame;
-      open = !frame->startup_result().close;
-      if (open) {
-        frame->Show();
-        logged_in = ctx.login.logged_in;
-        if (use) use(*frame);
-        wxCommandEvent quit(wxEVT_MENU, paxholdFrame::entry_id(menu_entry::quit));
-        frame->GetEventHandler()->ProcessEvent(quit);
-      }
-    }
-    for (int i = 0; i < 200 && weak; ++i) {
-      wxTheApp->Yield(true);
-      wxTheApp->ProcessIdle();
-    }
-    EXPECT_FALSE(weak);
-    pending_timers().clear();
-    return open;
+    return run_main_window(wiring.services(), [&](paxholdFrame& frame) {
+      logged_in = ctx.login.logged_in;
+      if (use) use(frame);
+      wxCommandEvent quit(wxEVT_MENU, paxholdFrame::entry_id(menu_entry::quit));
+      frame.GetEventHandler()->ProcessEvent(quit);
+    });
   }
 
   bool has(const std::string& name) const { return fs::exists(path("x_secrets/" + name)); }

@@ -2,7 +2,7 @@
 
 #include "app/settings_file.h"
 #include "app_test_util.h"
-#include "../../common/tests/assert_watch.h"
+#include "testsupport/assert_watch.h"
 
 using namespace app_test;
 
@@ -258,7 +258,7 @@ TEST_F(SettingsFile, UndecodableValuesKeepTheDefaultAndTheirLine) {
     c.secrets_dir = ctx.secrets_dir;
     c.docpath = c.cryptpath = c.def_pubkey = c.def_privkey = "old";
     put(file(), r.content);
-    assert_watch w;
+    testsupport::assert_watch w;
     {
       recording_reporter rec;
       read_settings(c);
@@ -288,7 +288,7 @@ TEST_F(SettingsFile, UndecodableValuesKeepTheDefaultAndTheirLine) {
 TEST_F(SettingsFile, AValueWithoutUtf8FormIsNeverWrittenEmpty) {
   put(file(), "old content");
   ctx.docpath = wxString::FromUTF8("/d/\xf4\x9b\x9a\x99");
-  assert_watch w;
+  testsupport::assert_watch w;
   recording_reporter rec;
   EXPECT_EQ(write_settings(ctx), 0);
   ASSERT_EQ(shown_log(rec).size(), 1u);

@@ -7,6 +7,7 @@
 #include "common/dialog_logic.h"
 #include "common/report.h"
 #include "testsupport/folders.h"
+#include "testsupport/recording_reporter.h"
 
 namespace fs = std::filesystem;
 
@@ -129,15 +130,13 @@ TEST(BusyScope, SetsTheFlagAndRestoresWhatItFound) {
 }
 
 namespace {
-struct drop_recorder : headless_reporter {
-  drop_recorder() { set_reporter(this); }
-  ~drop_recorder() override { set_reporter(nullptr); }
-  int thrown(const wxString& text, int seconds) override {
-    shown.emplace_back(text, seconds);
-    return 1;
-  }
-  std::vector<std::pair<wxString, int>> shown;
-};
+// The self-closing messages with their seconds.
+std::vector<std::pair<wxString, int>> thrown_shown(const testsupport::recording_reporter& rec) {
+  std::vector<std::pair<wxString, int>> v;
+  for (const auto& e : rec.log)
+    if (e.how == testsupport::recording_reporter::entry::thrown) v.emplace_back(e.text, e.seconds);
+  return v;
+}
 class SingleFileDrop : public testsupport::folder_test {};
 }  // namespace
 
@@ -165,13 +164,13 @@ TEST_F(SingleFileDrop, TakesExactlyOneExistingFile) {
   const bool was_on = msg_dialog_on;
   msg_dialog_on = true;
   for (const row& r : rows) {
-    drop_recorder rec;
+    testsupport::recording_reporter rec;
     wxArrayString files;
     for (const wxString& n : r.names) files.Add(n);
     wxString field = "as it was";
     EXPECT_EQ(single_file_drop(files, field), r.taken) << r.names.size();
     EXPECT_EQ(field, r.taken ? file : wxString("as it was"));
-    EXPECT_EQ(rec.shown, r.shown);
+    EXPECT_EQ(thrown_shown(rec), r.shown);
   }
   msg_dialog_on = was_on;
 }

@@ -21,6 +21,7 @@
 #include "common/gui_reporter.h"
 #include "common/report.h"
 #include "common/thrower.h"
+#include "testsupport/recording_reporter.h"
 #include "gui_keys.h"
 #include "gui_test_util.h"
 
@@ -410,23 +411,12 @@ TEST_F(GuiReporter, NewsOnTheMainThreadShowsTheMessageBox) {
 // ---- The file-drop adapter ------------------------------------------------------------
 
 namespace {
-struct drop_messages : headless_reporter {
-  drop_messages() : was_on(msg_dialog_on) {
-    msg_dialog_on = true;
-    set_reporter(this);
-  }
-  ~drop_messages() override {
-    set_reporter(nullptr);
-    msg_dialog_on = was_on;
-  }
+// Also notes whether the busy cursor was up while each message showed.
+struct drop_messages : testsupport::recording_reporter {
   int thrown(const wxString& text, int seconds) override {
-    shown.push_back(text);
     busy_while_shown.push_back(wxIsBusy());
-    (void)seconds;
-    return 1;
+    return recording_reporter::thrown(text, seconds);
   }
-  bool was_on;
-  std::vector<wxString> shown;
   std::vector<bool> busy_while_shown;
 };
 class FileDrop : public gui_case {};
@@ -461,8 +451,8 @@ TEST_F(FileDrop, OneFileFillsTheFieldUnderTheBusyCursor) {
   absent.Add(wxString::FromUTF8(file + ".absent"));
   EXPECT_FALSE(target->OnDropFiles(5, 5, absent));
   EXPECT_FALSE(target->OnDropFiles(5, 5, wxArrayString()));
-  EXPECT_EQ(rec.shown, (std::vector<wxString>{"Can only enter single filename here.\nDrop rejected!",
-                                               "File does not exist\nDrop rejected!"}));
+  EXPECT_EQ(rec.messages(), (std::vector<wxString>{"Can only enter single filename here.\nDrop rejected!",
+                                                    "File does not exist\nDrop rejected!"}));
   EXPECT_EQ(rec.busy_while_shown, (std::vector<bool>{true, true}));
   EXPECT_EQ(field->GetValue(), "as it was");
 

@@ -146,7 +146,7 @@ TEST(IsSmallPrime, AgreesWithSieve) {
   for (int a = 2; a <= n; ++a) ASSERT_EQ(is_small_prime(a), composite[a] ? 0 : 1) << a;
 }
 
-#include "assert_watch.h"
+#include "testsupport/assert_watch.h"
 
 TEST(Utf8Exact, OnlyTextsThatEncodeBackToTheSameBytes) {
   const struct {
@@ -165,7 +165,7 @@ TEST(Utf8Exact, OnlyTextsThatEncodeBackToTheSameBytes) {
       {"\xf5\x80\x80\x80", false, 0},
       {"ok\xff", false, 0},
   };
-  assert_watch w;
+  testsupport::assert_watch w;
   for (const auto& c : cases) {
     wxString t = "stale";
     EXPECT_EQ(utf8_exact(c.bytes, t), c.ok) << c.bytes;
@@ -181,7 +181,7 @@ TEST(Utf8Exact, OnlyTextsThatEncodeBackToTheSameBytes) {
 TEST(Utf8Bytes, RefusesCharactersBeyondUnicodeWithoutAnAssertion) {
   const wxString bad = wxString::FromUTF8("x\xf4\x9b\x9a\x99");
   ASSERT_EQ(bad.length(), 2u) << "the toolkit's decoder accepts it";
-  assert_watch w;
+  testsupport::assert_watch w;
   std::string bytes = "stale";
   EXPECT_FALSE(utf8_bytes(bad, bytes));
   EXPECT_TRUE(bytes.empty());

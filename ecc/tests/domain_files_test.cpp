@@ -9,7 +9,7 @@
 #include "domain_util.h"
 #include "domlist_test_util.h"
 #include "ecc/domain_files.h"
-#include "../../common/tests/assert_watch.h"
+#include "testsupport/assert_watch.h"
 
 using namespace dl_test;
 
@@ -159,7 +159,7 @@ TEST(ElpsFile, ANameThatIsNotTextIsRefused) {
   const std::string old_name = "brainpool_256";
   ASSERT_EQ(good.compare(4, old_name.size(), old_name), 0);
   temp_folder t;
-  assert_watch w;
+  testsupport::assert_watch w;
   for (const std::string bad : {"\xf4\x9b\x9a\x99", "k\xe5" "a", "\xc0\xaf"}) {
     const std::string path = t.path("bad.elps");
     write_text(path, "ID: " + bad + good.substr(4 + old_name.size()));

@@ -8,7 +8,7 @@
 #include "domain_util.h"
 #include "domlist_test_util.h"
 #include "ecc/domain_list.h"
-#include "../../common/tests/assert_watch.h"
+#include "testsupport/assert_watch.h"
 
 using namespace dl_test;
 
@@ -307,7 +307,7 @@ TEST(ElsFile, ANameThatIsNotTextSkipsItsRecordOnly) {
       {"name_not_text.els", 0, {}, {skipped(1), read_ok}},
       {"name_not_text_between.els", 2, {"alpha", "beta"}, {skipped(2), read_ok}},
   };
-  assert_watch w;
+  testsupport::assert_watch w;
   for (const c& k : cases) {
     SCOPED_TRACE(k.file);
     dom_list l;
@@ -346,7 +346,7 @@ TEST(DomainList, AddRefusesAnEmptyName) {
 // that have no UTF-8 form: the old file stays, and no temporary file either.
 TEST(ElsFile, AListThatWouldNotReadBackIsNotWritten) {
   const wxString bad[] = {"two words", " ", "x\ny", wxString::FromUTF8("k\xf4\x9b\x9a\x99")};
-  assert_watch w;
+  testsupport::assert_watch w;
   for (const wxString& name : bad) {
     temp_folder t;
     const std::string path = t.path("list.els");

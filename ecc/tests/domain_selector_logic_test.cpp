@@ -13,7 +13,7 @@
 #include "ecc/ell_mult.h"
 #include "ecc_dialog_test_util.h"
 #include "engine/mac_file.h"
-#include "../../common/tests/assert_watch.h"
+#include "testsupport/assert_watch.h"
 
 using namespace dlg_test;
 using dl_test::read_text;
@@ -608,7 +608,7 @@ TEST_F(DomainSelectorLogic, ANameWithoutUtf8FormIsNotExportedEmpty) {
   domlist_add(list, &d, 0);
   domain_selector_logic logic(env());
   answering_reporter r;
-  assert_watch watch;
+  testsupport::assert_watch watch;
   EXPECT_FALSE(logic.on_export(0, nullptr));
   EXPECT_EQ(r.texts(), std::vector<wxString>{"could not open domain file for writing"});
   EXPECT_TRUE(files_below(tmp.dir() / "key_tray").empty());

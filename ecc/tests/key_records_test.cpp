@@ -9,7 +9,7 @@
 #include "domlist_test_util.h"
 #include "ecc/ell_mult.h"
 #include "ecc/key_records.h"
-#include "../../common/tests/assert_watch.h"
+#include "testsupport/assert_watch.h"
 
 using namespace dl_test;
 
@@ -288,7 +288,7 @@ TEST(PellFile, NamesThatAreNotTextAreMalformed) {
       {"p256r1", "key_17", "Anna_Maria_Smith", "empty"},
   };
   temp_folder t;
-  assert_watch w;
+  testsupport::assert_watch w;
   for (const auto& c : cases) {
     for (const std::string bad : {"\xf4\x9b\x9a\x99", "x\xe5" "a"}) {
       SCOPED_TRACE(std::string(c.field) + " " + bad);

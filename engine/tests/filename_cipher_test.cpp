@@ -10,7 +10,7 @@
 #include "engine/filename_cipher.h"
 #include "primitives/lonu_code.h"
 #include "rsa_engine_test_support.h"
-#include "../../common/tests/assert_watch.h"
+#include "testsupport/assert_watch.h"
 
 namespace {
 
@@ -158,7 +158,7 @@ TEST_F(FilenameCipher, RestoredBytesThatAreNotTextGiveOneCharacterPerByte) {
   ASSERT_EQ(x.lonu_encode(key_, "Yeffg_7_1"), 1);
   const std::string hidden = lonu_coded_hex(x).ToStdString();
   write_file(path(hidden), "data");
-  assert_watch w;
+  testsupport::assert_watch w;
   EXPECT_EQ(deciph_filename(wpath(hidden), key_), 1);
   EXPECT_EQ(w.count(), 0);
   EXPECT_EQ(listing(), std::vector<std::string>{"ab\xc3\xb4\xc2\x9b\xc2\x9a\xc2\x99"});

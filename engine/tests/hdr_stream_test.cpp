@@ -19,7 +19,7 @@
 #include "engine/hdr_decipher.h"
 #include "engine/hdr_stream.h"
 #include "hdr_test_util.h"
-#include "../../common/tests/assert_watch.h"
+#include "testsupport/assert_watch.h"
 #include "primitives/rand_pool.h"
 
 namespace {
@@ -365,7 +365,7 @@ TEST_F(HdrNaming, StoredNameWithFoldersUsesItsLastComponent) {
 TEST_F(HdrNaming, UnusableStoredNamesAreRefused) {
   // The last ones are not UTF-8 that gives back its own bytes: refused
   // before the toolkit sees them.
-  assert_watch w;
+  testsupport::assert_watch w;
   for (const char* stored : {"sub/", "/", ".", "..", "x/..", "x/.", "\xf4\x9b\x9a\x99", "d/\xe5" "a",
                              "n\xc0\xafme", "x\xff"}) {
     SCOPED_TRACE(stored);
@@ -381,7 +381,7 @@ TEST_F(HdrNaming, UnusableStoredNamesAreRefused) {
 }
 
 TEST_F(HdrNaming, AStoredNameBeyondAsciiServes) {
-  assert_watch w;
+  testsupport::assert_watch w;
   wxString plain_name;
   ASSERT_TRUE(round(raw_first_level_header("d/Gr\xc3\xbc\xc3\x9f" "e.txt"), seeded_bytes(50, 0x7d),
                     plain_name));

@@ -3,7 +3,7 @@
 #include "engine/file_hash.h"
 #include "engine/mac_file.h"
 #include "hash_test_util.h"
-#include "../../common/tests/assert_watch.h"
+#include "testsupport/assert_watch.h"
 
 namespace {
 
@@ -128,7 +128,7 @@ TEST_F(MacFile, UnreadableMacFilesFailWithTheirMessages) {
        "Could not read hash name!"},
       {"MAC: " + hex + " \nh_algo: sha4 \nc_algo: Gruvs_\xe5" "a \n", "Could not read cipher name!"},
   };
-  assert_watch w;
+  testsupport::assert_watch w;
   for (const auto& c : cases) {
     set_mac_text(c.text);
     recording_reporter rec;

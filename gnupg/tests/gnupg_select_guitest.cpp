@@ -97,7 +97,7 @@ TEST_F(GnupgSelectDialog, APickOfAMissingProgramIsMovedBack) {
   gnupg_select dialog(env, nullptr);
   EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
   EXPECT_EQ(after_pick, 1);
-  EXPECT_EQ(rec.log, (std::vector<shown>{{"throw", "gpg2 not accressible", 1}}));
+  EXPECT_EQ(shown_log(rec), (std::vector<shown>{{"throw", "gpg2 not accressible", 1}}));
   EXPECT_EQ(st.gpg_prefix, "gpg ") << "set by the probe";
 }
 

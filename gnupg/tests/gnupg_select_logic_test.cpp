@@ -43,7 +43,7 @@ TEST_F(VersionChoice, OnlyGpg2FoundSetsItsPrefixAndPreselectsIt) {
   EXPECT_EQ(logic.label(1), "GnuPG 1 not present");
   EXPECT_EQ(utf8(logic.label(2)).rfind("GnuPG 2: gpg (GnuPG) ", 0), 0u) << utf8(logic.label(2));
   EXPECT_EQ(logic.on_pick(1), 2);
-  EXPECT_EQ(rec.log, (std::vector<shown>{{"throw", "gpg not accressible", 1}}));
+  EXPECT_EQ(shown_log(rec), (std::vector<shown>{{"throw", "gpg not accressible", 1}}));
   EXPECT_EQ(logic.on_ok(2), 2);
   EXPECT_EQ(st.gpg_prefix, "gpg2 ");
   wxArrayString out, err;
@@ -63,7 +63,7 @@ TEST_F(VersionChoice, BothFoundPreferGpgAndEntryOneShowsItsVersionLine) {
   EXPECT_EQ(utf8(logic.label(1)), "GnuPG 1: " + line);
   EXPECT_EQ(utf8(logic.label(2)), "GnuPG 2: " + line);
   EXPECT_EQ(utf8(st.gpg1_version), line);
-  EXPECT_TRUE(rec.log.empty());
+  EXPECT_TRUE(shown_log(rec).empty());
   EXPECT_EQ(logic.on_ok(0), 10);
   EXPECT_EQ(st.gpg_prefix, "none ");
 }
@@ -78,7 +78,7 @@ TEST_F(VersionChoice, NeitherFoundShowsTheLongNoticeAndPicksFallBack) {
   EXPECT_EQ(logic.on_pick(1), 0);
   EXPECT_EQ(logic.on_pick(2), 0);
   EXPECT_EQ(logic.on_pick(0), 0);
-  EXPECT_EQ(rec.log, (std::vector<shown>{{"throw", no_gpg_text, 20},
+  EXPECT_EQ(shown_log(rec), (std::vector<shown>{{"throw", no_gpg_text, 20},
                                          {"throw", "gpg not accressible", 1},
                                          {"throw", "gpg2 not accressible", 1}}));
   EXPECT_EQ(logic.on_ok(gnupg_select_logic::no_entry), 0);
@@ -89,7 +89,7 @@ TEST_F(VersionChoice, NoWhichAtAllCountsAsNothingFound) {
   link("gpg", real_gpg);
   gnupg_select_logic logic(env);
   EXPECT_FALSE(st.gpg1_ok);
-  EXPECT_EQ(rec.log, (std::vector<shown>{{"throw", no_gpg_text, 20}}));
+  EXPECT_EQ(shown_log(rec), (std::vector<shown>{{"throw", no_gpg_text, 20}}));
 }
 
 TEST_F(VersionChoice, CancelAtTheFirstOpeningKeepsTheProbedPrefix) {

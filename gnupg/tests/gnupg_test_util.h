@@ -1,6 +1,6 @@
-// Shared pieces of the GnuPG layer's tests: a reporter that records every
-// message, a temporary PATH holding small scripts that stand in for gpg,
-// and a throw-away GNUPGHOME with keys made in the test for the real gpg.
+// Shared pieces of the GnuPG layer's tests: a temporary PATH holding small
+// scripts that stand in for gpg, and a throw-away GNUPGHOME with keys made in
+// the test for the real gpg.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,6 +22,8 @@ namespace fs = std::filesystem;
 #include "common/report.h"
 #include "gnupg/gpg_run.h"
 #include "testsupport/gnupg_home.h"
+#include "testsupport/recording_reporter.h"
+#include "testsupport/shown.h"
 
 namespace gnupg_test {
 
@@ -48,40 +50,9 @@ inline wxArrayString args(std::initializer_list<std::string> v) {
   return wx_list(std::vector<std::string>(v));
 }
 
-struct shown {
-  std::string kind;  // "throw" or "news"
-  std::string text;
-  int seconds;
-  bool operator==(const shown& o) const {
-    return kind == o.kind && text == o.text && seconds == o.seconds;
-  }
-};
-
-inline std::ostream& operator<<(std::ostream& os, const shown& s) {
-  return os << "{" << s.kind << ", \"" << s.text << "\", " << s.seconds << "}";
-}
-
-// Installed for the life of the object with the message switch on.
-class recording_reporter : public headless_reporter {
-public:
-  recording_reporter() {
-    msg_dialog_on = true;
-    set_reporter(this);
-  }
-  ~recording_reporter() override {
-    set_reporter(nullptr);
-    msg_dialog_on = false;
-  }
-  int news(const wxString& text) override {
-    log.push_back({"news", utf8(text), 0});
-    return 1;
-  }
-  int thrown(const wxString& text, int seconds) override {
-    log.push_back({"throw", utf8(text), seconds});
-    return 1;
-  }
-  std::vector<shown> log;
-};
+using testsupport::recording_reporter;
+using testsupport::shown;
+using testsupport::shown_log;
 
 // Sets an environment variable for the life of the object (unset with no
 // value), and puts the old value back.

@@ -63,16 +63,16 @@ TEST_F(KeyDialogs, WithAnEmptyRingBothManagersEndThemselves) {
     gpg_manag_priv priv(keys, nullptr);
     EXPECT_EQ(priv.ShowModal(), wxID_CANCEL);
   }
-  ASSERT_FALSE(rec.log.empty());
-  EXPECT_EQ(rec.log.back(),
+  ASSERT_FALSE(shown_log(rec).empty());
+  EXPECT_EQ(shown_log(rec).back(),
             (shown{"throw",
                    "No private Key present!\nPlease Create one using GnuPG directly first.\n"
                    "Aborting!",
                    3}));
-  rec.log.clear();
+  rec.clear();
 
   gpg_add_pub pub(keys, nullptr);
-  EXPECT_EQ(rec.log, (std::vector<shown>{
+  EXPECT_EQ(shown_log(rec), (std::vector<shown>{
                          {"throw",
                           "No public key present!\nPlease create a first one using GnuPG "
                           "directly.\nAborting!",
@@ -178,7 +178,7 @@ TEST_F(KeyDialogs, KeyGenerationKeepsItsWindowOnAMismatchAndCancelEndsWithZero) 
   EXPECT_TRUE(still_open);
   EXPECT_EQ(pass_after, "");
   EXPECT_EQ(repeat_after, "");
-  EXPECT_EQ(rec.log,
+  EXPECT_EQ(shown_log(rec),
             (std::vector<shown>{{"throw", "Passphrases don't match!\n enter anew.", 2}}));
 }
 

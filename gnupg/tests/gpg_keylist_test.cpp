@@ -135,7 +135,7 @@ TEST_P(KeyLimits, CutAfterTheKeyThatReachesThem) {
                                   : "More than 500 public keys!?!\nAre you nuts?\ntruncating.";
   const std::vector<shown> expected =
       c.message ? std::vector<shown>{{"news", text, 0}} : std::vector<shown>{};
-  EXPECT_EQ(rec.log, expected);
+  EXPECT_EQ(shown_log(rec), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -209,7 +209,7 @@ TEST_F(Listing, TheCommandsAndAFailedReloadThatLeavesThePreviousState) {
   EXPECT_EQ(get_pubkeylist(env), 1);
   EXPECT_EQ(utf8(st.gpg_priv_id), kid_a);
   EXPECT_EQ(utf8(st.gpg_pub_id), kid_a);
-  EXPECT_TRUE(rec.log.empty());
+  EXPECT_TRUE(shown_log(rec).empty());
 
   // Another prefix gives other words: the listing fails.
   script("gpg2", "i=0; while [ $i -lt 12 ]; do echo \"gpg: problem $i\" >&2; i=$((i+1)); done");
@@ -219,7 +219,7 @@ TEST_F(Listing, TheCommandsAndAFailedReloadThatLeavesThePreviousState) {
   EXPECT_EQ(get_pubkeylist(env), -1);
   std::string text = "Error: \ncould not get private Keylist!\n\n";
   for (int i = 0; i < 10; ++i) text += "\ngpg: problem " + std::to_string(i);
-  EXPECT_EQ(rec.log, (std::vector<shown>{{"throw", text, 20}, {"news", "Error in get privkeylist", 0}}));
+  EXPECT_EQ(shown_log(rec), (std::vector<shown>{{"throw", text, 20}, {"news", "Error in get privkeylist", 0}}));
   EXPECT_EQ(st.gpg_priv_sel, 7);
   EXPECT_EQ(utf8(st.gpg_priv_id), kid_a);
   EXPECT_EQ(utf8(st.gpg_priv_lines),
@@ -229,7 +229,7 @@ TEST_F(Listing, TheCommandsAndAFailedReloadThatLeavesThePreviousState) {
   wxArrayString lines = args({"stale"});
   EXPECT_FALSE(gpg_list_pub(env, lines));
   EXPECT_TRUE(lines.empty());
-  EXPECT_EQ(rec.log.size(), 2u) << "the public listing fails silently";
+  EXPECT_EQ(shown_log(rec).size(), 2u) << "the public listing fails silently";
 }
 
 TEST_F(Listing, AnErrorLineWithSecCountsAsSuccessAndPubNeedsItsColon) {
@@ -237,14 +237,14 @@ TEST_F(Listing, AnErrorLineWithSecCountsAsSuccessAndPubNeedsItsColon) {
   st.gpg_prefix = "gpg ";
   EXPECT_EQ(get_privkeylist(env), 0);
   EXPECT_EQ(get_pubkeylist(env), -1);
-  EXPECT_TRUE(rec.log.empty());
+  EXPECT_TRUE(shown_log(rec).empty());
 }
 
 TEST_F(Listing, AProgramThatCannotStartIsAFailedListing) {
   st.gpg_prefix = "none";
   EXPECT_EQ(get_pubkeylist(env), -1);
   EXPECT_EQ(get_privkeylist(env), -1);
-  EXPECT_EQ(rec.log.size(), 2u);
+  EXPECT_EQ(shown_log(rec).size(), 2u);
 }
 
 }  // namespace

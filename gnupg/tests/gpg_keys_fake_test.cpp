@@ -87,7 +87,7 @@ TEST_P(KeyBlock, OnStandardInputOnlyAndJudgedByTheStatusWord) {
             (std::vector<std::string>{"--no-secmem-warning --batch --status-fd 1 --gen-key"}))
       << "no passphrase on the command line";
   EXPECT_TRUE(f.passphrase.empty());
-  EXPECT_TRUE(rec.log.empty());
+  EXPECT_TRUE(shown_log(rec).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -132,7 +132,7 @@ TEST_F(FakeKeys, KeyGenerationFailsWithoutKeyCreatedAndAMismatchRunsNothing) {
   }
   EXPECT_EQ(logged().size(), 1u) << "gpg did not run again";
   const shown mismatch{"throw", "Passphrases don't match!\n enter anew.", 2};
-  EXPECT_EQ(rec.log, (std::vector<shown>{mismatch, mismatch, mismatch}));
+  EXPECT_EQ(shown_log(rec), (std::vector<shown>{mismatch, mismatch, mismatch}));
   EXPECT_TRUE(logic.on_cancel().end);
   EXPECT_EQ(logic.on_cancel().code, 0);
 }
@@ -144,7 +144,7 @@ TEST_F(FakeKeys, PastedTextOverTheLimitIsRefusedWithoutRunningGpg) {
   gpg_add_pub_logic pub(keys);
   const list_action a = pub.on_import_text(wx_list(std::vector<std::string>(2001, "x")));
   EXPECT_FALSE(a.refill);
-  EXPECT_EQ(rec.log, (std::vector<shown>{
+  EXPECT_EQ(shown_log(rec), (std::vector<shown>{
                          {"throw", "are you nuts!\nmore than 2000 lines!!!\naborting", 5}}));
   EXPECT_FALSE(exists(log_path()));
 
@@ -181,7 +181,7 @@ TEST_P(DeleteRefusal, RunsOnlyWhatComesBeforeTheRefusal) {
     a = pub.on_delete(c.row);
   }
   EXPECT_FALSE(a.refill);
-  EXPECT_EQ(rec.log, c.messages);
+  EXPECT_EQ(shown_log(rec), c.messages);
   EXPECT_EQ(exists(log_path()) ? logged() : std::vector<std::string>(), c.runs);
 }
 
@@ -252,7 +252,7 @@ TEST_F(FakeKeys, MakeNewReloadsOnlyWhenAKeyWasMade) {
   EXPECT_TRUE(a.refill);
   EXPECT_EQ(a.select, 0);
   EXPECT_EQ(priv.lines().size(), 1u);
-  EXPECT_TRUE(rec.log.empty());
+  EXPECT_TRUE(shown_log(rec).empty());
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ TEST_F(key_ring_test, TheDialogsDefaultsMakeAKeyThatTheListShows) {
   EXPECT_EQ(a.code, 1);
   EXPECT_TRUE(f.passphrase.empty());
   EXPECT_TRUE(f.repeat.empty());
-  EXPECT_TRUE(rec.log.empty());
+  EXPECT_TRUE(shown_log(rec).empty());
 
   ASSERT_EQ(get_privkeylist(env), 1);
   const gpg_key k = priv_key_at(st, 0);
@@ -82,7 +82,7 @@ TEST_F(key_ring_test, ExportsReachExactlyTheChosenPathAndImportElsewhere) {
   EXPECT_TRUE(asked[0].name.EndsWith(".asc"));
   EXPECT_EQ(asked[0].folder, tray_);
   EXPECT_TRUE(asked[0].save);
-  EXPECT_TRUE(rec.log.empty()) << rec.log[0];
+  EXPECT_TRUE(shown_log(rec).empty()) << shown_log(rec)[0];
   const std::string exported = get(target);
   EXPECT_TRUE(starts_with(exported, public_begin)) << exported.substr(0, 80);
   EXPECT_EQ(entries(files_), (std::set<std::string>{"a \"quoted\" name.asc"}))
@@ -91,10 +91,10 @@ TEST_F(key_ring_test, ExportsReachExactlyTheChosenPathAndImportElsewhere) {
   // An unknown id exports nothing and leaves no file.
   const std::string nowhere = (files_ / "unknown.asc").string();
   EXPECT_EQ(gpg_export_pub(env, wx(nowhere), "0123456789ABCDEF"), export_outcome::failed);
-  EXPECT_EQ(rec.log, (std::vector<shown>{{"throw", "nothing exported", 2}}));
+  EXPECT_EQ(shown_log(rec), (std::vector<shown>{{"throw", "nothing exported", 2}}));
   EXPECT_FALSE(exists(nowhere));
   EXPECT_EQ(entries(files_).size(), 1u);
-  rec.log.clear();
+  rec.clear();
 
   // The file imports into another home, once.
   in_other_home([&] {
@@ -105,15 +105,15 @@ TEST_F(key_ring_test, ExportsReachExactlyTheChosenPathAndImportElsewhere) {
     gpg_add_pub_logic there(other_keys);
     EXPECT_FALSE(there.open().refill);
     EXPECT_TRUE(there.close_pending());
-    rec.log.clear();
+    rec.clear();
     list_action a = there.on_import();
     EXPECT_TRUE(a.refill);
     EXPECT_EQ(a.select, 0);
     EXPECT_EQ(other.gpg_pub_lines.size(), 1u);
-    EXPECT_TRUE(rec.log.empty());
+    EXPECT_TRUE(shown_log(rec).empty());
     a = there.on_import();
     EXPECT_FALSE(a.refill);
-    EXPECT_EQ(rec.log, (std::vector<shown>{{"throw", "Import failed!", 2}}))
+    EXPECT_EQ(shown_log(rec), (std::vector<shown>{{"throw", "Import failed!", 2}}))
         << "gpg tells \"unchanged:\" on standard error only";
   });
 }
@@ -128,7 +128,7 @@ TEST_F(key_ring_test, TheSecretExportAsksThePassphraseAndAFailureKeepsTheOldFile
   chosen = wx(target);
   answer = "emil pw";
   priv.on_export(0);
-  EXPECT_TRUE(rec.log.empty()) << rec.log[0];
+  EXPECT_TRUE(shown_log(rec).empty()) << shown_log(rec)[0];
   EXPECT_FALSE(prompts.empty());
   EXPECT_TRUE(starts_with(get(target), private_begin));
   EXPECT_EQ(st.gpg_priv_id, priv_key_at(st, 0).kid);
@@ -149,32 +149,32 @@ TEST_F(key_ring_test, TheSecretExportAsksThePassphraseAndAFailureKeepsTheOldFile
     EXPECT_EQ(a.select, 0);
     ASSERT_EQ(other.gpg_priv_kid.size(), 1u);
     EXPECT_EQ(other.gpg_priv_kid[0], st.gpg_priv_id);
-    rec.log.clear();
+    rec.clear();
     a = there.on_import();
     EXPECT_FALSE(a.refill);
-    EXPECT_EQ(rec.log, (std::vector<shown>{{"throw", "Import failed!", 2}}));
+    EXPECT_EQ(shown_log(rec), (std::vector<shown>{{"throw", "Import failed!", 2}}));
     // A path with no file behind it does nothing.
-    rec.log.clear();
+    rec.clear();
     chosen = wx(target + ".missing");
     EXPECT_FALSE(there.on_import().refill);
-    EXPECT_TRUE(rec.log.empty());
+    EXPECT_TRUE(shown_log(rec).empty());
     chosen = wx(target);
   });
-  rec.log.clear();
+  rec.clear();
 
   put(target, "the old bytes");
   answer = "wrong pw";
   priv.on_export(0);
-  ASSERT_FALSE(rec.log.empty());
-  EXPECT_EQ(rec.log.back(), (shown{"throw", "Warning:no export!", 2}));
+  ASSERT_FALSE(shown_log(rec).empty());
+  EXPECT_EQ(shown_log(rec).back(), (shown{"throw", "Warning:no export!", 2}));
   EXPECT_EQ(get(target), "the old bytes");
   EXPECT_EQ(entries(files_), (std::set<std::string>{"secret key.asc"}));
 
   // A cancelled chooser exports nothing and says nothing.
-  rec.log.clear();
+  rec.clear();
   chosen.clear();
   priv.on_export(0);
-  EXPECT_TRUE(rec.log.empty());
+  EXPECT_TRUE(shown_log(rec).empty());
 }
 
 TEST_F(key_ring_test, APrivateKeyIsDeletedByItsFingerprint) {
@@ -189,7 +189,7 @@ TEST_F(key_ring_test, APrivateKeyIsDeletedByItsFingerprint) {
   const list_action a = priv.on_delete(1);
   EXPECT_TRUE(a.refill);
   EXPECT_EQ(a.select, 0);
-  EXPECT_TRUE(rec.log.empty()) << rec.log[0];
+  EXPECT_TRUE(shown_log(rec).empty()) << shown_log(rec)[0];
   ASSERT_EQ(priv.lines().size(), 1u);
   EXPECT_EQ(st.gpg_priv_kid[0], kept);
   EXPECT_EQ(st.gpg_priv_sel, 1) << "past the end now";
@@ -229,7 +229,7 @@ TEST_F(pasted_text, APastedBlockGoesToGpgWithoutAFile) {
     key_manager_env other_keys{other_env, tray_, nullptr};
     gpg_add_pub_logic there(other_keys);
     there.open();
-    rec.log.clear();
+    rec.clear();
 
     // 2000 lines: the block after lines of chatter that gpg skips.
     std::vector<std::string> text(gpg_text_line_limit - block_lines.size(), "chatter");
@@ -240,7 +240,7 @@ TEST_F(pasted_text, APastedBlockGoesToGpgWithoutAFile) {
     ASSERT_EQ(other.gpg_pub_lines.size(), 1u);
     EXPECT_EQ(a.select, 0);
     EXPECT_EQ(other.gpg_pub_kid[0], id);
-    EXPECT_TRUE(rec.log.empty()) << rec.log[0];
+    EXPECT_TRUE(shown_log(rec).empty()) << shown_log(rec)[0];
   });
   EXPECT_EQ(entries(work_), (std::set<std::string>{"tmp_imp.asc"}));
   EXPECT_EQ(get((work_ / "tmp_imp.asc").string()), "left here by the user");
@@ -276,28 +276,28 @@ TEST_F(ring_of_three, DeletionsRefuseTheOwnKeyAndShrinkTheList) {
 
   list_action a = pub.on_delete(row_of(st.gpg_pub_kid, own_));
   EXPECT_FALSE(a.refill);
-  EXPECT_EQ(rec.log,
+  EXPECT_EQ(shown_log(rec),
             (std::vector<shown>{{"throw", "will not delete,\nprivate key associated!", 2}}));
   EXPECT_EQ(get_pubkeylist(env), 3);
-  rec.log.clear();
+  rec.clear();
 
   const int hal_row = row_of(st.gpg_pub_kid, hal_);
   a = pub.on_delete(hal_row);
   EXPECT_TRUE(a.refill);
   EXPECT_EQ(a.select, wxNOT_FOUND);
-  EXPECT_TRUE(rec.log.empty()) << rec.log[0];
+  EXPECT_TRUE(shown_log(rec).empty()) << shown_log(rec)[0];
   EXPECT_EQ(pub.lines().size(), 2u);
   EXPECT_EQ(row_of(st.gpg_pub_kid, hal_), wxNOT_FOUND);
   EXPECT_EQ(st.gpg_pub_sel, hal_row) << "the position is kept";
   EXPECT_EQ(pub.on_delete(wxNOT_FOUND).refill, false);
-  EXPECT_EQ(rec.log, (std::vector<shown>{{"throw", "No key selected!", 1}}));
-  rec.log.clear();
+  EXPECT_EQ(shown_log(rec), (std::vector<shown>{{"throw", "No key selected!", 1}}));
+  rec.clear();
 
   // The private manager refuses its only key without running gpg.
   gpg_manag_priv_logic priv(keys, [] { return 0; });
   ASSERT_TRUE(priv.open().refill);
   EXPECT_FALSE(priv.on_delete(0).refill);
-  EXPECT_EQ(rec.log, (std::vector<shown>{{"throw", "will not delete last private key!", 2}}));
+  EXPECT_EQ(shown_log(rec), (std::vector<shown>{{"throw", "will not delete last private key!", 2}}));
   EXPECT_EQ(get_privkeylist(env), 1);
 }
 
@@ -318,11 +318,11 @@ TEST_F(ring_of_three, WithoutAPrivateKeyNoPublicKeyIsDeleted) {
     gpg_add_pub_logic there(other_keys);
     ASSERT_TRUE(there.open().refill);
     ASSERT_EQ(there.lines().size(), 2u);
-    rec.log.clear();
+    rec.clear();
     EXPECT_FALSE(there.on_delete(0).refill);
-    ASSERT_EQ(rec.log.size(), 2u);
-    EXPECT_EQ(rec.log[0].text.rfind("Error: \ncould not get private Keylist!", 0), 0u);
-    EXPECT_EQ(rec.log[1], (shown{"throw", "Error, could not get\nprivate key list", 2}));
+    ASSERT_EQ(shown_log(rec).size(), 2u);
+    EXPECT_EQ(shown_log(rec)[0].text.rfind("Error: \ncould not get private Keylist!", 0), 0u);
+    EXPECT_EQ(shown_log(rec)[1], (shown{"throw", "Error, could not get\nprivate key list", 2}));
     EXPECT_EQ(get_pubkeylist(other_env), 2);
   });
 }
@@ -336,19 +336,19 @@ TEST_F(ring_of_three, SigningCertifiesOnceAndAWrongPassphraseCertifiesNothing) {
 
   answer = "gil pw";
   pub.on_sign(row_of(st.gpg_pub_kid, hal_));
-  EXPECT_EQ(rec.log, (std::vector<shown>{{"throw", "Public key signed", 1}}));
+  EXPECT_EQ(shown_log(rec), (std::vector<shown>{{"throw", "Public key signed", 1}}));
   EXPECT_TRUE(certified_by_owner(hal_));
   EXPECT_EQ(st.gpg_pub_id, hal_);
-  rec.log.clear();
+  rec.clear();
   prompts.clear();
 
   pub.on_sign(row_of(st.gpg_pub_kid, hal_));
-  EXPECT_EQ(rec.log, (std::vector<shown>{{"throw", "Public key signed", 1}})) << "already signed";
-  rec.log.clear();
+  EXPECT_EQ(shown_log(rec), (std::vector<shown>{{"throw", "Public key signed", 1}})) << "already signed";
+  rec.clear();
 
   answer = "not gil's";
   pub.on_sign(row_of(st.gpg_pub_kid, ivy_));
-  EXPECT_EQ(rec.log, (std::vector<shown>{{"throw", "Bad Passphrase", 2},
+  EXPECT_EQ(shown_log(rec), (std::vector<shown>{{"throw", "Bad Passphrase", 2},
                                          {"throw", "Public key not signed!", 2}}));
   EXPECT_FALSE(certified_by_owner(ivy_));
 }

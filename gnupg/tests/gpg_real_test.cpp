@@ -61,10 +61,10 @@ TEST_F(real_gpg_test, ListingsOfAKeyMadeInTheTest) {
   recording_reporter rec;
   // An empty secret ring prints nothing: the private listing fails.
   EXPECT_EQ(get_privkeylist(env), -1);
-  ASSERT_EQ(rec.log.size(), 2u);
-  EXPECT_EQ(rec.log[0].text.rfind("Error: \ncould not get private Keylist!\n\n", 0), 0u);
-  EXPECT_EQ(rec.log[0].seconds, 20);
-  EXPECT_EQ(rec.log[1], (shown{"news", "Error in get privkeylist", 0}));
+  ASSERT_EQ(shown_log(rec).size(), 2u);
+  EXPECT_EQ(shown_log(rec)[0].text.rfind("Error: \ncould not get private Keylist!\n\n", 0), 0u);
+  EXPECT_EQ(shown_log(rec)[0].seconds, 20);
+  EXPECT_EQ(shown_log(rec)[1], (shown{"news", "Error in get privkeylist", 0}));
 
   ASSERT_TRUE(make_key({"Key-Type: RSA", "Key-Length: 1024", "Key-Usage: sign",
                         "Name-Real: Bob Lister", "Name-Email: bob@example.org", "Expire-Date: 0",
@@ -80,7 +80,7 @@ TEST_F(real_gpg_test, ListingsOfAKeyMadeInTheTest) {
 
   EXPECT_EQ(get_pubkeylist(env), 1);
   EXPECT_EQ(pub_key_at(st, 0).line, k.line);
-  EXPECT_EQ(rec.log.size(), 2u) << "no further message";
+  EXPECT_EQ(shown_log(rec).size(), 2u) << "no further message";
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ TEST_F(Runner, AChildThatNeverClosesStdoutIsEndedAtTheTimeOut) {
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30));
   }
   const shown notice{"throw", "GnuPG did not answer in time.\nRun cancelled.", gpg_timeout_seconds};
-  EXPECT_EQ(rec.log, (std::vector<shown>{notice, notice}));
+  EXPECT_EQ(shown_log(rec), (std::vector<shown>{notice, notice}));
 }
 
 TEST_F(Runner, TwoPassphraseRequestsCallThePromptTwiceWithTheLatestHint) {
@@ -272,7 +272,7 @@ TEST(GpgFail, ShowsThePrefixAndSwitchesGnupgOff) {
   st.gpg_prefix = "gpg2 ";
   st.gpg_probed = st.gpg1_ok = st.gpg2_ok = true;
   gpg_fail(st);
-  EXPECT_EQ(rec.log, (std::vector<shown>{{"throw", "Invoking GnuPG failed\n disabling gpg2 ", 2}}));
+  EXPECT_EQ(shown_log(rec), (std::vector<shown>{{"throw", "Invoking GnuPG failed\n disabling gpg2 ", 2}}));
   EXPECT_EQ(st.gpg_prefix, "none");
   EXPECT_FALSE(st.gpg_probed || st.gpg1_ok || st.gpg2_ok);
 }

@@ -8,7 +8,7 @@
 #include "login/locked_cph.h"
 #include "login/locked_file.h"
 #include "store_test_util.h"
-#include "../../common/tests/assert_watch.h"
+#include "testsupport/assert_watch.h"
 
 namespace {
 
@@ -200,7 +200,7 @@ TEST_F(keystore, fields_that_are_not_text_are_never_taken) {
     if (at != std::string::npos) text.replace(at, 7, bytes);
     return text;
   };
-  assert_watch w;
+  testsupport::assert_watch w;
   for (const std::string bad : {"\xf4\x9b\x9a\x99", "x\xe5" "a"}) {
     SCOPED_TRACE(bad);
     put_text(path("pub"), pub_key_record("k1", "A", "p256r1", "0a", "0b") +

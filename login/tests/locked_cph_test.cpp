@@ -13,7 +13,7 @@
 #include "login/locked_file.h"
 #include "primitives/gruvs_develop.h"
 #include "store_test_util.h"
-#include "../../common/tests/assert_watch.h"
+#include "testsupport/assert_watch.h"
 
 namespace {
 
@@ -263,7 +263,7 @@ TEST_F(cph_form, broken_headers_are_refused) {
       {"algo: W_ryo_9h \nMAC: Gruvs_\xe5" "a " + file.substr(file.find(' ', mac_line + 5)),
        "error reading MAC type\n will not decipher."},
   };
-  assert_watch w;
+  testsupport::assert_watch w;
   recording_reporter rep;
   for (const broken& c : cases) {
     SCOPED_TRACE(c.message);

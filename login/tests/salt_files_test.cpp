@@ -6,7 +6,7 @@
 #include "bignum/longnumber.h"
 #include "login/salt_files.h"
 #include "store_test_util.h"
-#include "../../common/tests/assert_watch.h"
+#include "testsupport/assert_watch.h"
 
 namespace {
 
@@ -126,7 +126,7 @@ TEST_F(salt_files, salts_that_do_not_read) {
 // A salt text that is not UTF-8 giving back its own bytes is no salt: its
 // digits are not loaded, and the text (shown by the login dialog) is empty.
 TEST_F(salt_files, a_salt_text_that_is_not_text_does_not_load) {
-  assert_watch w;
+  testsupport::assert_watch w;
   for (const std::string bad : {"ab\xf4\x9b\x9a\x99", "ab\xe5" "a", "\xc0\xaf" "12"}) {
     SCOPED_TRACE(bad);
     longnumber salt;

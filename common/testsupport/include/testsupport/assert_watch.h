@@ -4,6 +4,8 @@
 
 #include <wx/debug.h>
 
+namespace testsupport {
+
 class assert_watch {
 public:
   assert_watch() : old_(wxSetAssertHandler(&assert_watch::on_assert)) { seen() = 0; }
@@ -23,3 +25,5 @@ private:
   }
   wxAssertHandler_t old_;
 };
+
+}  // namespace testsupport
