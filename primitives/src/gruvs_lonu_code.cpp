@@ -41,7 +41,8 @@ bool is_hex_digit(wxUniChar c) {
 int longnumber::lonu_feistel(longnumber& key, int n, int rounds, const wxString& name,
                              std::uint32_t stored_len) {
   // A stored encoded value comes back recounted, shorter by its zero top
-  // bytes; the length it was stored with restores its working length.
+  // bytes; the length it was stored with restores its working length. A
+  // fixed-size value to encode is lengthened the same way.
   if (stored_len > 0) {
     setsize(false);
     if (stored_len > used) {
@@ -104,8 +105,8 @@ int longnumber::lonu_feistel(longnumber& key, int n, int rounds, const wxString&
   return 1;
 }
 
-int longnumber::lonu_encode(longnumber& key, const wxString& name) {
-  return lonu_feistel(key, code_depth, code_rounds, name);
+int longnumber::lonu_encode(longnumber& key, const wxString& name, std::uint32_t value_len) {
+  return lonu_feistel(key, code_depth, code_rounds, name, value_len);
 }
 
 int longnumber::lonu_decode(longnumber& key, const wxString& name, std::uint32_t stored_len) {

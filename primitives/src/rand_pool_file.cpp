@@ -193,7 +193,8 @@ int rand_pool::load_pool(wxString* path) {
     // Rewrite the file at once, so that no later run starts from this content.
     longnumber c(8, true);
     c.copy(state, false);
-    if (c.lonu_encode(env_.login_key, file_mixer)) pool_file::write_replacing(c, *path);
+    if (c.lonu_encode(env_.login_key, file_mixer, state_bytes))
+      pool_file::write_replacing(c, *path);
     set_reseed_limit();
     mix_pool_lonu(&c, state.capacity);
     output_ok_ = false;
@@ -273,7 +274,9 @@ int rand_pool::store_pool(const wxString& path) {
   // rather than staying in its enciphered (written) form.
   longnumber keep(8, true);
   keep.copy(state, false);
-  if (!state.lonu_encode(env_.login_key, file_mixer)) {
+  // Enciphered at the state's full length even when its top bytes are zero:
+  // the file's length must not tell anything about the state.
+  if (!state.lonu_encode(env_.login_key, file_mixer, state_bytes)) {
     // The state is at its working length with its plain value: never write it.
     state.copy(keep, false);
     return 0;

@@ -196,8 +196,7 @@ TEST_F(RandPool, LoadAcceptsOnlyLengthsFrom2007To2311) {
     prompts.typed.clear();
     EXPECT_EQ(p->state.capacity, 2011u);
     // Loaded or primed, the file is rewritten as a 2011-byte state.
-    const std::size_t written = read_file(pool_file()).size();
-    EXPECT_TRUE(written == 2016u || written == 2014u) << written;
+    EXPECT_EQ(read_file(pool_file()).size(), 2016u);
   }
 }
 
@@ -391,6 +390,84 @@ TEST_F(RandPool, LoadKeepsTheWorkingLengthOfTheFile) {
   EXPECT_EQ(bytes(x.buf, x.buf + 2012), bytes(want.buf, want.buf + 2012));
   EXPECT_NE(bytes(x.buf, x.buf + 2010), bytes(shortened.buf, shortened.buf + 2010))
       << "without the stored length it would decipher to another state";
+}
+
+// Stores with one time after another until the state's top byte is zero
+// (about one store in 256); the clock value that gave it, or -1.
+static std::int64_t store_until_top_byte_zero(rand_pool& p, const std::string& file) {
+  for (std::int64_t t = 0; t < 20000; ++t) {
+    p.set_clock([t] { return t; });
+    if (p.store_pool(wxString::FromUTF8(file)) != 1) return -1;
+    if (p.state.buf[rand_pool::state_bytes - 1] == 0) return t;
+  }
+  return -1;
+}
+
+TEST_F(RandPool, StateWithZeroTopByteIsStoredAtFullLengthAndLoadsBack) {
+  prime(*pool);
+  const std::int64_t t = store_until_top_byte_zero(*pool, pool_file());
+  ASSERT_GE(t, 0) << "no state with a zero top byte came up";
+  EXPECT_EQ(read_file(pool_file()).size(), 2016u)
+      << "the file's length must not depend on the state's value";
+  longnumber s(8);
+  s.copy(pool->state, false);
+  s.resize(rand_pool::state_bytes, false);
+  const bytes stored = capacity_bytes(s);
+  EXPECT_EQ(file_state(pool_file(), login_key), stored);
+
+  // Byte for byte the state enciphered at its full length, then the tail.
+  longnumber enc(8);
+  enc.set_bytes(stored.data(), std::int32_t(stored.size()));
+  ASSERT_EQ(enc.lonu_encode(login_key, "Gruvs_l", rand_pool::state_bytes), 1);
+  EXPECT_EQ(enc.used, 2012u);
+  bytes want(enc.buf, enc.buf + enc.used);
+  want.insert(want.end(), 4, 0);
+  EXPECT_EQ(read_file(pool_file()), want);
+  prompts.selections = 0;
+  auto a = make_pool();
+  ASSERT_EQ(a->init_pool(), 1);
+  EXPECT_EQ(prompts.selections, 0) << "the file was loaded, not primed again";
+  EXPECT_EQ(read_file(pool_file()).size(), 2016u);
+}
+
+TEST_F(RandPool, OlderShorterFileOfAZeroTopByteStateStillLoads) {
+  // Earlier versions enciphered such a state at its recounted 2010 bytes and
+  // wrote a 2014-byte file.
+  prime(*pool);
+  const std::int64_t t = store_until_top_byte_zero(*pool, pool_file());
+  ASSERT_GE(t, 0);
+  longnumber s(8);
+  s.copy(pool->state, false);
+  s.resize(rand_pool::state_bytes, false);
+  const bytes stored = capacity_bytes(s);
+  longnumber old(8);
+  old.set_bytes(stored.data(), std::int32_t(stored.size()));
+  ASSERT_EQ(old.used, 2010u);
+  ASSERT_EQ(old.lonu_encode(login_key, "Gruvs_l"), 1);
+  ASSERT_EQ(old.used, 2010u);
+  bytes content(old.buf, old.buf + old.used);
+  content.insert(content.end(), 4, 0);
+  write_file(pool_file(), content);
+  EXPECT_EQ(file_state(pool_file(), login_key), stored);
+  prompts.selections = 0;
+  auto p = make_pool();
+  ASSERT_EQ(p->init_pool(), 1);
+  EXPECT_EQ(prompts.selections, 0) << "the older file was loaded, not primed again";
+  EXPECT_EQ(read_file(pool_file()).size(), 2016u) << "and rewritten at full length";
+
+  // The same state in today's 2016-byte form loads to the same pool.
+  longnumber full(8);
+  full.set_bytes(stored.data(), std::int32_t(stored.size()));
+  ASSERT_EQ(full.lonu_encode(login_key, "Gruvs_l", rand_pool::state_bytes), 1);
+  bytes today(full.buf, full.buf + full.used);
+  today.insert(today.end(), 4, 0);
+  ASSERT_EQ(today.size(), 2016u);
+  write_file(pool_file(), today);
+  auto q = make_pool();
+  ASSERT_EQ(q->init_pool(), 1);
+  EXPECT_EQ(prompts.selections, 0);
+  EXPECT_EQ(capacity_bytes(q->state), capacity_bytes(p->state));
+  EXPECT_EQ(draw(*q, 64), draw(*p, 64));
 }
 
 TEST_F(RandPool, FailedWriteKeepsTheOldFile) {

@@ -278,9 +278,13 @@ public:
   // digits / 2 with leading zero pairs kept, or a number file's size - 4);
   // it restores a working length that zero top bytes lost in the store.
   // 0 (older stores): the length rule alone (primitives/lonu_code.h).
+  // For lonu_encode, value_len is the length the value has as a quantity of
+  // fixed size (its zero top bytes counted), so that its working length,
+  // and with it the stored length, does not depend on the value.
+  // 0: the recorded used length.
   int lonu_feistel(longnumber& key, int n, int rounds, const wxString& name,
                    std::uint32_t stored_len = 0);
-  int lonu_encode(longnumber& key, const wxString& name);
+  int lonu_encode(longnumber& key, const wxString& name, std::uint32_t value_len = 0);
   int lonu_decode(longnumber& key, const wxString& name, std::uint32_t stored_len = 0);
 
   // ---- Internal helpers (public for the class's own source files) -------------
