@@ -1,0 +1,184 @@
+#include "ecrypt/ell_encipher.h"
+
+#include <sys/stat.h>
+
+#include <wx/filename.h>
+
+#include "common/report.h"
+#include "common/secure_mem.h"
+#include "common/store_io.h"
+#include "ecc/ell_mult.h"
+#include "ecc/random_range.h"
+#include "ecrypt/ecipher_format.h"
+#include "engine/cipher_table.h"
+#include "engine/hdr_stream.h"
+
+namespace {
+
+constexpr const char* draw_failed = "Could not draw random numbers!\nAborting.";
+constexpr const char* length_unknown =
+    "The length of the file to encipher cannot be read!\nDo Nothing.";
+constexpr const char* output_is_input =
+    "The cipher file would replace the file to encipher!\nDo Nothing.";
+
+// Both paths name one file (same device and inode).
+bool same_file(const wxString& a, const wxString& b) {
+  struct stat sa, sb;
+  const std::string la = store_io::local(a), lb = store_io::local(b);
+  if (la.empty() || lb.empty()) return false;
+  if (::stat(la.c_str(), &sa) != 0 || ::stat(lb.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool file_length(const wxString& path, std::uint64_t& len) {
+  struct stat st;
+  const std::string l = store_io::local(path);
+  if (l.empty() || ::stat(l.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  FILE* f = std::fopen(l.c_str(), "rb");
+  if (!f) return false;
+  std::fclose(f);
+  len = std::uint64_t(st.st_size);
+  return true;
+}
+
+}  // namespace
+
+wxString encipher_choice_name(int index) {
+  static const char* const names[] = {"Gruvs_l",  "Gruvs_lb", "Gruvs_lc", "aes",     "threefish",
+                                      "W_ryo_9h", "F_cnt_1c", "F_cnt_1d", "flightx", "chimera"};
+  if (index < 0 || index >= int(sizeof names / sizeof names[0])) return wxString();
+  return names[index];
+}
+
+bool ecipher_steps::append_body(pool_tap& pool, const wxString& cipher_path,
+                                const wxString& header_path, const wxString& plain_path,
+                                const std::uint8_t* key, int keylen, int rounds, int depth,
+                                int half, int chaining, const wxString& name, bool progress) {
+  return encipher_hdr_by_algo(pool, cipher_path, header_path, plain_path, key, keylen, rounds,
+                              depth, half, chaining, name, progress);
+}
+
+ell_encipher::ell_encipher(ell_encipher_env& env, ecipher_steps* steps)
+    : env_(env), steps_(steps ? steps : &default_steps_) {}
+
+ell_encipher::outcome ell_encipher::run(const ell_encipher_request& req, ell_domain& work_dom) {
+  if (env_.guard && !env_.guard()) return refused;
+
+  const wxString file = req.file;
+  if (file.empty() || !store_io::exists(file)) {
+    throw_msg("file to encipher does not exist!\nDo Nothing.", 3);
+    return stopped;
+  }
+  cipher_triple triple;
+  if (req.algo.empty() || !elliptic_hdr_triple(req.algo, triple)) {
+    news_message("No algorithm specified! \nAborting.");
+    return stopped;
+  }
+
+  // The work file lies beside the file; a bare name is taken in the
+  // current folder.
+  wxFileName fn(file);
+  wxString folder = fn.GetPath();
+  if (folder.empty()) folder = ".";
+  std::uint8_t name_bytes[6];
+  if (!env_.pool.get_bytes(name_bytes, 6)) {
+    throw_msg(draw_failed, 3);
+    return stopped;
+  }
+  longnumber name_no(8);
+  name_no.set_bytes(name_bytes, 6);
+  if (name_no.used == 0) name_no.set_int(1);  // an all-zero draw counts as 1
+  wxString name_hex;
+  name_no.to_hex(name_hex, false);
+
+  if (req.domain == env_.cur_domain.name) {
+    elldom_copy(work_dom, env_.cur_domain);
+  } else if (domlist_fetch(env_.portfolio, work_dom, req.domain) < 0) {
+    news_message("Adressee's Key Domain is not known 8-O\n->Must import proper Domain first!");
+    return stopped;
+  }
+
+  // k, B = k·Q and the file key x(k·G).
+  ellpoint Q;
+  if (req.recipient) ellpt_copy(Q, req.recipient->Q);
+  Q.x.from_hex(req.ax);
+  Q.y.from_hex(req.ay);
+  Q.inf = 0;
+  if (!ellpt_on_curve(Q, work_dom)) {
+    box_message("Public key is incompatible with current domain\n will not encipher");
+    return stopped;
+  }
+  ellpoint B;
+  secure_bytes key;
+  if (!agree_file_key(work_dom, Q, env_.pool, B, key)) {
+    throw_msg(draw_failed, 3);
+    return stopped;
+  }
+
+  const wxString kid = req.recipient ? req.recipient->id : wxString();
+  const std::string header = ecipher_header(kid, work_dom.name, B.x, B.y, req.algo);
+  const wxString why =
+      header_refusal(kid, work_dom.name, header, req.cap, is_stream_base_cipher(req.algo));
+  if (!why.empty()) {
+    news_message(why);
+    return stopped;
+  }
+  if (same_file(req.output, file)) {
+    news_message(output_is_input);
+    return stopped;
+  }
+  if (req.cap) {
+    // The cap stands in front of the header; until it is here a capped
+    // file is not written at all rather than written without it.
+    news_message("The RARU cap is not available yet.\nAborting.");
+    return stopped;
+  }
+
+  std::uint8_t rnd[30];
+  std::uint64_t length = 0, z = 0;
+  if (!draw_inner_random(env_.pool, rnd)) {
+    throw_msg(draw_failed, 3);
+    return stopped;
+  }
+  std::uint8_t b1 = 0, b2 = 0, r8 = 0;
+  if (!env_.pool.next_byte(b1) || !env_.pool.next_byte(b2)) {
+    secure_wipe(rnd, sizeof rnd);
+    throw_msg(draw_failed, 3);
+    return stopped;
+  }
+  if (!file_length(file, length)) {
+    secure_wipe(rnd, sizeof rnd);
+    throw_msg(length_unknown, 3);
+    return stopped;
+  }
+  if (!env_.pool.next_byte(r8)) {
+    secure_wipe(rnd, sizeof rnd);
+    throw_msg(draw_failed, 3);
+    return stopped;
+  }
+  z = filler_blanks(256u * b1 + b2, length, r8);
+  std::string head = inner_head(rnd, inner_head_name(file), z);
+  secure_wipe(rnd, sizeof rnd);
+
+  bool ok = false;
+  {
+    store_io::work_file work;
+    store_io::staged_set staged;
+    const wxString temp = staged.add(req.output);
+    ok = !temp.empty() && store_io::write_bytes(temp, header.data(), header.size(), false) &&
+         work.create(folder, wxString(work_stem) + name_hex) &&
+         store_io::write_bytes(work.path(), head.data(), head.size(), false) &&
+         steps_->append_body(env_.pool, temp, work.path(), file, key.data(), int(key.size()),
+                             triple.rounds, triple.depth, triple.half, 1, req.algo, true);
+    work.discard();
+    if (ok) ok = staged.commit();
+  }
+  secure_wipe(&head[0], head.size());
+  key.clear();
+  if (!ok) {
+    throw_msg("encipherin failed", 2);
+    return failed;
+  }
+  throw_msg("enciphered", 2);
+  return enciphered;
+}
