@@ -9,9 +9,12 @@
 #include "common/store_io.h"
 #include "ecc/ell_mult.h"
 #include "ecc/random_range.h"
+#include "ecc/builtin_domains.h"
 #include "ecrypt/ecipher_format.h"
+#include "ecrypt/raru_cap.h"
 #include "engine/cipher_table.h"
 #include "engine/hdr_stream.h"
+#include "login/mylogin_env.h"
 
 namespace {
 
@@ -38,6 +41,15 @@ bool file_length(const wxString& path, std::uint64_t& len) {
   if (!f) return false;
   std::fclose(f);
   len = std::uint64_t(st.st_size);
+  return true;
+}
+
+// n random bytes as a number (least significant first); all zero gives 1.
+bool draw_number(pool_tap& pool, std::uint8_t* out, int n) {
+  if (!pool.get_bytes(out, n)) return false;
+  for (int i = 0; i < n; ++i)
+    if (out[i]) return true;
+  out[0] = 1;
   return true;
 }
 
@@ -81,13 +93,12 @@ ell_encipher::outcome ell_encipher::run(const ell_encipher_request& req, ell_dom
   wxString folder = fn.GetPath();
   if (folder.empty()) folder = ".";
   std::uint8_t name_bytes[6];
-  if (!env_.pool.get_bytes(name_bytes, 6)) {
+  if (!draw_number(env_.pool, name_bytes, 6)) {
     throw_msg(draw_failed, 3);
     return stopped;
   }
   longnumber name_no(8);
   name_no.set_bytes(name_bytes, 6);
-  if (name_no.used == 0) name_no.set_int(1);  // an all-zero draw counts as 1
   wxString name_hex;
   name_no.to_hex(name_hex, false);
 
@@ -127,11 +138,56 @@ ell_encipher::outcome ell_encipher::run(const ell_encipher_request& req, ell_dom
     news_message(output_is_input);
     return stopped;
   }
+  // The capped form of the header: [salt] primer header^stream.
+  std::string front = header;
   if (req.cap) {
-    // The cap stands in front of the header; until it is here a capped
-    // file is not written at all rather than written without it.
-    news_message("The RARU cap is not available yet.\nAborting.");
-    return stopped;
+    wxString text = intrinsic_cap_text;
+    bool legacy = false;
+    const int answer = env_.ask_cap ? env_.ask_cap(text, legacy) : 0;
+    if (answer != 1) {
+      wipe_text(text);
+      throw_msg("Aborted, do nothing!", 3);
+      return stopped;
+    }
+    const bool intrinsic = text == intrinsic_cap_text;
+    std::uint8_t salt_b[cap_salt_len];
+    secure_bytes primer(cap_counter_len);
+    if ((!intrinsic && !draw_number(env_.pool, salt_b, cap_salt_len)) ||
+        !draw_number(env_.pool, primer.data(), cap_counter_len)) {
+      wipe_text(text);
+      throw_msg(draw_failed, 3);
+      return stopped;
+    }
+    longnumber salt(cap_salt_len + 2), counter(cap_counter_len + 2, true);
+    if (!intrinsic) salt.set_bytes(salt_b, cap_salt_len);
+    counter.set_bytes(primer.data(), cap_counter_len);
+    secure_bytes cap_key;
+    if (intrinsic) {
+      if (!cap_prep_point(Q, counter, cap_counter_len, cap_key, cap_key_len)) {
+        throw_msg("could not determine cap key \nfrom public key\nAborting.", 10);
+        return stopped;
+      }
+    } else {
+      ell_domain stretch;
+      dom_stretch1024(stretch);
+      const int ok = cap_prep(text, salt, counter, cap_counter_len, cap_key, stretch,
+                              cap_stretch_factor, cap_key_len, legacy);
+      wipe_text(text);
+      if (!ok) {
+        throw_msg("Error in legacy cap preparation!\naborting!", 5);
+        return stopped;
+      }
+    }
+    std::string capped;
+    if (!intrinsic) capped.assign(reinterpret_cast<const char*>(salt_b), cap_salt_len);
+    capped.append(reinterpret_cast<const char*>(primer.data()), cap_counter_len);
+    cap_stream stream(counter, cap_key);
+    for (char c : cap_header_bytes(wxString::FromUTF8(header.c_str()))) {
+      std::uint8_t s = 0;
+      if (!stream.next(s)) return stopped;
+      capped += char(std::uint8_t(c) ^ s);
+    }
+    front.swap(capped);
   }
 
   std::uint8_t rnd[30];
@@ -165,7 +221,7 @@ ell_encipher::outcome ell_encipher::run(const ell_encipher_request& req, ell_dom
     store_io::work_file work;
     store_io::staged_set staged;
     const wxString temp = staged.add(req.output);
-    ok = !temp.empty() && store_io::write_bytes(temp, header.data(), header.size(), false) &&
+    ok = !temp.empty() && store_io::write_bytes(temp, front.data(), front.size(), false) &&
          work.create(folder, wxString(work_stem) + name_hex) &&
          store_io::write_bytes(work.path(), head.data(), head.size(), false) &&
          steps_->append_body(env_.pool, temp, work.path(), file, key.data(), int(key.size()),

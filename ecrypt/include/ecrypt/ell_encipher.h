@@ -15,6 +15,10 @@
 //   refused with the message naming the field; an output naming the file
 //   to encipher is refused
 //   cap asked (capped requests only)    "Aborted, do nothing!" (3 s)
+//   capped: salt (password caps), primer, the cap key from the point Q the
+//   file is enciphered for (or the password), the header under the stream
+//                                       "could not determine cap key \nfrom public key\nAborting." (10 s)
+//                                       "Error in legacy cap preparation!\naborting!" (5 s)
 //   inner head (30 bytes, redraws), b1, b2, file length, R8; the header is
 //   written into a staged file beside the output, the inner head into the
 //   "s2nd_" work file beside the file, the engine appends the body, and only
@@ -55,6 +59,9 @@ struct ell_encipher_env {
   dom_list& portfolio;
   pool_tap& pool;
   std::function<bool()> guard;  // the inactivity guard; empty: always on
+  // The cap question: text comes preset "intrinsic", legacy off; only a
+  // result of 1 goes on. Empty: every capped request is aborted.
+  std::function<int(wxString& text, bool& legacy)> ask_cap;
 };
 
 struct ell_encipher_request {
