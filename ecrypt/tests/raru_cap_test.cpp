@@ -4,6 +4,7 @@
 // action read back to the carried file.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "ecc/builtin_domains.h"
@@ -302,4 +303,50 @@ TEST_F(cap_test, password_capped_encipherment_reads_back) {
   EXPECT_EQ(header.rfind("kid: carol domnam: p256r1\n Bx: ", 0), 0u);
   EXPECT_EQ(header.substr(header.size() - 13), " algo: aes X:");
   EXPECT_EQ(off, 256 + 512 + header.size());
+}
+
+// Whole cipher files from a fixed pool, frozen: any change of a byte of
+// header, cap, inner head or body breaks files other installations read.
+// (QK_FREEZE_GOLDEN=1 writes them anew after a deliberate format change.)
+TEST_F(cap_test, golden_files_from_a_seeded_pool) {
+  holder h(3);
+  const struct {
+    const char* file;
+    const char* algo;
+    bool cap;
+    const char* text;
+    bool legacy;
+  } rows[] = {
+      {"golden_aes.ec", "aes", false, "", false},
+      {"golden_w_ryo_9h.ec", "W_ryo_9h", false, "", false},
+      {"golden_intrinsic.ec", "chimera", true, "intrinsic", false},
+      {"golden_password.ec", "Gruvs_lc", true, "pw", true},
+  };
+  const bool freeze = std::getenv("QK_FREEZE_GOLDEN") != nullptr;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.file);
+    ell_domain cur, work;
+    dom_list portfolio;
+    seeded_tap tap(2024);
+    ell_encipher_env env{cur, portfolio, tap, {}, [&](wxString& text, bool& legacy) {
+                           text = r.text;
+                           legacy = r.legacy;
+                           return 1;
+                         }};
+    put(path("p.txt"), pattern_letters(100, 7));
+    ell_encipher_request q;
+    q.file = wpath("p.txt");
+    q.domain = "p256r1";
+    q.recipient = &h.key;
+    h.key.Q.x.to_hex(q.ax, false);
+    h.key.Q.y.to_hex(q.ay, false);
+    q.algo = r.algo;
+    q.cap = r.cap;
+    q.output = wpath("out");
+    ell_encipher act(env);
+    ASSERT_EQ(act.run(q, work), ell_encipher::enciphered);
+    const std::string golden = std::string(QK_TEST_DATA) + "/" + r.file;
+    if (freeze) write_file(golden, get(path("out")));
+    EXPECT_EQ(get(path("out")), read_file(golden));
+  }
 }
