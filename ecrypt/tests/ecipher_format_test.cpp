@@ -167,6 +167,7 @@ TEST(inner_head, name_rewrite_table) {
 TEST(inner_head, bytes_and_filler) {
   EXPECT_EQ(filler_blanks(40000, 1000000, 7), 1587u);
   EXPECT_EQ(filler_blanks(65535, 0, 255), 255u);
+  EXPECT_EQ(filler_blanks(65535, 1000000000, 0), 63981u);  // the compound's 16003 gives 63993
   EXPECT_EQ(filler_blanks(65535, std::uint64_t(1) << 30, 255), 66298u + 255u);
   script_tap tap({0x9c, 0x40, 7});  // R16 = 40,000
   std::uint64_t z = 0;
