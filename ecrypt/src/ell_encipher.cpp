@@ -62,6 +62,27 @@ wxString encipher_choice_name(int index) {
   return names[index];
 }
 
+int def_cip_choice(int def_cip) {
+  static const int index[] = {3, 4, 8, 5, 6, 7, 0, 2, 9};
+  if (def_cip < 0 || def_cip >= int(sizeof index / sizeof index[0])) return 5;
+  return index[def_cip];
+}
+
+bool random_cipher_name(const wxString& file, pool_tap& pool, wxString& out) {
+  std::uint8_t b[10];
+  if (!draw_number(pool, b, 10)) return false;
+  longnumber n(12);
+  n.set_bytes(b, 10);
+  wxString hex;
+  n.to_hex(hex, false);
+  const std::size_t keep = std::size_t(19 - b[9] / 32);
+  if (hex.length() > keep) hex.Truncate(keep);
+  const int slash = file.Find('/', true);
+  const wxString folder = slash == wxNOT_FOUND ? wxString() : slash == 0 ? wxString("/") : file.Left(std::size_t(slash));
+  out = folder + "/" + hex;
+  return true;
+}
+
 bool ecipher_steps::append_body(pool_tap& pool, const wxString& cipher_path,
                                 const wxString& header_path, const wxString& plain_path,
                                 const std::uint8_t* key, int keylen, int rounds, int depth,

@@ -323,3 +323,50 @@ TEST_F(ell_encipher_test, a_bare_file_name_is_taken_in_the_current_folder) {
   read_back(path("out"), r, "chimera", "plain_file.txt", bytes{'b', 'a', 'r', 'e'},
             scratch.path("plain"));
 }
+
+TEST(encipher_dialog_rules, default_cipher_preselection) {
+  const int want[][2] = {{-1, 5}, {0, 3}, {1, 4}, {2, 8}, {3, 5}, {4, 6},
+                         {5, 7},  {6, 0}, {7, 2}, {8, 9}, {9, 5}};
+  for (const auto& w : want) EXPECT_EQ(def_cip_choice(w[0]), w[1]) << w[0];
+  for (int c = -3; c < 20; ++c) EXPECT_NE(def_cip_choice(c), 1);
+}
+
+namespace {
+// Hands out ten fixed bytes b0..b9.
+class ten_tap : public pool_tap {
+public:
+  explicit ten_tap(std::uint8_t top) { b[9] = top; }
+  bool next_byte(std::uint8_t& out) override { out = b[i++ % 10]; return true; }
+  bool get_bytes(std::uint8_t* out, int n) override {
+    for (int k = 0; k < n; ++k) next_byte(out[k]);
+    return true;
+  }
+  std::uint8_t b[10] = {0x10, 0x32, 0x54, 0x76, 0x98, 0xba, 0xdc, 0xfe, 0x01, 0};
+  int i = 0;
+};
+}  // namespace
+
+TEST(encipher_dialog_rules, random_cipher_file_name) {
+  const struct {
+    int b9;
+    const char* file;
+    const char* want;
+  } rows[] = {
+      {0, "/home/u/a.txt", "/home/u/01fedcba9876543210"},      // 18 digits, whole
+      {31, "/home/u/a.txt", "/home/u/1f01fedcba987654321"},    // 19
+      {32, "/home/u/a.txt", "/home/u/2001fedcba98765432"},     // 18
+      {255, "/home/u/a.txt", "/home/u/ff01fedcba98"},          // 12
+      {31, "/a.txt", "//1f01fedcba987654321"},
+  };
+  for (const auto& r : rows) {
+    ten_tap tap(std::uint8_t(r.b9));
+    wxString out;
+    ASSERT_TRUE(random_cipher_name(r.file, tap, out));
+    EXPECT_EQ(out, r.want) << r.b9;
+  }
+  seeded_tap failing(1);
+  failing.fail_after = 0;
+  wxString out = "kept";
+  EXPECT_FALSE(random_cipher_name("/a", failing, out));
+  EXPECT_EQ(out, "kept");
+}

@@ -43,6 +43,14 @@
 // The base-cipher choice of the encipher dialog, index to name; empty for
 // any other index.
 wxString encipher_choice_name(int index);
+// The choice index preselected for the default cipher code (def_cip);
+// any other code, -1 (unset) included, gives 5. No code gives index 1.
+int def_cip_choice(int def_cip);
+// The proposed cipher file name for a chosen file: its folder ("/" for the
+// root), "/", and the hexadecimal of 10 pool bytes (b9 the top byte, all
+// zero counting as 1) cut to 19 - b9/32 characters; no extension. False
+// when the draw failed.
+bool random_cipher_name(const wxString& file, pool_tap& pool, wxString& out);
 
 // The one contact with the engine, so tests can make it fail.
 class ecipher_steps {
