@@ -70,7 +70,7 @@ public:
   dom_list portfolio;
   seeded_tap tap{77};
   bool guard_ok = true;
-  ell_encipher_env env{cur, portfolio, tap, [this] { return guard_ok; }};
+  ell_encipher_env env{cur, portfolio, tap, [this] { return guard_ok; }, {}};
   fake_steps steps;
   ell_domain work;
   temp_folder scratch;  // where the reader writes what it deciphers

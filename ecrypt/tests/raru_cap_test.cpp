@@ -179,7 +179,9 @@ TEST_F(cap_test, end_mark_must_end_within_2999_bytes) {
     std::uint64_t off = 0;
     const int got = decap_file("intrinsic", wpath("c"), snip, "X:", &h.key.Q, off, false);
     EXPECT_EQ(got, end == 2999 ? 1 : 0);
-    if (got) EXPECT_EQ(off, 512 + end);
+    if (got) {
+      EXPECT_EQ(off, 512 + end);
+    }
     snip.discard();
     EXPECT_EQ(listing(), (std::vector<std::string>{"c"}));
   }
