@@ -1,0 +1,103 @@
+// libFuzzer target: taking the intrinsic RARU cap off any file. Promises
+// checked: a refused file leaves no snippet; a taken cap gives a snippet
+// that ends in the first "X:", holds at most 2999 bytes, and an offset of
+// 512 + its length.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "common/report.h"
+#include "ecc/ellpoint.h"
+#include "ecrypt/raru_cap.h"
+
+namespace {
+
+class quiet_reporter : public headless_reporter {
+public:
+  int news(const wxString&) override { return 1; }
+  int thrown(const wxString&, int) override { return 1; }
+};
+
+void check(bool ok) {
+  if (!ok) std::abort();
+}
+
+const std::string& work_dir() {
+  static const std::string dir = [] {
+    char pattern[] = "/tmp/qk_fuzz_decap_XXXXXX";
+    check(::mkdtemp(pattern) != nullptr);
+    return std::string(pattern);
+  }();
+  return dir;
+}
+
+std::size_t entries(const std::string& dir) {
+  std::size_t n = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    (void)e;
+    ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static quiet_reporter reporter;
+  static ell_domain dom;  // p256r1: its G stands for the holder's point
+  msg_dialog_on = true;
+  set_reporter(&reporter);
+  const std::string file = work_dir() + "/capped";
+  {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    check(bool(out));
+  }
+  store_io::work_file snippet;
+  std::uint64_t offset = 0;
+  const int got =
+      decap_file(intrinsic_cap_text, wxString(file), snippet, "X:", &dom.G, offset, false);
+  if (!got) {
+    check(!snippet.ok());
+    check(entries(work_dir()) == 1);
+  } else {
+    std::ifstream in(store_io::local(snippet.path()), std::ios::binary);
+    const std::string head((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    check(head.size() >= 2 && head.size() <= cap_header_limit);
+    check(head.find("X:") == head.size() - 2);
+    check(offset == 512 + head.size());
+    snippet.discard();
+  }
+  set_reporter(nullptr);
+  return 0;
+}
+
+// Seeds: a file capped for the point above, as the writer makes it, and
+// the same file cut inside its header.
+void fuzz_write_seeds(const std::string& dir) {
+  ell_domain dom;
+  longnumber counter(cap_counter_len + 2, true);
+  std::string primer(cap_counter_len, '\0');
+  for (int i = 0; i < cap_counter_len; ++i) primer[std::size_t(i)] = char(i * 37 + 11);
+  counter.set_bytes(primer.data(), cap_counter_len);
+  secure_bytes key;
+  check(cap_prep_point(dom.G, counter, cap_counter_len, key, cap_key_len) == 1);
+  const std::string header = "kid: carol domnam: p256r1\n Bx: 0a\n By: 01 algo: aes X:";
+  std::string capped = primer;
+  cap_stream st(counter, key);
+  for (char c : header) {
+    std::uint8_t b = 0;
+    check(st.next(b));
+    capped += char(std::uint8_t(c) ^ b);
+  }
+  capped += "body";
+  std::ofstream(dir + "/capped_header", std::ios::binary) << capped;
+  std::ofstream(dir + "/cut_header", std::ios::binary) << capped.substr(0, 530);
+}

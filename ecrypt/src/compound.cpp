@@ -1,0 +1,110 @@
+#include "ecrypt/compound.h"
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "common/file_split.h"
+#include "common/report.h"
+#include "common/store_io.h"
+#include "engine/file_join.h"
+#include "engine/old_placement.h"
+
+namespace {
+
+wxString folder_of(const wxString& path) {
+  const int slash = path.Find('/', true);
+  if (slash == wxNOT_FOUND) return ".";
+  if (slash == 0) return "/";
+  return path.Left(std::size_t(slash));
+}
+
+wxString bare_name(const wxString& path) { return path.AfterLast('/'); }
+
+// Splits `path` into the two work files (bare names in its folder).
+bool split_into(const wxString& path, const wxString& head, const wxString& tail) {
+  if (split_file_restart(path, bare_name(head), bare_name(tail), compound_end_sig,
+                         compound_split_here) == 1)
+    return true;
+  // The older compound: "split_here:" alone. split_file takes a missing
+  // marker for success, so its absence is tested first.
+  std::uint64_t pos = 0;
+  if (!seek_terminator(path, compound_split_here, pos, std::numeric_limits<std::uint64_t>::max()))
+    return false;
+  return split_file(path, bare_name(head), bare_name(tail), compound_split_here) == 1;
+}
+
+}  // namespace
+
+std::uint64_t compound_filler(unsigned r16, std::int64_t length, unsigned r8) {
+  const double l = length < 1 ? 0.0 : double(length);
+  return std::uint64_t(std::sqrt(double(r16) * l / compound_filler_divisor)) + r8;
+}
+
+bool write_compound(pool_tap& pool, const wxString& sig_text, const wxString& document,
+                    const wxString& output) {
+  std::uint8_t b1 = 0, b2 = 0, r8 = 0;
+  if (!pool.next_byte(b1) || !pool.next_byte(b2)) {
+    throw_msg("Could not draw random numbers!\nAborting.", 3);
+    return false;
+  }
+  struct stat st;
+  const std::string doc = store_io::local(document);
+  if (doc.empty() || ::stat(doc.c_str(), &st) != 0) {
+    throw_msg("The document cannot be read!\nDo Nothing.", 3);
+    return false;
+  }
+  if (!pool.next_byte(r8)) {
+    throw_msg("Could not draw random numbers!\nAborting.", 3);
+    return false;
+  }
+  const std::uint64_t z = compound_filler(256u * b1 + b2, std::int64_t(st.st_size), r8);
+  const wxScopedCharBuffer text = sig_text.utf8_str();
+  std::string head(text.data(), text.length());
+  head += "  ";
+  head += compound_end_sig;
+  head.append(std::size_t(z), ' ');
+  store_io::work_file pilot;
+  if (!pilot.create(folder_of(output), "sigwork")) {
+    throw_msg("The signature work file cannot be written!\nAborting.", 3);
+    return false;
+  }
+  if (!store_io::write_bytes(pilot.path(), head.data(), head.size(), false)) {
+    throw_msg("The signature work file cannot be written!\nAborting.", 3);
+    return false;
+  }
+  return join_files_ex(pool, pilot.path(), document, output, compound_split_here, 0);
+}
+
+bool compound_names(const wxString& restored, wxString& doc, wxString& sig) {
+  if (!restored.EndsWith(compound_suffix) || restored.length() <= 3) return false;
+  doc = restored.Left(restored.length() - 3);
+  sig = doc + compound_sig_suffix;
+  return true;
+}
+
+int split_compound(const wxString& path) {
+  wxString doc, sig;
+  if (!compound_names(path, doc, sig)) return 0;
+  const wxString folder = folder_of(path);
+  store_io::work_file sig_tmp, doc_tmp;
+  if (!sig_tmp.create(folder, ".sigpart") || !doc_tmp.create(folder, ".docpart")) return 0;
+  if (!split_into(path, sig_tmp.path(), doc_tmp.path())) return 0;
+
+  const std::string sig_l = store_io::local(sig), doc_l = store_io::local(doc);
+  const bool sig_taken = store_io::exists(sig);
+  if (!place_keeping_old(store_io::local(sig_tmp.path()), sig_l)) return 0;
+  sig_tmp.release();
+  if (!place_keeping_old(store_io::local(doc_tmp.path()), doc_l)) {
+    // Undo the signature's placement: nothing but the compound changes.
+    store_io::rename(sig, sig_tmp.path());
+    if (sig_taken) store_io::rename(sig + "_old", sig);
+    store_io::remove(sig_tmp.path());
+    return 0;
+  }
+  doc_tmp.release();
+  store_io::remove(path);
+  return 1;
+}
