@@ -1,0 +1,150 @@
+#include "keys/del_imp_priv_logic.h"
+
+#include <climits>
+
+#include <wx/filename.h>
+#include <wx/intl.h>
+
+#include "bignum/longnumber.h"
+#include "common/dialog_logic.h"
+#include "common/report.h"
+#include "login/keystore.h"
+#include "login/record_scan.h"
+#include "login/store_update.h"
+
+namespace pt = priv_editor_text;
+
+namespace {
+wxString tr(const char* text) { return wxGetTranslation(text); }
+
+// A token can be no longer than the file that holds it: with this width
+// every token is read whole.
+int whole_token_width(const wxString& path) {
+  const wxULongLong size = wxFileName::GetSize(path);
+  if (size == wxInvalidSize || size.GetValue() >= std::uint64_t(INT_MAX - 1)) return INT_MAX - 1;
+  return int(size.GetValue()) + 1;
+}
+
+// The token as text, or false when its UTF-8 form would not give back the
+// same bytes (the record could not be written back unchanged).
+bool as_text(const std::string& bytes, wxString& out) {
+  out = wxString::FromUTF8(bytes.data(), bytes.size());
+  const wxScopedCharBuffer back = out.utf8_str();
+  return std::string(back.data(), back.length()) == bytes;
+}
+}  // namespace
+
+bool del_imp_priv_logic::open() {
+  if (!guard()) return false;
+  idle_count_ = 0;
+  busy_scope busy(nostop_);
+  store_env store = store_of(env_);
+  store_access access(store, store_file::priv_names, store_access::mode::read_only);
+  if (!access.unlocked()) return true;
+  std::vector<name_entry> entries;
+  list_name_records(access.path(), priv_manager_list_width, entries);
+  access.relock();
+  for (const name_entry& e : entries) {
+    rows_.Add(e.id + "  " + e.name);
+    key_ids_.Add(e.id);
+  }
+  return true;
+}
+
+del_imp_priv_logic::read_end del_imp_priv_logic::read_records(const wxString& plain_path,
+                                                              std::vector<raw_record>& out) {
+  record_scan::reader r(plain_path);
+  if (!r.is_open()) return read_end::no_file;
+  const int w = whole_token_width(plain_path);
+  longnumber scratch;
+  for (;;) {
+    raw_record rec;
+    const int got = r.field("id:", w, &rec.id);
+    if (got < 0) return read_end::clean;
+    if (got == 0) {
+      if (!r.skip_char()) return read_end::clean;
+      continue;
+    }
+    if (r.field("Name:", w, &rec.name) != 1) return read_end::name;
+    if (r.field("DomainName:", w, &rec.domain) != 1) return read_end::domain;
+    if (r.field("d:", w, &rec.d_hex) != 1) return read_end::d;
+    // Checked, never re-written: to_hex would drop the leading zero pairs
+    // that give decode_stored_d its length.
+    if (!scratch.from_hex(wxString::FromUTF8(rec.d_hex.data(), rec.d_hex.size())))
+      return read_end::bad_d;
+    out.push_back(std::move(rec));
+  }
+}
+
+std::optional<int> del_imp_priv_logic::on_delete(int sel) {
+  idle_count_ = 0;
+  busy_scope busy(nostop_);
+  if (!guard()) return cancel_code;
+  if (sel < 0 || std::size_t(sel) >= key_ids_.size()) {
+    throw_msg(tr(pt::nothing_selected), pt::nothing_selected_seconds);
+    return std::nullopt;
+  }
+  store_env store = store_of(env_);
+  store_update update(store);
+  // Both unlocked before anything is written: a file that failed to unlock
+  // is never replaced.
+  if (!update.open(store_file::priv_names) || !update.open(store_file::priv_keys))
+    return std::nullopt;
+  std::vector<raw_record> recs;
+  switch (read_records(update.path(store_file::priv_keys), recs)) {
+    case read_end::clean: break;
+    case read_end::no_file: return std::nullopt;
+    case read_end::name: news_message(tr(pt::name_error)); return std::nullopt;
+    case read_end::domain: news_message(tr(pt::domain_error)); return std::nullopt;
+    case read_end::d: news_message(tr(pt::d_error)); return std::nullopt;
+    case read_end::bad_d: news_message(tr(pt::bad_d)); return std::nullopt;
+  }
+  const wxScopedCharBuffer wanted_buf = key_ids_[std::size_t(sel)].utf8_str();
+  const std::string wanted(wanted_buf.data(), wanted_buf.length());
+  int at = -1;
+  if (std::size_t(sel) < recs.size() && recs[std::size_t(sel)].id == wanted) at = sel;
+  for (std::size_t i = 0; at < 0 && i < recs.size(); ++i)
+    if (recs[i].id == wanted) at = int(i);
+  if (at < 0) {
+    news_message(tr(pt::not_found));
+    return std::nullopt;
+  }
+  std::string names, keys;
+  for (std::size_t i = 0; i < recs.size(); ++i) {
+    if (int(i) == at) continue;
+    wxString id, name, domain, d;
+    if (!as_text(recs[i].id, id) || !as_text(recs[i].name, name)) {
+      news_message(tr(pt::name_error));
+      return std::nullopt;
+    }
+    if (!as_text(recs[i].domain, domain)) {
+      news_message(tr(pt::domain_error));
+      return std::nullopt;
+    }
+    if (!as_text(recs[i].d_hex, d)) {
+      news_message(tr(pt::bad_d));
+      return std::nullopt;
+    }
+    names += priv_name_record(record_form::rewritten, id, name);
+    keys += priv_key_record(record_form::rewritten, id, name, domain, d);
+  }
+  if (!update.replace(store_file::priv_keys, keys) ||
+      !update.replace(store_file::priv_names, names) || !update.commit())
+    return std::nullopt;
+  return changed_code;
+}
+
+std::optional<int> del_imp_priv_logic::on_import(const std::function<bool()>& run) {
+  idle_count_ = 0;
+  busy_scope busy(nostop_);
+  if (!guard()) return cancel_code;
+  if (run && run()) return changed_code;
+  return std::nullopt;
+}
+
+std::optional<int> del_imp_priv_logic::on_timer() {
+  ++idle_count_;
+  if (idle_count_ <= idle_limit || nostop_) return std::nullopt;
+  wipe_keys(env_.login, env_.cur_privkey, env_.cur_domain);
+  return left_code;
+}
