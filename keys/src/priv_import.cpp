@@ -2,13 +2,17 @@
 
 #include <string>
 
+#include <wx/filename.h>
 #include <wx/intl.h>
 
 #include "bignum/longnumber.h"
 #include "common/report.h"
 #include "common/store_io.h"
 #include "ecc/domain_list.h"
+#include "common/file_split.h"
 #include "ecc/key_records.h"
+#include "ecc/kyprep.h"
+#include "ecc/scan_io.h"
 #include "login/keystore.h"
 #include "login/locked_file.h"
 #include "login/mylogin_env.h"
@@ -62,6 +66,49 @@ bool read_body(const wxString& path, int d_width, body_fields& out, bool& opened
   return id && name && dom && d;
 }
 
+// The ".ciph" header as read.
+struct ciph_header {
+  longnumber salt{8, false};
+  wxString cipher, domain;
+  int stretch = 0;
+};
+
+// A work file of the data folder beside the others; false after no message.
+bool make_work(const wxString& dir, const char* stem, store_io::work_file& f) {
+  return f.create(dir, stem);
+}
+
+// Reads the four header fields of the head work file; false after the
+// first missing field's message.
+bool read_header(const wxString& head, ciph_header& h) {
+  ecc_io::c_file f(std::fopen(ecc_io::local_path(head).c_str(), "r"));
+  if (!f) {
+    throw_msg(tr(it::no_head), it::header_seconds);
+    return false;
+  }
+  ecc_io::field_scan salt("salt: ", 400, " "), algo("algo: ", 400, " "), dom("", 400, " ");
+  if (!salt.read(f.get()) || !h.salt.from_hex(salt.utf8())) {
+    throw_msg(tr(it::no_salt), it::header_seconds);
+    return false;
+  }
+  if (!algo.read(f.get())) {
+    throw_msg(tr(it::no_algo), it::header_seconds);
+    return false;
+  }
+  h.cipher = algo.utf8();
+  // A factor below 1 would stretch nothing: refused like an unreadable one.
+  if (std::fscanf(f.get(), "stretch: %i ", &h.stretch) != 1 || h.stretch < 1) {
+    throw_msg(tr(it::no_stretch), it::header_seconds);
+    return false;
+  }
+  if (!dom.read(f.get())) {
+    throw_msg(tr(it::no_stretch_dom), it::header_seconds);
+    return false;
+  }
+  h.domain = dom.utf8();
+  return true;
+}
+
 }  // namespace
 
 const import_row own_import_row = {it::prompt, it::empty_passphrase, own_allowed,
@@ -75,7 +122,37 @@ bool import_priv_key(keys_env& env, const wxString& path, const passphrase_sourc
   }
   import_secrets s;
   wxString cipher = "Gruvs_o5";
-  if (path.EndsWith("_x5")) {
+  // Work files live in the data folder and go on every path; the export is
+  // only read.
+  store_io::work_file copy, head, locked_body, plain;
+  wxString locked = path;
+  const bool ciph = path.EndsWith(".ciph");
+  ciph_header h;
+  ell_domain fetched;
+  const ell_domain* stretch = &env.stretch_dom;
+  if (ciph) {
+    if (!make_work(env.secrets_dir, "import", copy) || !store_io::copy(path, copy.path()) ||
+        !make_work(env.secrets_dir, "import", head) ||
+        !make_work(env.secrets_dir, "import", locked_body) ||
+        !split_file(copy.path(), wxFileName(head.path()).GetFullName(),
+                    wxFileName(locked_body.path()).GetFullName(), "end_header_info::")) {
+      throw_msg(tr(it::no_split), it::no_split_seconds);
+      return false;
+    }
+    copy.discard();
+    if (!read_header(head.path(), h)) return false;
+    head.discard();
+    cipher = h.cipher;
+    if (h.domain != env.stretch_dom.name) {
+      throw_msg(tr(it::unusual_stretch), it::unusual_stretch_seconds);
+      if (domlist_fetch(env.dom_portfolio, fetched, h.domain) < 0) {
+        throw_msg(tr(it::unknown_stretch), it::unknown_stretch_seconds);
+        return false;
+      }
+      stretch = &fetched;
+    }
+    locked = locked_body.path();
+  } else if (path.EndsWith("_x5")) {
     cipher = "Gruvs_x5";
   } else if (!path.EndsWith("_o5")) {
     throw_msg(tr(it::guessing), it::guessing_seconds);
@@ -85,20 +162,26 @@ bool import_priv_key(keys_env& env, const wxString& path, const passphrase_sourc
     news_message(tr(row.empty_answer));
     return false;
   }
-  s.key.set_utf8(s.passphrase);
+  if (ciph) {
+    if (!kyprep(s.key, s.passphrase, &h.salt, stretch, h.stretch, env.login.login_key_len, 0)) {
+      throw_msg(tr(it::no_key), it::no_key_seconds);
+      return false;
+    }
+  } else {
+    s.key.set_utf8(s.passphrase);
+  }
   const char* marker = locked_marker(cipher);
   if (!allowed(row, cipher) || marker == nullptr) {
     news_message(tr(it::unknown_algo));
     return false;
   }
-  // The export itself is only read: it is deciphered into a work file.
-  const wxString locked = path.Left(path.length() >= 3 ? path.length() - 3 : 0) + marker;
-  store_io::work_file plain;
-  if (!plain.create(env.secrets_dir, "import") ||
+  if (!ciph) locked = path.Left(path.length() >= 3 ? path.length() - 3 : 0) + marker;
+  if (!make_work(env.secrets_dir, "import", plain) ||
       !unlock_to(locked, plain.path(), s.key, cipher, false)) {
     keys_message(tr(it::no_unlock));
     return false;
   }
+  locked_body.discard();
   body_fields body;
   bool opened = false;
   const bool complete = read_body(plain.path(), row.d_width, body, opened);

@@ -5,6 +5,7 @@
 
 #include "keys/del_imp_priv_logic.h"
 #include "keys/priv_import.h"
+#include "ecc/kyprep.h"
 #include "login/locked_file.h"
 #include "own_store_util.h"
 #include "primitives/lonu_code.h"
@@ -54,6 +55,51 @@ protected:
     key.set_utf8(pass);
     seeded_tap tap(5);
     ASSERT_TRUE(lock_file(tap, exp(stem), key, cipher, false));
+  }
+  // The export key of a ".ciph" file.
+  void ciph_key(longnumber& key, const wxString& pass, const std::string& salt_hex,
+                const ell_domain& dom, int factor) {
+    longnumber salt;
+    salt.from_hex(salt_hex);
+    ASSERT_EQ(kyprep(key, pass, &salt, &dom, factor, login.login_key_len, 0), 1);
+  }
+  struct ciph_form {
+    std::string salt = "0123456789abcdef";
+    std::string algo = "Gruvs_o5";
+    std::string stretch = "2";
+    std::string domain;  // the stretching domain's name ("": stretch_dom's)
+    std::string mark = "end_header_info::";
+  };
+  // A ".ciph" export: the header, the mark, the body locked under the key
+  // kyprep makes of the passphrase (the body always locked with Gruvs_o5
+  // under the real factor).
+  void put_ciph(const std::string& name, const std::string& text, const wxString& pass,
+                ciph_form form, int factor = 2, const ell_domain* dom = nullptr) {
+    if (form.domain.empty()) form.domain = std::string(other.name.utf8_str());
+    longnumber key;
+    ciph_key(key, pass, form.salt, dom ? *dom : other, factor);
+    put_text(path("body"), text);
+    seeded_tap tap(6);
+    ASSERT_TRUE(lock_file(tap, wpath("body"), key, "Gruvs_o5", false));
+    const bytes locked = get(path("body_o5"));
+    fs::remove(path("body_o5"));
+    const std::string head = "salt: " + form.salt + " \nalgo: " + form.algo + " \nstretch: " +
+                             form.stretch + " " + form.domain + " \n" + form.mark;
+    bytes all(head.begin(), head.end());
+    all.insert(all.end(), locked.begin(), locked.end());
+    put(path("exp/" + name), all);
+  }
+  // The body of a ".ciph" export: d locked under its kyprep key.
+  std::string ciph_body(const body& b, const wxString& pass, const ell_domain& dom, int factor,
+                        std::string* d_hex = nullptr) {
+    longnumber d, key;
+    set_number(d, seeded_bytes(32, b.seed));
+    if (d_hex) *d_hex = hex_of(d);
+    ciph_key(key, pass, "0123456789abcdef", dom, factor);
+    d.grow(4);
+    EXPECT_TRUE(d.lonu_encode(key, "Gruvs_o5"));
+    return "id: " + b.id + " \nfullnam: " + b.holder + " \ndomnam: " + b.domain +
+           " \nd: " + lonu_coded_hex(d).ToStdString() + " ";
   }
   bool run(const wxString& file, const wxString& pass = "secret words") {
     return import_priv_key(env, file, [&](const char*) { return pass; });
@@ -185,6 +231,90 @@ TEST_F(priv_import, bad_input_leaves_the_store_and_the_export_as_they_were) {
   rep.clear();
   EXPECT_FALSE(run(""));
   EXPECT_EQ(rep.kind_of(it::no_file), message_box_kind);
+}
+
+TEST_F(priv_import, a_ciph_export_round_trips_and_bad_headers_are_refused) {
+  alice.domain = std::string(cur.name.utf8_str());
+  std::string d_hex;
+  put_ciph("k.ciph", ciph_body(alice, "pw", other, 2, &d_hex), "pw", {});
+  const auto exported = testsupport::snapshot(dir_ / "exp");
+  ASSERT_TRUE(run(exp("k.ciph"), "pw")) << rep.all();
+  EXPECT_EQ(testsupport::snapshot(dir_ / "exp"), exported);
+  expect_clean_data_folder();
+  store_env store{wdir_, login, pool};
+  priv_record rec;
+  {
+    store_access a(store, store_file::priv_keys, store_access::mode::read_only);
+    ASSERT_EQ(find_priv_record(a.path(), "alice", priv_chooser_find, rec), find_result::found);
+  }
+  longnumber d;
+  ASSERT_TRUE(decode_stored_d(rec.d_hex, login.login_key, d));
+  EXPECT_EQ(hex_of(d), d_hex);
+
+  const std::string good = ciph_body(alice, "pw", other, 2);
+  ciph_form no_mark, zero, negative, flight, threefish, unknown, chimera;
+  no_mark.mark = "end_header_nfo::";
+  zero.stretch = "0";
+  negative.stretch = "-5";
+  flight.algo = "flight";
+  threefish.algo = "threefish";
+  chimera.algo = "chimera";
+  unknown.domain = "nowhere";
+  const struct {
+    const char* name;
+    ciph_form form;
+    wxString pass;
+    const char* message;
+  } cases[] = {
+      {"wrong passphrase", {}, "wrong", it::no_unlock},
+      {"no mark", no_mark, "pw", it::no_unlock},
+      {"stretch 0", zero, "pw", it::no_stretch},
+      {"stretch -5", negative, "pw", it::no_stretch},
+      {"flight", flight, "pw", it::unknown_algo},
+      {"threefish", threefish, "pw", it::unknown_algo},
+      {"chimera", chimera, "pw", it::unknown_algo},
+      {"unknown stretching domain", unknown, "pw", it::unknown_stretch},
+      {"empty passphrase", {}, "", it::empty_passphrase},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    put_ciph("b.ciph", good, "pw", c.form);
+    const auto before = snapshot();
+    const auto exp_before = testsupport::snapshot(dir_ / "exp");
+    rep.clear();
+    EXPECT_FALSE(run(exp("b.ciph"), c.pass));
+    EXPECT_NE(rep.all().find(c.message), std::string::npos) << rep.all();
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(testsupport::snapshot(dir_ / "exp"), exp_before);
+  }
+  for (int flip : {0, 1}) {
+    SCOPED_TRACE(flip ? "flipped body byte" : "truncated body");
+    put_ciph("b.ciph", good, "pw", {});
+    bytes b = get(path("exp/b.ciph"));
+    if (flip)
+      b[b.size() - 20] ^= 8;
+    else
+      b.resize(b.size() - 9);
+    put(path("exp/b.ciph"), b);
+    const auto before = snapshot();
+    rep.clear();
+    EXPECT_FALSE(run(exp("b.ciph"), "pw"));
+    EXPECT_TRUE(rep.saw(it::no_unlock)) << rep.all();
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(get(path("exp/b.ciph")), b);
+  }
+}
+
+TEST_F(priv_import, a_ciph_export_stretched_on_another_listed_domain_with_factor_50) {
+  alice.domain = std::string(other.name.utf8_str());
+  ciph_form form;
+  form.domain = std::string(cur.name.utf8_str());
+  form.stretch = "50";
+  put_ciph("k.ciph", ciph_body(alice, "pass phrase", cur, 50), "pass phrase", form, 50, &cur);
+  ASSERT_TRUE(run(exp("k.ciph"), "pass phrase")) << rep.all();
+  EXPECT_EQ(rep.kind_of(it::unusual_stretch), "thrown 3");
+  EXPECT_FALSE(rep.saw(it::domain_unknown));
+  expect_clean_data_folder();
 }
 
 class priv_import_faults : public priv_import, public ::testing::WithParamInterface<fault> {};

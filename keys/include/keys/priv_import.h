@@ -9,6 +9,12 @@
 //                     neither "_x5" nor "_o5"); the passphrase's UTF-8 bytes
 //                     are the key; the locked file is the path without its
 //                     last three characters, then the cipher's marker.
+//   ".ciph" kind      the export copied into a work file of the data folder
+//                     and split there at the first "end_header_info::";
+//                     the header's salt, cipher, stretch factor (below 1
+//                     refused) and stretching domain (the own one; another
+//                     listed one with a warning; an unknown one refused);
+//                     the key from kyprep over them (login_key_len bytes).
 //   then              the passphrase (empty: "Empty passphrase - aborting");
 //                     the cipher name among row.allowed; the locked file
 //                     deciphered into an exclusive work file of the data
@@ -52,6 +58,20 @@ namespace import_text {
 inline constexpr const char* prompt = "Give passphrase of private key emitting instance!";
 inline constexpr const char* caption = "Passphrase Dialog";
 inline constexpr const char* no_file = "importfile doesn't exist!\nDo nothing!";
+inline constexpr const char* no_split = "Splicing cipher file not successful\nAborting";
+inline constexpr int no_split_seconds = 20;
+inline constexpr const char* no_head = "error opening head-file of cipher";
+inline constexpr const char* no_salt = "error reading salt";
+inline constexpr const char* no_algo = "error reading algo";
+inline constexpr const char* no_stretch = "error reading stretch";
+inline constexpr const char* no_stretch_dom = "error reading stretch_ell id";
+inline constexpr int header_seconds = 4;
+inline constexpr const char* unusual_stretch = "Warning!\n unusual stretcher ellipse.";
+inline constexpr int unusual_stretch_seconds = 3;
+inline constexpr const char* unknown_stretch = "Error: unknown stretch ellipse!,\naborting!";
+inline constexpr int unknown_stretch_seconds = 5;
+inline constexpr const char* no_key = "Error!\nCould not prepare key\naborting";
+inline constexpr int no_key_seconds = 3;
 inline constexpr const char* guessing = "warning: could not determine\nsymmetric algorithm\nguessing";
 inline constexpr int guessing_seconds = 1;
 inline constexpr const char* empty_passphrase = "Empty passphrase - aborting";
