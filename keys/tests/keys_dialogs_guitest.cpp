@@ -9,6 +9,7 @@
 #include "../../common/tests/gui_test_util.h"
 #include "keys/del_imp_priv.h"
 #include "keys/delete_pub.h"
+#include "keys/ellky_load1.h"
 #include "keys/load_ell_key.h"
 #include "keys/load_save_pub.h"
 #include "keys/load_ell_key_logic.h"
@@ -174,6 +175,46 @@ TEST_F(own_key_dialog, the_private_list_editor_deletes_the_selected_key_and_ends
   });
   EXPECT_EQ(dialog.ShowModal(), 1);
   EXPECT_EQ(plain_of(store_file::priv_names), names_of({a, c}, record_form::rewritten));
+}
+
+TEST_F(own_key_dialog, the_private_chooser_loads_the_selected_key_and_ends_with_one) {
+  const auto a = own("alice", "Alice_A", 1), b = own("bob", "Bob", 2);
+  put_own({a, b}, {a, b});
+  ellky_load1 dialog(nullptr, env, armed);
+  const struct {
+    const char* name;
+    const char* text;
+    int points;
+  } labels[] = {
+      {"ID_BUTTON1", "Exit/Cancel", 11},
+      {"ID_STATICTEXT1", "Select Private elliptic\nkey to load", 11},
+      {"ID_STATICTEXT2", "closing in 30 seconds", 8},
+      {"ID_BUTTON2", "Load Selected\n Private Key", 8},
+  };
+  for (const auto& l : labels) {
+    wxWindow* w = named(&dialog, l.name);
+    ASSERT_NE(w, nullptr) << l.name;
+    EXPECT_EQ(w->GetLabel(), wxString::FromUTF8(l.text)) << l.name;
+    EXPECT_EQ(w->GetFont().GetPointSize(), l.points) << l.name;
+  }
+  auto* rows = dynamic_cast<wxListBox*>(named(&dialog, "ID_LISTBOX1"));
+  ASSERT_NE(rows, nullptr);
+  ASSERT_EQ(rows->GetCount(), 2u);
+  after(400, [&] { dialog.Move(wxPoint(20, 20)); });
+  after(900, [&] {
+    click(&dialog, "ID_BUTTON2");
+    EXPECT_TRUE(rep.saw(priv_chooser_text::nothing_selected)) << rep.all();
+    EXPECT_TRUE(dialog.IsModal());
+    rows->SetSelection(0);
+    EXPECT_TRUE(save_screenshot(&dialog, "ellky_load1_dialog.png", wxPoint(20, 20)));
+    click(&dialog, "ID_BUTTON2");
+  });
+  EXPECT_EQ(dialog.ShowModal(), 1);
+  EXPECT_EQ(cur_privkey.id, wxString("alice"));
+  EXPECT_EQ(cur_privkey.holder, wxString("Alice A"));
+
+  ellky_load1 refused(nullptr, env, [] { return false; });
+  EXPECT_EQ(refused.ShowModal(), 0);
 }
 
 }  // namespace
