@@ -25,13 +25,6 @@ int whole_token_width(const wxString& path) {
   return int(size.GetValue()) + 1;
 }
 
-// The token as text, or false when its UTF-8 form would not give back the
-// same bytes (the record could not be written back unchanged).
-bool as_text(const std::string& bytes, wxString& out) {
-  out = wxString::FromUTF8(bytes.data(), bytes.size());
-  const wxScopedCharBuffer back = out.utf8_str();
-  return std::string(back.data(), back.length()) == bytes;
-}
 }  // namespace
 
 bool del_imp_priv_logic::open() {
@@ -76,6 +69,21 @@ del_imp_priv_logic::read_end del_imp_priv_logic::read_records(const wxString& pl
   }
 }
 
+void del_imp_priv_logic::rewrite(const std::vector<raw_record>& recs, int skip,
+                                 std::string& names, std::string& keys) {
+  // The rewritten forms of the store (login/keystore.h) put together from
+  // the tokens' own bytes: going through text would turn blanks the reader
+  // took as part of a token into "_", and bytes that are no UTF-8 would be
+  // lost.
+  for (std::size_t i = 0; i < recs.size(); ++i) {
+    if (int(i) == skip) continue;
+    const raw_record& r = recs[i];
+    names += "id: " + r.id + "  Name: " + r.name + "  \n";
+    keys += "id: " + r.id + "  Name: " + r.name + " DomainName: " + r.domain + "\n" +
+            "d: " + r.d_hex + "  \n \n";
+  }
+}
+
 std::optional<int> del_imp_priv_logic::on_delete(int sel) {
   idle_count_ = 0;
   busy_scope busy(nostop_);
@@ -110,24 +118,7 @@ std::optional<int> del_imp_priv_logic::on_delete(int sel) {
     return std::nullopt;
   }
   std::string names, keys;
-  for (std::size_t i = 0; i < recs.size(); ++i) {
-    if (int(i) == at) continue;
-    wxString id, name, domain, d;
-    if (!as_text(recs[i].id, id) || !as_text(recs[i].name, name)) {
-      news_message(tr(pt::name_error));
-      return std::nullopt;
-    }
-    if (!as_text(recs[i].domain, domain)) {
-      news_message(tr(pt::domain_error));
-      return std::nullopt;
-    }
-    if (!as_text(recs[i].d_hex, d)) {
-      news_message(tr(pt::bad_d));
-      return std::nullopt;
-    }
-    names += priv_name_record(record_form::rewritten, id, name);
-    keys += priv_key_record(record_form::rewritten, id, name, domain, d);
-  }
+  rewrite(recs, at, names, keys);
   if (!update.replace(store_file::priv_keys, keys) ||
       !update.replace(store_file::priv_names, names) || !update.commit())
     return std::nullopt;

@@ -102,6 +102,23 @@ TEST_F(priv_editor, long_and_zero_led_stored_d_texts_survive_byte_for_byte) {
   }
 }
 
+TEST_F(priv_editor, tokens_that_are_no_plain_text_are_carried_through_whole) {
+  const own_key a = own("a", "A", 1);
+  // An ideographic space inside a holder and a byte that is no UTF-8.
+  const std::string odd_name = "Ho\xe3\x80\x80ld", odd_id = "i\xffd";
+  const std::string odd_key = "\n id: " + odd_id + "  Name: " + odd_name + " DomainName: " +
+                              a.domain + "\n d: " + a.d_text + "  \n";
+  put_store({});
+  put_locked(store_file::priv_names, names_of({a}, record_form::appended) + "\n id: " + odd_id +
+                                         "  Name: " + odd_name + "  ");
+  put_locked(store_file::priv_keys, keys_of({a}, record_form::appended) + odd_key);
+  EXPECT_EQ(opened()->on_delete(0), 1) << rep.all();
+  EXPECT_EQ(plain_of(store_file::priv_keys), "id: " + odd_id + "  Name: " + odd_name +
+                                                 " DomainName: " + a.domain + "\nd: " +
+                                                 a.d_text + "  \n \n");
+  EXPECT_EQ(plain_of(store_file::priv_names), "id: " + odd_id + "  Name: " + odd_name + "  \n");
+}
+
 TEST_F(priv_editor, a_broken_record_stops_the_delete_with_its_fields_message) {
   const own_key a = own("a", "A", 1), b = own("b", "B", 2);
   const std::string good = keys_of({a}, record_form::appended);

@@ -67,6 +67,11 @@ public:
   // The delete's reading of a plain private key file (no messages).
   static read_end read_records(const wxString& plain_path, std::vector<raw_record>& out);
 
+  // names, keys := the rewritten records of every record but the one at
+  // `skip` (-1: none), from the tokens' bytes.
+  static void rewrite(const std::vector<raw_record>& recs, int skip, std::string& names,
+                      std::string& keys);
+
 private:
   bool guard() { return !check_armed_ || check_armed_(); }
 
