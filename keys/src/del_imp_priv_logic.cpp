@@ -1,6 +1,8 @@
 #include "keys/del_imp_priv_logic.h"
 
 #include <climits>
+#include <cstdio>
+#include <cstring>
 
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -8,6 +10,7 @@
 #include "bignum/longnumber.h"
 #include "common/dialog_logic.h"
 #include "common/report.h"
+#include "ecc/scan_io.h"
 #include "login/keystore.h"
 #include "login/record_scan.h"
 #include "login/store_update.h"
@@ -23,6 +26,18 @@ int whole_token_width(const wxString& path) {
   const wxULongLong size = wxFileName::GetSize(path);
   if (size == wxInvalidSize || size.GetValue() >= std::uint64_t(INT_MAX - 1)) return INT_MAX - 1;
   return int(size.GetValue()) + 1;
+}
+
+// True when the file holds a zero byte. The scanner ends a token there and
+// would drop the rest of it, so such a file cannot be carried through whole.
+bool holds_zero_byte(const wxString& path) {
+  ecc_io::c_file f(std::fopen(ecc_io::local_path(path).c_str(), "rb"));
+  if (!f) return false;
+  char block[4096];
+  std::size_t n;
+  while ((n = std::fread(block, 1, sizeof block, f.get())) > 0)
+    if (std::memchr(block, 0, n) != nullptr) return true;
+  return false;
 }
 
 }  // namespace
@@ -48,6 +63,7 @@ del_imp_priv_logic::read_end del_imp_priv_logic::read_records(const wxString& pl
                                                               std::vector<raw_record>& out) {
   record_scan::reader r(plain_path);
   if (!r.is_open()) return read_end::no_file;
+  if (holds_zero_byte(plain_path)) return read_end::zero_byte;
   const int w = whole_token_width(plain_path);
   longnumber scratch;
   for (;;) {
@@ -106,6 +122,7 @@ std::optional<int> del_imp_priv_logic::on_delete(int sel) {
     case read_end::domain: news_message(tr(pt::domain_error)); return std::nullopt;
     case read_end::d: news_message(tr(pt::d_error)); return std::nullopt;
     case read_end::bad_d: news_message(tr(pt::bad_d)); return std::nullopt;
+    case read_end::zero_byte: news_message(tr(pt::zero_byte)); return std::nullopt;
   }
   const wxScopedCharBuffer wanted_buf = key_ids_[std::size_t(sel)].utf8_str();
   const std::string wanted(wanted_buf.data(), wanted_buf.length());

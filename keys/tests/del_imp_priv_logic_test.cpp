@@ -130,6 +130,7 @@ TEST_F(priv_editor, a_broken_record_stops_the_delete_with_its_fields_message) {
       {"\n id: b  Name: B Domain: x\n d: 12 ", pt::domain_error},
       {"\n id: b  Name: B DomainName: x\n e: 12 ", pt::d_error},
       {"\n id: b  Name: B DomainName: x\n d: zz ", pt::bad_d},
+      {std::string("\n id: b  Name: B\0b DomainName: x\n d: 12 ", 40), pt::zero_byte},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);

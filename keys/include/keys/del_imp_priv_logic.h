@@ -10,7 +10,9 @@
 // on_delete(sel)    needs a row ("Nothing selected!\nDo nothing!", 2 s);
 //                   reads every record of the key file (where no "id:"
 //                   label stands one character is skipped; each field's
-//                   message when one is missing or d holds no number) and
+//                   message when one is missing or d holds no number; a
+//                   file with a zero byte, which no token could carry
+//                   whole, is refused) and
 //                   removes the row's record: the record at the row's
 //                   position when its id matches, else the first with that
 //                   id (none: "Error, Name not found???"). Both files are
@@ -48,7 +50,7 @@ public:
   struct raw_record {
     std::string id, name, domain, d_hex;
   };
-  enum class read_end : std::uint8_t { clean, no_file, name, domain, d, bad_d };
+  enum class read_end : std::uint8_t { clean, no_file, name, domain, d, bad_d, zero_byte };
 
   del_imp_priv_logic(keys_env& env, std::function<bool()> check_armed)
       : env_(env), check_armed_(std::move(check_armed)) {}
@@ -91,4 +93,5 @@ inline constexpr const char* name_error = "Name read Error!";
 inline constexpr const char* domain_error = "Domain read Error!";
 inline constexpr const char* d_error = "Private Key d: read Error!";
 inline constexpr const char* bad_d = "error reading Key d";
+inline constexpr const char* zero_byte = "Key file damaged (zero byte)\nDo nothing!";
 }  // namespace priv_editor_text
