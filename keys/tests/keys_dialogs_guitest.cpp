@@ -7,11 +7,14 @@
 #include <wx/textctrl.h>
 
 #include "../../common/tests/gui_test_util.h"
+#include "keys/del_imp_priv.h"
 #include "keys/delete_pub.h"
+#include "keys/ellky_load1.h"
 #include "keys/load_ell_key.h"
 #include "keys/load_save_pub.h"
 #include "keys/load_ell_key_logic.h"
 #include "keys_test_util.h"
+#include "own_store_util.h"
 
 using namespace gui_test;
 using namespace keys_test;
@@ -123,6 +126,95 @@ TEST_F(key_dialog, the_list_editor_moves_a_key_and_ends_with_one) {
   });
   EXPECT_EQ(dialog.ShowModal(), 1);
   EXPECT_EQ(plain_of(store_file::pub_names).rfind("id: carol", 0), 0u);
+}
+
+class own_key_dialog : public own_store::own_store_case {
+protected:
+  void TearDown() override {
+    pending_timers().clear();
+    own_store_case::TearDown();
+    msg_dialog_on = true;
+  }
+  std::function<bool()> armed = [] { return true; };
+};
+
+TEST_F(own_key_dialog, the_private_list_editor_deletes_the_selected_key_and_ends_with_one) {
+  const auto a = own("alice", "Alice A", 1), b = own("bob", "Bob", 2), c = own("carol", "C", 3);
+  put_own({a, b, c}, {a, b, c});
+  Del_imp_priv dialog(nullptr, env, armed);
+  const struct {
+    const char* name;
+    const char* text;
+    int points;
+  } labels[] = {
+      {"ID_BUTTON2", "Exit", 11},
+      {"ID_STATICTEXT2", "Choose Private\nelliptic key to delete", 13},
+      {"ID_STATICTEXT1", "Closing after 2 minutes of inactivity for security reasons!", 8},
+      {"ID_BUTTON1", "Delete Key", 8},
+      {"ID_BUTTON3", "Import private elliptic key from file", 11},
+  };
+  for (const auto& l : labels) {
+    wxWindow* w = named(&dialog, l.name);
+    ASSERT_NE(w, nullptr) << l.name;
+    EXPECT_EQ(w->GetLabel(), wxString::FromUTF8(l.text)) << l.name;
+    EXPECT_EQ(w->GetFont().GetPointSize(), l.points) << l.name;
+    EXPECT_EQ(w->GetFont().GetFaceName(), "Sans") << l.name;
+  }
+  auto* rows = dynamic_cast<wxListBox*>(named(&dialog, "ID_LISTBOX1"));
+  ASSERT_NE(rows, nullptr);
+  ASSERT_EQ(rows->GetCount(), 3u);
+  EXPECT_EQ(rows->GetString(0), "alice  Alice_A");
+  after(400, [&] { dialog.Move(wxPoint(20, 20)); });
+  after(900, [&] {
+    click(&dialog, "ID_BUTTON1");
+    EXPECT_TRUE(rep.saw(priv_editor_text::nothing_selected)) << rep.all();
+    EXPECT_TRUE(dialog.IsModal());
+    rows->SetSelection(1);
+    EXPECT_TRUE(save_screenshot(&dialog, "del_imp_priv_dialog.png", wxPoint(20, 20)));
+    click(&dialog, "ID_BUTTON1");
+  });
+  EXPECT_EQ(dialog.ShowModal(), 1);
+  EXPECT_EQ(plain_of(store_file::priv_names), names_of({a, c}, record_form::rewritten));
+}
+
+TEST_F(own_key_dialog, the_private_chooser_loads_the_selected_key_and_ends_with_one) {
+  const auto a = own("alice", "Alice_A", 1), b = own("bob", "Bob", 2);
+  put_own({a, b}, {a, b});
+  ellky_load1 dialog(nullptr, env, armed);
+  const struct {
+    const char* name;
+    const char* text;
+    int points;
+  } labels[] = {
+      {"ID_BUTTON1", "Exit/Cancel", 11},
+      {"ID_STATICTEXT1", "Select Private elliptic\nkey to load", 11},
+      {"ID_STATICTEXT2", "closing in 30 seconds", 8},
+      {"ID_BUTTON2", "Load Selected\n Private Key", 8},
+  };
+  for (const auto& l : labels) {
+    wxWindow* w = named(&dialog, l.name);
+    ASSERT_NE(w, nullptr) << l.name;
+    EXPECT_EQ(w->GetLabel(), wxString::FromUTF8(l.text)) << l.name;
+    EXPECT_EQ(w->GetFont().GetPointSize(), l.points) << l.name;
+  }
+  auto* rows = dynamic_cast<wxListBox*>(named(&dialog, "ID_LISTBOX1"));
+  ASSERT_NE(rows, nullptr);
+  ASSERT_EQ(rows->GetCount(), 2u);
+  after(400, [&] { dialog.Move(wxPoint(20, 20)); });
+  after(900, [&] {
+    click(&dialog, "ID_BUTTON2");
+    EXPECT_TRUE(rep.saw(priv_chooser_text::nothing_selected)) << rep.all();
+    EXPECT_TRUE(dialog.IsModal());
+    rows->SetSelection(0);
+    EXPECT_TRUE(save_screenshot(&dialog, "ellky_load1_dialog.png", wxPoint(20, 20)));
+    click(&dialog, "ID_BUTTON2");
+  });
+  EXPECT_EQ(dialog.ShowModal(), 1);
+  EXPECT_EQ(cur_privkey.id, wxString("alice"));
+  EXPECT_EQ(cur_privkey.holder, wxString("Alice A"));
+
+  ellky_load1 refused(nullptr, env, [] { return false; });
+  EXPECT_EQ(refused.ShowModal(), 0);
 }
 
 }  // namespace

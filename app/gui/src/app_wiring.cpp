@@ -15,6 +15,7 @@
 #include "gnupg/gnupg_select.h"
 #include "gnupg/gpg_file_dialogs.h"
 #include "gnupg/gpg_key_dialogs.h"
+#include "keys/del_imp_priv.h"
 #include "keys/delete_pub.h"
 #include "keys/load_save_pub.h"
 #include "primitives/seedial.h"
@@ -109,6 +110,12 @@ menu_tools program_tools(paxholdFrame& frame, std::function<bool()> check_armed)
     rand_pool_tap tap(ctx.the_pool);
     keys_env env = keys_of(ctx, tap);
     DeletePubEllky dialog(parent, env, check_armed);
+    return dialog.ShowModal();
+  };
+  tools[std::size_t(menu_entry::edit_privkeys)] = [parent, &ctx, check_armed] {
+    rand_pool_tap tap(ctx.the_pool);
+    keys_env env = keys_of(ctx, tap);
+    Del_imp_priv dialog(parent, env, check_armed);
     return dialog.ShowModal();
   };
   // The four file operations: each dialog gets the runner, the folders, the

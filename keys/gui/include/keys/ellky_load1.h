@@ -1,0 +1,43 @@
+// The private-key chooser: lists the own stored keys ("id  holder") and
+// loads the chosen one into cur_privkey. Show it modally: 1 when a key was
+// loaded, 0 otherwise (Exit/Cancel, the 30-second time-out, a refused
+// guard; when the guard refuses at construction ShowModal returns 0 at
+// once). ellky_load1_logic.h holds what it decides. Main thread only.
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <wx/dialog.h>
+#include <wx/timer.h>
+
+#include "keys/ellky_load1_layout.h"
+#include "keys/ellky_load1_logic.h"
+
+class ellky_load1 : public wxDialog {
+public:
+  ellky_load1(wxWindow* parent, keys_env& env, std::function<bool()> check_armed,
+              wxWindowID id = -1);
+  ~ellky_load1() override;
+
+  int ShowModal() override;
+  ellky_load1_logic& logic() { return logic_; }
+
+  static const long ID_BUTTON1;
+  static const long ID_STATICTEXT1;
+  static const long ID_STATICTEXT2;
+  static const long ID_BUTTON2;
+  static const long ID_LISTBOX1;
+  static const long ID_TIMER1;
+
+private:
+  void on_exit(wxCommandEvent& event);
+  void on_load(wxCommandEvent& event);
+  void on_timer(wxTimerEvent& event);
+  void finish(std::optional<int> code);
+
+  ellky_load1_layout layout_;
+  ellky_load1_logic logic_;
+  wxTimer timer_;
+  bool opened_ = false;
+};

@@ -1,0 +1,71 @@
+#include "keys/del_imp_priv_layout.h"
+
+#include <wx/intl.h>
+#include <wx/sizer.h>
+
+#include "keys/keys_layout_util.h"
+
+using keys_layout::button;
+using keys_layout::sans;
+
+namespace {
+constexpr int columns = 2;
+constexpr int cell_border = 5;
+constexpr int top_left = wxALL | wxALIGN_LEFT | wxALIGN_TOP;
+constexpr int bottom_centred = wxALL | wxALIGN_CENTER_HORIZONTAL | wxALIGN_BOTTOM;
+constexpr int centred = wxALL | wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL;
+constexpr int exit_points = 11;
+constexpr int heading_points = 13;
+constexpr int small_points = 8;
+constexpr int import_points = 11;
+const wxColour background(250, 207, 207);
+const wxColour exit_colour(250, 195, 195);
+const wxColour heading_colour(206, 12, 12);
+const wxColour list_colour(155, 17, 17);
+const wxColour import_colour(252, 209, 209);
+const wxSize delete_size(85, 30);
+const wxSize list_size(347, 397);
+const wxSize import_size(273, 27);
+}  // namespace
+
+void del_imp_priv_layout::build(wxDialog* d, wxWindow* parent, wxWindowID id, const ids& ids) {
+  d->Create(parent, id, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE,
+            "id");
+  d->SetBackgroundColour(background);
+  auto* grid = new wxFlexGridSizer(0, columns, 0, 0);
+
+  exit = button(d, ids.button2, _("Exit"), "ID_BUTTON2", exit_points);
+  exit->SetBackgroundColour(exit_colour);
+  exit->SetDefault();
+  grid->Add(exit, 1, top_left, cell_border);
+  heading = new wxStaticText(d, ids.text2, _("Choose Private\nelliptic key to delete"),
+                             wxDefaultPosition, wxDefaultSize, 0, "ID_STATICTEXT2");
+  heading->SetFont(sans(heading_points));
+  heading->SetForegroundColour(heading_colour);
+  grid->Add(heading, 1, bottom_centred, cell_border);
+
+  grid->Add(0, 0, 1, centred, cell_border);
+  idle_note = new wxStaticText(d, ids.text1,
+                               _("Closing after 2 minutes of inactivity for security reasons!"),
+                               wxDefaultPosition, wxDefaultSize, 0, "ID_STATICTEXT1");
+  idle_note->SetFont(sans(small_points));
+  grid->Add(idle_note, 1, wxALL | wxALIGN_CENTER_HORIZONTAL, cell_border);
+
+  remove = button(d, ids.button1, _("Delete Key"), "ID_BUTTON1", small_points, delete_size);
+  grid->Add(remove, 1, top_left, cell_border);
+  list = new wxListBox(d, ids.list1, wxDefaultPosition, list_size, 0, nullptr,
+                       wxLB_SINGLE | wxVSCROLL, wxDefaultValidator, "ID_LISTBOX1");
+  list->SetFont(sans(small_points));
+  list->SetForegroundColour(list_colour);
+  grid->Add(list, 1, wxALL | wxALIGN_BOTTOM, cell_border);
+
+  grid->Add(0, 0, 1, wxALL | wxALIGN_BOTTOM, cell_border);
+  import = button(d, ids.button3, _("Import private elliptic key from file"), "ID_BUTTON3",
+                  import_points, import_size);
+  import->SetBackgroundColour(import_colour);
+  grid->Add(import, 1, bottom_centred, cell_border);
+
+  d->SetSizer(grid);
+  grid->Fit(d);
+  grid->SetSizeHints(d);
+}

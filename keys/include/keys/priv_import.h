@@ -1,0 +1,93 @@
+// The import of an exported private key into the own store, apart from any
+// window: the caller picks the file and supplies the passphrase source.
+//
+// import_priv_key(env, path, ask, row)
+//   path ""           "importfile doesn't exist!\nDo nothing!" ("Message").
+//   bare kind         (any path not ending ".ciph"): the cipher from the
+//                     name's ending ("_x5": "Gruvs_x5", otherwise
+//                     "Gruvs_o5", with the guess warning when it ends in
+//                     neither "_x5" nor "_o5"); the passphrase's UTF-8 bytes
+//                     are the key; the locked file is the path without its
+//                     last three characters, then the cipher's marker.
+//   ".ciph" kind      the export copied into a work file of the data folder
+//                     and split there at the first "end_header_info::";
+//                     the header's salt, cipher, stretch factor (below 1
+//                     refused) and stretching domain (the own one; another
+//                     listed one with a warning; an unknown one refused);
+//                     the key from kyprep over them (login_key_len bytes).
+//   then              the passphrase (empty: "Empty passphrase - aborting");
+//                     the cipher name among row.allowed; the locked file
+//                     deciphered into an exclusive work file of the data
+//                     folder (the export is only read; the work file goes on
+//                     every path); the four body fields; the placeholder, the
+//                     private id and the public id refused; d decoded under
+//                     the export key and stored under the login key; both
+//                     private files gain their appended record through one
+//                     store update, or neither changes.
+//   True after "Private key securely stored\n in internal storage"; false
+//   after the failure's message. The passphrase (wipe_text) and the export
+//   key (locked memory) are wiped on every way out.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+#include <wx/string.h>
+
+#include "keys/keys_env.h"
+
+// What differs between the imports that share this routine.
+struct import_row {
+  const char* prompt;        // the passphrase question
+  const char* empty_answer;  // shown for an empty or cancelled answer
+  const char* const* allowed;  // cipher names accepted from the export
+  std::size_t allowed_count;
+  int d_width;  // the width the body's d token is read with
+};
+
+// The list editor's import.
+extern const import_row own_import_row;
+
+// The passphrase: "" when the user cancelled.
+using passphrase_source = std::function<wxString(const char* prompt)>;
+
+bool import_priv_key(keys_env& env, const wxString& path, const passphrase_source& ask,
+                     const import_row& row = own_import_row);
+
+namespace import_text {
+inline constexpr const char* prompt = "Give passphrase of private key emitting instance!";
+inline constexpr const char* caption = "Passphrase Dialog";
+inline constexpr const char* no_file = "importfile doesn't exist!\nDo nothing!";
+inline constexpr const char* no_split = "Splicing cipher file not successful\nAborting";
+inline constexpr int no_split_seconds = 20;
+inline constexpr const char* no_head = "error opening head-file of cipher";
+inline constexpr const char* no_salt = "error reading salt";
+inline constexpr const char* no_algo = "error reading algo";
+inline constexpr const char* no_stretch = "error reading stretch";
+inline constexpr const char* no_stretch_dom = "error reading stretch_ell id";
+inline constexpr int header_seconds = 4;
+inline constexpr const char* unusual_stretch = "Warning!\n unusual stretcher ellipse.";
+inline constexpr int unusual_stretch_seconds = 3;
+inline constexpr const char* unknown_stretch = "Error: unknown stretch ellipse!,\naborting!";
+inline constexpr int unknown_stretch_seconds = 5;
+inline constexpr const char* no_key = "Error!\nCould not prepare key\naborting";
+inline constexpr int no_key_seconds = 3;
+inline constexpr const char* guessing = "warning: could not determine\nsymmetric algorithm\nguessing";
+inline constexpr int guessing_seconds = 1;
+inline constexpr const char* empty_passphrase = "Empty passphrase - aborting";
+inline constexpr const char* unknown_algo = "Alert! Unknown Algorithm, \nCannot unlock!";
+inline constexpr const char* no_unlock = "could not unlock importfile!\nDo nothing!";
+inline constexpr const char* no_open = "Error! opening unlocked Importfile failed!?!";
+inline constexpr const char* domain_unknown = "warning!\nclaimed domain is not in store.";
+inline constexpr int domain_unknown_seconds = 5;
+inline constexpr const char* bad_hex = "hexnumber conversion error\n aborting";
+inline constexpr const char* placeholder = "placeholder key\nwill not import!";
+inline constexpr const char* priv_in_use =
+    "\nKey ID already in use for private key\ncannot import!\nyou must first remove conflicting "
+    "key!";
+inline constexpr const char* pub_in_use =
+    "\nKey ID already in use for public key\nwill not import for data sanity!\nyou must first "
+    "remove/re-ID conflicting public key!";
+inline constexpr const char* lonu_error = "lonu unlocking error\n aborting";
+inline constexpr const char* stored = "Private key securely stored\n in internal storage";
+}  // namespace import_text

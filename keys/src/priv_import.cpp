@@ -1,0 +1,240 @@
+#include "keys/priv_import.h"
+
+#include <string>
+
+#include <wx/filename.h>
+#include <wx/intl.h>
+
+#include "bignum/longnumber.h"
+#include "common/report.h"
+#include "common/store_io.h"
+#include "ecc/domain_list.h"
+#include "common/file_split.h"
+#include "ecc/key_records.h"
+#include "ecc/kyprep.h"
+#include "ecc/scan_io.h"
+#include "login/keystore.h"
+#include "login/locked_file.h"
+#include "login/mylogin_env.h"
+#include "login/record_scan.h"
+#include "login/store_update.h"
+#include "primitives/lonu_code.h"
+
+namespace it = import_text;
+
+namespace {
+
+const char* const own_allowed[] = {
+    "Gruvs_3", "Gruvs_o5", "Yeffg_7_1", "Gruvs_4", "Gruvs_5", "Gruvs_x2",
+    "Gruvs_x5", "Gruvs_o2", "Gruvs_l",  "Gruvs_ls", "Gruvs_l3", "Gruvs_lb",
+    "Gruvs_lc", "Gruvs_ld", "aes",      "F_cnt_1c", "F_cnt_1d", "W_ryo_9h",
+};
+
+wxString tr(const char* text) { return wxGetTranslation(text); }
+
+bool allowed(const import_row& row, const wxString& name) {
+  for (std::size_t i = 0; i < row.allowed_count; ++i)
+    if (name == row.allowed[i]) return true;
+  return false;
+}
+
+// The secrets of one import, wiped on every way out.
+struct import_secrets {
+  wxString passphrase;
+  longnumber key{8, true};
+  longnumber d{8, true};
+  ~import_secrets() {
+    wipe_text(passphrase);
+    key.setzero();
+    d.setzero();
+  }
+};
+
+struct body_fields {
+  std::string id, name, domain, d_hex;
+};
+
+// The four body fields; false when one is not read (each is tried).
+bool read_body(const wxString& path, int d_width, body_fields& out, bool& opened) {
+  record_scan::reader r(path);
+  opened = r.is_open();
+  if (!opened) return false;
+  const bool id = r.field("id:", key_id_max_chars, &out.id) == 1;
+  const bool name = r.field("fullnam:", key_id_max_chars, &out.name) == 1;
+  const bool dom = r.field("domnam:", key_id_max_chars, &out.domain) == 1;
+  const bool d = r.field("d:", d_width, &out.d_hex) == 1;
+  return id && name && dom && d;
+}
+
+// The ".ciph" header as read.
+struct ciph_header {
+  longnumber salt{8, false};
+  wxString cipher, domain;
+  int stretch = 0;
+};
+
+// A work file of the data folder beside the others; false after no message.
+bool make_work(const wxString& dir, const char* stem, store_io::work_file& f) {
+  return f.create(dir, stem);
+}
+
+// Reads the four header fields of the head work file; false after the
+// first missing field's message.
+bool read_header(const wxString& head, ciph_header& h) {
+  ecc_io::c_file f(std::fopen(ecc_io::local_path(head).c_str(), "r"));
+  if (!f) {
+    throw_msg(tr(it::no_head), it::header_seconds);
+    return false;
+  }
+  ecc_io::field_scan salt("salt: ", 400, " "), algo("algo: ", 400, " "), dom("", 400, " ");
+  if (!salt.read(f.get()) || !h.salt.from_hex(salt.utf8())) {
+    throw_msg(tr(it::no_salt), it::header_seconds);
+    return false;
+  }
+  if (!algo.read(f.get())) {
+    throw_msg(tr(it::no_algo), it::header_seconds);
+    return false;
+  }
+  h.cipher = algo.utf8();
+  // A factor below 1 would stretch nothing: refused like an unreadable one.
+  if (std::fscanf(f.get(), "stretch: %i ", &h.stretch) != 1 || h.stretch < 1) {
+    throw_msg(tr(it::no_stretch), it::header_seconds);
+    return false;
+  }
+  if (!dom.read(f.get())) {
+    throw_msg(tr(it::no_stretch_dom), it::header_seconds);
+    return false;
+  }
+  h.domain = dom.utf8();
+  return true;
+}
+
+}  // namespace
+
+const import_row own_import_row = {it::prompt, it::empty_passphrase, own_allowed,
+                                   sizeof own_allowed / sizeof own_allowed[0], 2046};
+
+bool import_priv_key(keys_env& env, const wxString& path, const passphrase_source& ask,
+                     const import_row& row) {
+  if (path.empty()) {
+    keys_message(tr(it::no_file));
+    return false;
+  }
+  import_secrets s;
+  wxString cipher = "Gruvs_o5";
+  // Work files live in the data folder and go on every path; the export is
+  // only read.
+  store_io::work_file copy, head, locked_body, plain;
+  wxString locked = path;
+  const bool ciph = path.EndsWith(".ciph");
+  ciph_header h;
+  ell_domain fetched;
+  const ell_domain* stretch = &env.stretch_dom;
+  if (ciph) {
+    if (!make_work(env.secrets_dir, "import", copy) || !store_io::copy(path, copy.path()) ||
+        !make_work(env.secrets_dir, "import", head) ||
+        !make_work(env.secrets_dir, "import", locked_body) ||
+        !split_file(copy.path(), wxFileName(head.path()).GetFullName(),
+                    wxFileName(locked_body.path()).GetFullName(), "end_header_info::")) {
+      throw_msg(tr(it::no_split), it::no_split_seconds);
+      return false;
+    }
+    copy.discard();
+    if (!read_header(head.path(), h)) return false;
+    head.discard();
+    cipher = h.cipher;
+    if (h.domain != env.stretch_dom.name) {
+      throw_msg(tr(it::unusual_stretch), it::unusual_stretch_seconds);
+      if (domlist_fetch(env.dom_portfolio, fetched, h.domain) < 0) {
+        throw_msg(tr(it::unknown_stretch), it::unknown_stretch_seconds);
+        return false;
+      }
+      stretch = &fetched;
+    }
+    locked = locked_body.path();
+  } else if (path.EndsWith("_x5")) {
+    cipher = "Gruvs_x5";
+  } else if (!path.EndsWith("_o5")) {
+    throw_msg(tr(it::guessing), it::guessing_seconds);
+  }
+  s.passphrase = ask ? ask(row.prompt) : wxString();
+  if (s.passphrase.empty()) {
+    news_message(tr(row.empty_answer));
+    return false;
+  }
+  if (ciph) {
+    if (!kyprep(s.key, s.passphrase, &h.salt, stretch, h.stretch, env.login.login_key_len, 0)) {
+      throw_msg(tr(it::no_key), it::no_key_seconds);
+      return false;
+    }
+  } else {
+    s.key.set_utf8(s.passphrase);
+  }
+  const char* marker = locked_marker(cipher);
+  if (!allowed(row, cipher) || marker == nullptr) {
+    news_message(tr(it::unknown_algo));
+    return false;
+  }
+  if (!ciph) locked = path.Left(path.length() >= 3 ? path.length() - 3 : 0) + marker;
+  if (!make_work(env.secrets_dir, "import", plain) ||
+      !unlock_to(locked, plain.path(), s.key, cipher, false)) {
+    keys_message(tr(it::no_unlock));
+    return false;
+  }
+  locked_body.discard();
+  body_fields body;
+  bool opened = false;
+  const bool complete = read_body(plain.path(), row.d_width, body, opened);
+  plain.discard();
+  if (!opened) {
+    news_message(tr(it::no_open));
+    return false;
+  }
+  if (!complete) return false;
+  const wxString id = wxString::FromUTF8(body.id.data(), body.id.size());
+  const wxString holder = wxString::FromUTF8(body.name.data(), body.name.size());
+  const wxString domain = wxString::FromUTF8(body.domain.data(), body.domain.size());
+  const wxString d_text = wxString::FromUTF8(body.d_hex.data(), body.d_hex.size());
+  if (domain != env.cur_domain.name && !domlist_has(env.dom_portfolio, domain))
+    throw_msg(tr(it::domain_unknown), it::domain_unknown_seconds);
+  if (!s.d.from_hex(d_text)) {
+    news_message(tr(it::bad_hex));
+    return false;
+  }
+  if (!s.d.lonu_decode(s.key, cipher, lonu_coded_length(d_text))) {
+    news_message(tr(it::lonu_error));
+    return false;
+  }
+  s.d.setsize(true);
+  {
+    ell_privkey probe;
+    privky_set(probe, s.d, domain, id, holder);
+    const bool placeholder = is_placeholder_key(probe);
+    privky_free(probe);
+    if (placeholder) {
+      news_message(tr(it::placeholder));
+      return false;
+    }
+  }
+  store_env store = store_of(env);
+  wxString checked = id;
+  if (!check_priv_key_id(store, checked, false)) {
+    news_message(id + tr(it::priv_in_use));
+    return false;
+  }
+  if (!check_pub_key_id(store, checked, false)) {
+    news_message(id + tr(it::pub_in_use));
+    return false;
+  }
+  wxString stored_d;
+  if (!encode_stored_d(s.d, env.login.login_key, stored_d)) return false;
+  store_update update(store);
+  if (!update.open(store_file::priv_names) || !update.open(store_file::priv_keys) ||
+      !update.append(store_file::priv_names, priv_name_record(record_form::appended, id, holder)) ||
+      !update.append(store_file::priv_keys,
+                     priv_key_record(record_form::appended, id, holder, domain, stored_d)) ||
+      !update.commit())
+    return false;
+  news_message(tr(it::stored));
+  return true;
+}

@@ -1,0 +1,342 @@
+// The import of exported private keys of the bare kind on small fixtures:
+// the round trip, the choice of cipher and file by the name's ending, and
+// bad input that leaves the store and the export as they were.
+#include <gtest/gtest.h>
+
+#include "keys/del_imp_priv_logic.h"
+#include "keys/priv_import.h"
+#include "ecc/kyprep.h"
+#include "login/locked_file.h"
+#include "own_store_util.h"
+#include "primitives/lonu_code.h"
+
+namespace {
+
+using namespace keys_test;
+using namespace own_store;
+namespace it = import_text;
+
+struct body {
+  std::string id, holder, domain;
+  std::uint64_t seed;
+};
+
+class priv_import : public own_store_case {
+protected:
+  void SetUp() override {
+    own_store_case::SetUp();
+    fs::create_directory(dir_ / "exp");
+    put_own({}, {});
+    put_store({key_on(cur, 2, "pubby", "P")});
+    put_locked(store_file::priv_names, "  ");
+    put_locked(store_file::priv_keys, "  ");
+  }
+  wxString exp(const std::string& name) const { return wpath("exp/" + name); }
+  // The body text of an export under `pass` with `cipher`, d from the seed.
+  std::string body_text(const body& b, const wxString& pass, const wxString& cipher,
+                        std::string* d_hex = nullptr) {
+    longnumber d, key;
+    if (b.seed == 0)
+      d.set_int(42);  // the start-up placeholder's scalar
+    else
+      set_number(d, seeded_bytes(32, b.seed));
+    if (d_hex) *d_hex = hex_of(d);
+    key.set_utf8(pass);
+    d.grow(4);
+    EXPECT_TRUE(d.lonu_encode(key, cipher));
+    return "id: " + b.id + " \nfullnam: " + b.holder + " \ndomnam: " + b.domain +
+           " \nd: " + lonu_coded_hex(d).ToStdString() + " ";
+  }
+  // A bare export: `stem` locked in place with the cipher (stem + marker).
+  void put_bare(const std::string& stem, const std::string& text, const wxString& pass,
+                const wxString& cipher) {
+    put_text(path("exp/" + stem), text);
+    longnumber key;
+    key.set_utf8(pass);
+    seeded_tap tap(5);
+    ASSERT_TRUE(lock_file(tap, exp(stem), key, cipher, false));
+  }
+  // The export key of a ".ciph" file.
+  void ciph_key(longnumber& key, const wxString& pass, const std::string& salt_hex,
+                const ell_domain& dom, int factor) {
+    longnumber salt;
+    salt.from_hex(salt_hex);
+    ASSERT_EQ(kyprep(key, pass, &salt, &dom, factor, login.login_key_len, 0), 1);
+  }
+  struct ciph_form {
+    std::string salt = "0123456789abcdef";
+    std::string algo = "Gruvs_o5";
+    std::string stretch = "2";
+    std::string domain;  // the stretching domain's name ("": stretch_dom's)
+    std::string mark = "end_header_info::";
+  };
+  // A ".ciph" export: the header, the mark, the body locked under the key
+  // kyprep makes of the passphrase (the body always locked with Gruvs_o5
+  // under the real factor).
+  void put_ciph(const std::string& name, const std::string& text, const wxString& pass,
+                ciph_form form, int factor = 2, const ell_domain* dom = nullptr) {
+    if (form.domain.empty()) form.domain = std::string(other.name.utf8_str());
+    longnumber key;
+    ciph_key(key, pass, form.salt, dom ? *dom : other, factor);
+    put_text(path("body"), text);
+    seeded_tap tap(6);
+    ASSERT_TRUE(lock_file(tap, wpath("body"), key, "Gruvs_o5", false));
+    const bytes locked = get(path("body_o5"));
+    fs::remove(path("body_o5"));
+    const std::string head = "salt: " + form.salt + " \nalgo: " + form.algo + " \nstretch: " +
+                             form.stretch + " " + form.domain + " \n" + form.mark;
+    bytes all(head.begin(), head.end());
+    all.insert(all.end(), locked.begin(), locked.end());
+    put(path("exp/" + name), all);
+  }
+  // The body of a ".ciph" export: d locked under its kyprep key.
+  std::string ciph_body(const body& b, const wxString& pass, const ell_domain& dom, int factor,
+                        std::string* d_hex = nullptr) {
+    longnumber d, key;
+    set_number(d, seeded_bytes(32, b.seed));
+    if (d_hex) *d_hex = hex_of(d);
+    ciph_key(key, pass, "0123456789abcdef", dom, factor);
+    d.grow(4);
+    EXPECT_TRUE(d.lonu_encode(key, "Gruvs_o5"));
+    return "id: " + b.id + " \nfullnam: " + b.holder + " \ndomnam: " + b.domain +
+           " \nd: " + lonu_coded_hex(d).ToStdString() + " ";
+  }
+  bool run(const wxString& file, const wxString& pass = "secret words") {
+    return import_priv_key(env, file, [&](const char*) { return pass; });
+  }
+  // Nothing left in the data folder but the store and the export folder.
+  void expect_clean_data_folder() {
+    std::vector<std::string> want = store_listing();
+    want.push_back("exp");
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(listing(), want);
+  }
+  body alice{"alice", "Alice_A", "", 11};
+};
+
+TEST_F(priv_import, a_bare_export_round_trips_and_stays_byte_identical) {
+  alice.domain = std::string(cur.name.utf8_str());
+  std::string d_hex;
+  put_bare("a.prv", body_text(alice, "secret words", "Gruvs_o5", &d_hex), "secret words",
+           "Gruvs_o5");
+  const auto exported = testsupport::snapshot(dir_ / "exp");
+  ASSERT_TRUE(run(exp("a.prv_o5"))) << rep.all();
+  EXPECT_TRUE(rep.saw(it::stored));
+  EXPECT_EQ(testsupport::snapshot(dir_ / "exp"), exported);
+  expect_clean_data_folder();
+
+  const std::string keys = plain_of(store_file::priv_keys);
+  EXPECT_EQ(plain_of(store_file::priv_names),
+            "  " + priv_name_record(record_form::appended, "alice", "Alice_A"));
+  std::vector<del_imp_priv_logic::raw_record> recs;
+  {
+    store_env store{wdir_, login, pool};
+    store_access a(store, store_file::priv_keys, store_access::mode::read_only);
+    ASSERT_EQ(del_imp_priv_logic::read_records(a.path(), recs),
+              del_imp_priv_logic::read_end::clean);
+  }
+  ASSERT_EQ(recs.size(), 1u);
+  EXPECT_EQ(keys, "  " + priv_key_record(record_form::appended, "alice", "Alice_A",
+                                         cur.name, recs[0].d_hex));
+  longnumber d;
+  ASSERT_TRUE(decode_stored_d(wxString(recs[0].d_hex), login.login_key, d));
+  EXPECT_EQ(hex_of(d), d_hex);
+
+  del_imp_priv_logic editor(env, nullptr);
+  ASSERT_TRUE(editor.open());
+  ASSERT_EQ(editor.rows().size(), 1u);
+  EXPECT_EQ(editor.rows().back(), wxString("alice  Alice_A"));
+
+  // The same file again: the private id is taken, nothing changes.
+  const auto before = snapshot();
+  rep.clear();
+  EXPECT_FALSE(run(exp("a.prv_o5")));
+  EXPECT_TRUE(rep.saw("alice" + wxString(it::priv_in_use))) << rep.all();
+  EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(priv_import, the_names_ending_selects_cipher_and_file) {
+  alice.domain = std::string(cur.name.utf8_str());
+  const struct {
+    std::string stem, chosen, cipher;
+    bool guess;
+  } cases[] = {
+      {"x.prv", "x.prv_x5", "Gruvs_x5", false},
+      {"o.prv", "o.prv_o5", "Gruvs_o5", false},
+      {"key", "key_zz", "Gruvs_o5", true},
+      {"k.C", "k.CIPH", "Gruvs_o5", true},
+  };
+  std::uint64_t seed = 20;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    body b = alice;
+    b.id = "id" + std::to_string(seed);
+    b.seed = seed++;
+    put_bare(c.stem, body_text(b, "pw", c.cipher), "pw", c.cipher);
+    const auto exported = testsupport::snapshot(dir_ / "exp");
+    rep.clear();
+    EXPECT_TRUE(run(exp(c.chosen), "pw")) << rep.all();
+    EXPECT_EQ(rep.saw(it::guessing), c.guess);
+    EXPECT_EQ(testsupport::snapshot(dir_ / "exp"), exported);
+    expect_clean_data_folder();
+  }
+}
+
+TEST_F(priv_import, bad_input_leaves_the_store_and_the_export_as_they_were) {
+  alice.domain = std::string(cur.name.utf8_str());
+  const std::string good = body_text(alice, "pw", "Gruvs_o5");
+  body pubby = alice;
+  pubby.id = "pubby";
+  body dummy = alice;
+  dummy.id = "42";
+  dummy.seed = 0;
+  const struct {
+    const char* name;
+    std::string text;
+    wxString pass;
+    const char* message;
+    int flip;  // byte of the locked file flipped (-1 none)
+    int cut;   // bytes cut from its end
+  } cases[] = {
+      {"wrong passphrase", good, "wrong", it::no_unlock, -1, 0},
+      {"empty passphrase", good, "", it::empty_passphrase, -1, 0},
+      {"flipped byte", good, "pw", it::no_unlock, 60, 0},
+      {"truncated", good, "pw", it::no_unlock, -1, 7},
+      {"public id", body_text(pubby, "pw", "Gruvs_o5"), "pw", it::pub_in_use, -1, 0},
+      {"placeholder", body_text(dummy, "pw", "Gruvs_o5"), "pw", it::placeholder, -1, 0},
+      {"bad d", "id: z \nfullnam: Z \ndomnam: D \nd: zz ", "pw", it::bad_hex, -1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    put_bare("a.prv", c.text, "pw", "Gruvs_o5");
+    if (c.flip >= 0) {
+      bytes b = get(path("exp/a.prv_o5"));
+      b[std::size_t(c.flip) % b.size()] ^= 4;
+      put(path("exp/a.prv_o5"), b);
+    }
+    if (c.cut > 0) {
+      bytes b = get(path("exp/a.prv_o5"));
+      b.resize(b.size() - std::size_t(c.cut));
+      put(path("exp/a.prv_o5"), b);
+    }
+    const auto before = snapshot();
+    const auto exported = testsupport::snapshot(dir_ / "exp");
+    rep.clear();
+    EXPECT_FALSE(run(exp("a.prv_o5"), c.pass));
+    EXPECT_TRUE(rep.messages().size() > 0 && rep.all().find(c.message) != std::string::npos)
+        << rep.all();
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(testsupport::snapshot(dir_ / "exp"), exported);
+  }
+  rep.clear();
+  EXPECT_FALSE(run(""));
+  EXPECT_EQ(rep.kind_of(it::no_file), message_box_kind);
+}
+
+TEST_F(priv_import, a_ciph_export_round_trips_and_bad_headers_are_refused) {
+  alice.domain = std::string(cur.name.utf8_str());
+  std::string d_hex;
+  put_ciph("k.ciph", ciph_body(alice, "pw", other, 2, &d_hex), "pw", {});
+  const auto exported = testsupport::snapshot(dir_ / "exp");
+  ASSERT_TRUE(run(exp("k.ciph"), "pw")) << rep.all();
+  EXPECT_EQ(testsupport::snapshot(dir_ / "exp"), exported);
+  expect_clean_data_folder();
+  store_env store{wdir_, login, pool};
+  priv_record rec;
+  {
+    store_access a(store, store_file::priv_keys, store_access::mode::read_only);
+    ASSERT_EQ(find_priv_record(a.path(), "alice", priv_chooser_find, rec), find_result::found);
+  }
+  longnumber d;
+  ASSERT_TRUE(decode_stored_d(rec.d_hex, login.login_key, d));
+  EXPECT_EQ(hex_of(d), d_hex);
+
+  const std::string good = ciph_body(alice, "pw", other, 2);
+  ciph_form no_mark, zero, negative, flight, threefish, unknown, chimera;
+  no_mark.mark = "end_header_nfo::";
+  zero.stretch = "0";
+  negative.stretch = "-5";
+  flight.algo = "flight";
+  threefish.algo = "threefish";
+  chimera.algo = "chimera";
+  unknown.domain = "nowhere";
+  const struct {
+    const char* name;
+    ciph_form form;
+    wxString pass;
+    const char* message;
+  } cases[] = {
+      {"wrong passphrase", {}, "wrong", it::no_unlock},
+      {"no mark", no_mark, "pw", it::no_unlock},
+      {"stretch 0", zero, "pw", it::no_stretch},
+      {"stretch -5", negative, "pw", it::no_stretch},
+      {"flight", flight, "pw", it::unknown_algo},
+      {"threefish", threefish, "pw", it::unknown_algo},
+      {"chimera", chimera, "pw", it::unknown_algo},
+      {"unknown stretching domain", unknown, "pw", it::unknown_stretch},
+      {"empty passphrase", {}, "", it::empty_passphrase},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    put_ciph("b.ciph", good, "pw", c.form);
+    const auto before = snapshot();
+    const auto exp_before = testsupport::snapshot(dir_ / "exp");
+    rep.clear();
+    EXPECT_FALSE(run(exp("b.ciph"), c.pass));
+    EXPECT_NE(rep.all().find(c.message), std::string::npos) << rep.all();
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(testsupport::snapshot(dir_ / "exp"), exp_before);
+  }
+  for (int flip : {0, 1}) {
+    SCOPED_TRACE(flip ? "flipped body byte" : "truncated body");
+    put_ciph("b.ciph", good, "pw", {});
+    bytes b = get(path("exp/b.ciph"));
+    if (flip)
+      b[b.size() - 20] ^= 8;
+    else
+      b.resize(b.size() - 9);
+    put(path("exp/b.ciph"), b);
+    const auto before = snapshot();
+    rep.clear();
+    EXPECT_FALSE(run(exp("b.ciph"), "pw"));
+    EXPECT_TRUE(rep.saw(it::no_unlock)) << rep.all();
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(get(path("exp/b.ciph")), b);
+  }
+}
+
+TEST_F(priv_import, a_ciph_export_stretched_on_another_listed_domain_with_factor_50) {
+  alice.domain = std::string(other.name.utf8_str());
+  ciph_form form;
+  form.domain = std::string(cur.name.utf8_str());
+  form.stretch = "50";
+  put_ciph("k.ciph", ciph_body(alice, "pass phrase", cur, 50), "pass phrase", form, 50, &cur);
+  ASSERT_TRUE(run(exp("k.ciph"), "pass phrase")) << rep.all();
+  EXPECT_EQ(rep.kind_of(it::unusual_stretch), "thrown 3");
+  EXPECT_FALSE(rep.saw(it::domain_unknown));
+  expect_clean_data_folder();
+}
+
+class priv_import_faults : public priv_import, public ::testing::WithParamInterface<fault> {};
+
+TEST_P(priv_import_faults, a_failed_append_leaves_both_private_files_byte_identical) {
+  alice.domain = std::string(cur.name.utf8_str());
+  put_bare("a.prv", body_text(alice, "pw", "Gruvs_o5"), "pw", "Gruvs_o5");
+  if (GetParam() == fault::tampered_mac) tamper("ell_Keyfile.kyf_c3");
+  const auto before = snapshot();
+  rep.clear();
+  bool ok = true;
+  {
+    fault_scope scope(GetParam(), dir_);
+    ok = run(exp("a.prv_o5"), "pw");
+  }
+  EXPECT_FALSE(ok);
+  EXPECT_FALSE(rep.messages().empty());
+  EXPECT_EQ(snapshot(), before) << rep.all();
+}
+
+INSTANTIATE_TEST_SUITE_P(all, priv_import_faults,
+                         ::testing::Values(fault::tampered_mac, fault::read_only_folder,
+                                           fault::second_rename));
+
+}  // namespace
