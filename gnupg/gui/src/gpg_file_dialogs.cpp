@@ -1,7 +1,7 @@
 #include "gnupg/gpg_file_dialogs.h"
 
 #include "common/file_drop.h"
-#include "end_dialog.h"
+#include "common/end_dialog.h"
 #include "gnupg/gpg_key_dialogs.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <wx/filedlg.h>
 
-#include "end_dialog.h"
+#include "common/end_dialog.h"
 #include "login/mylogin_env.h"
 
 namespace {

@@ -1,4 +1,5 @@
 #include "keys/del_imp_priv.h"
+#include "common/end_dialog.h"
 
 #include <wx/filedlg.h>
 #include <wx/intl.h>
@@ -39,12 +40,7 @@ int Del_imp_priv::ShowModal() {
 void Del_imp_priv::finish(std::optional<int> code) {
   if (!code) return;
   timer_.Stop();
-  if (IsModal()) {
-    EndModal(*code);
-  } else {
-    SetReturnCode(*code);
-    Hide();
-  }
+  end_dialog(this, *code);
 }
 
 void Del_imp_priv::on_exit(wxCommandEvent&) { finish(logic_.on_exit()); }

@@ -1,4 +1,5 @@
 #include "keys/delete_pub.h"
+#include "common/end_dialog.h"
 
 #include <wx/filedlg.h>
 #include <wx/intl.h>
@@ -48,12 +49,7 @@ int DeletePubEllky::ShowModal() {
 void DeletePubEllky::finish(std::optional<int> code) {
   if (!code) return;
   timer_.Stop();
-  if (IsModal()) {
-    EndModal(*code);
-  } else {
-    SetReturnCode(*code);
-    Hide();
-  }
+  end_dialog(this, *code);
 }
 
 void DeletePubEllky::on_exit(wxCommandEvent&) { finish(logic_.on_exit()); }

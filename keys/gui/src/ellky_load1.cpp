@@ -1,4 +1,5 @@
 #include "keys/ellky_load1.h"
+#include "common/end_dialog.h"
 
 const long ellky_load1::ID_BUTTON1 = wxNewId();
 const long ellky_load1::ID_STATICTEXT1 = wxNewId();
@@ -33,12 +34,7 @@ int ellky_load1::ShowModal() {
 void ellky_load1::finish(std::optional<int> code) {
   if (!code) return;
   timer_.Stop();
-  if (IsModal()) {
-    EndModal(*code);
-  } else {
-    SetReturnCode(*code);
-    Hide();
-  }
+  end_dialog(this, *code);
 }
 
 void ellky_load1::on_exit(wxCommandEvent&) { finish(logic_.on_exit()); }

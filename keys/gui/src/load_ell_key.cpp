@@ -1,4 +1,5 @@
 #include "keys/load_ell_key.h"
+#include "common/end_dialog.h"
 
 const long LoadEllKey::ID_BUTTON1 = wxNewId();
 const long LoadEllKey::ID_STATICTEXT1 = wxNewId();
@@ -33,12 +34,7 @@ int LoadEllKey::ShowModal() {
 void LoadEllKey::finish(std::optional<int> code) {
   if (!code) return;
   timer_.Stop();
-  if (IsModal()) {
-    EndModal(*code);
-  } else {
-    SetReturnCode(*code);
-    Hide();
-  }
+  end_dialog(this, *code);
 }
 
 void LoadEllKey::on_cancel(wxCommandEvent&) { finish(logic_.on_cancel()); }

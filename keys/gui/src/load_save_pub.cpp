@@ -1,4 +1,5 @@
 #include "keys/load_save_pub.h"
+#include "common/end_dialog.h"
 
 #include <wx/filedlg.h>
 #include <wx/intl.h>
@@ -55,12 +56,7 @@ void LoadSave_ell_pub::show_fields() {
 void LoadSave_ell_pub::finish(std::optional<int> code) {
   if (logic_.take_refresh()) show_fields();
   if (!code) return;
-  if (IsModal()) {
-    EndModal(*code);
-  } else {
-    SetReturnCode(*code);
-    Hide();
-  }
+  end_dialog(this, *code);
 }
 
 void LoadSave_ell_pub::on_exit(wxCommandEvent&) { finish(logic_.on_exit()); }
