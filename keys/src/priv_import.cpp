@@ -1,4 +1,5 @@
 #include "keys/priv_import.h"
+#include "keys/key_export_file.h"
 
 #include <string>
 
@@ -50,29 +51,6 @@ struct import_secrets {
   }
 };
 
-struct body_fields {
-  std::string id, name, domain, d_hex;
-};
-
-// The four body fields; false when one is not read (each is tried).
-bool read_body(const wxString& path, int d_width, body_fields& out, bool& opened) {
-  record_scan::reader r(path);
-  opened = r.is_open();
-  if (!opened) return false;
-  const bool id = r.field("id:", key_id_max_chars, &out.id) == 1;
-  const bool name = r.field("fullnam:", key_id_max_chars, &out.name) == 1;
-  const bool dom = r.field("domnam:", key_id_max_chars, &out.domain) == 1;
-  const bool d = r.field("d:", d_width, &out.d_hex) == 1;
-  return id && name && dom && d;
-}
-
-// The ".ciph" header as read.
-struct ciph_header {
-  longnumber salt{8, false};
-  wxString cipher, domain;
-  int stretch = 0;
-};
-
 // A work file of the data folder beside the others; false after no message.
 bool make_work(const wxString& dir, const char* stem, store_io::work_file& f) {
   return f.create(dir, stem);
@@ -80,33 +58,20 @@ bool make_work(const wxString& dir, const char* stem, store_io::work_file& f) {
 
 // Reads the four header fields of the head work file; false after the
 // first missing field's message.
-bool read_header(const wxString& head, ciph_header& h) {
-  ecc_io::c_file f(std::fopen(ecc_io::local_path(head).c_str(), "r"));
-  if (!f) {
-    throw_msg(tr(it::no_head), it::header_seconds);
-    return false;
+bool read_head(const wxString& head, export_file::header& h) {
+  switch (export_file::read_header(head, h)) {
+    case export_file::header_end::ok: return true;
+    case export_file::header_end::no_file: throw_msg(tr(it::no_head), it::header_seconds); break;
+    case export_file::header_end::salt: throw_msg(tr(it::no_salt), it::header_seconds); break;
+    case export_file::header_end::algo: throw_msg(tr(it::no_algo), it::header_seconds); break;
+    case export_file::header_end::stretch:
+      throw_msg(tr(it::no_stretch), it::header_seconds);
+      break;
+    case export_file::header_end::domain:
+      throw_msg(tr(it::no_stretch_dom), it::header_seconds);
+      break;
   }
-  ecc_io::field_scan salt("salt: ", 400, " "), algo("algo: ", 400, " "), dom("", 400, " ");
-  if (!salt.read(f.get()) || !h.salt.from_hex(salt.utf8())) {
-    throw_msg(tr(it::no_salt), it::header_seconds);
-    return false;
-  }
-  if (!algo.read(f.get())) {
-    throw_msg(tr(it::no_algo), it::header_seconds);
-    return false;
-  }
-  h.cipher = algo.utf8();
-  // A factor below 1 would stretch nothing: refused like an unreadable one.
-  if (std::fscanf(f.get(), "stretch: %i ", &h.stretch) != 1 || h.stretch < 1) {
-    throw_msg(tr(it::no_stretch), it::header_seconds);
-    return false;
-  }
-  if (!dom.read(f.get())) {
-    throw_msg(tr(it::no_stretch_dom), it::header_seconds);
-    return false;
-  }
-  h.domain = dom.utf8();
-  return true;
+  return false;
 }
 
 }  // namespace
@@ -127,7 +92,7 @@ bool import_priv_key(keys_env& env, const wxString& path, const passphrase_sourc
   store_io::work_file copy, head, locked_body, plain;
   wxString locked = path;
   const bool ciph = path.EndsWith(".ciph");
-  ciph_header h;
+  export_file::header h;
   ell_domain fetched;
   const ell_domain* stretch = &env.stretch_dom;
   if (ciph) {
@@ -140,7 +105,7 @@ bool import_priv_key(keys_env& env, const wxString& path, const passphrase_sourc
       return false;
     }
     copy.discard();
-    if (!read_header(head.path(), h)) return false;
+    if (!read_head(head.path(), h)) return false;
     head.discard();
     cipher = h.cipher;
     if (h.domain != env.stretch_dom.name) {
@@ -182,9 +147,10 @@ bool import_priv_key(keys_env& env, const wxString& path, const passphrase_sourc
     return false;
   }
   locked_body.discard();
-  body_fields body;
-  bool opened = false;
-  const bool complete = read_body(plain.path(), row.d_width, body, opened);
+  export_file::body body;
+  export_file::body_got got;
+  const bool opened = export_file::read_body(plain.path(), row.d_width, body, got);
+  const bool complete = got.all();
   plain.discard();
   if (!opened) {
     news_message(tr(it::no_open));

@@ -1,0 +1,54 @@
+#include "keys/key_export_file.h"
+
+#include <cstdio>
+
+#include "ecc/scan_io.h"
+#include "login/record_scan.h"
+
+namespace export_file {
+
+namespace {
+std::string utf8_of(const wxString& s) {
+  const wxScopedCharBuffer b = s.utf8_str();
+  return std::string(b.data(), b.length());
+}
+}  // namespace
+
+header_end read_header(const wxString& path, header& out) {
+  ecc_io::c_file f = ecc_io::open_file(path, "r");
+  if (!f) return header_end::no_file;
+  ecc_io::field_scan salt("salt: ", field_width, " "), algo("algo: ", field_width, " "),
+      dom("", field_width, " ");
+  if (!salt.read(f.get()) || !out.salt.from_hex(salt.utf8())) return header_end::salt;
+  if (!algo.read(f.get())) return header_end::algo;
+  out.cipher = algo.utf8();
+  if (std::fscanf(f.get(), "stretch: %i ", &out.stretch) != 1 || out.stretch < 1)
+    return header_end::stretch;
+  if (!dom.read(f.get())) return header_end::domain;
+  out.domain = dom.utf8();
+  return header_end::ok;
+}
+
+bool read_body(const wxString& path, int d_width, body& out, body_got& got) {
+  record_scan::reader r(path);
+  if (!r.is_open()) return false;
+  got.id = r.field("id:", field_width, &out.id) == 1;
+  got.name = r.field("fullnam:", field_width, &out.name) == 1;
+  got.domain = r.field("domnam:", field_width, &out.domain) == 1;
+  got.d = r.field("d:", d_width, &out.d_hex) == 1;
+  return true;
+}
+
+std::string header_text(const wxString& salt_hex, const wxString& cipher, int stretch,
+                        const wxString& domain) {
+  return "salt: " + utf8_of(salt_hex) + " \nalgo: " + utf8_of(cipher) +
+         " \nstretch: " + std::to_string(stretch) + " " + utf8_of(domain) + " \n";
+}
+
+std::string body_text(const wxString& id, const wxString& holder, const wxString& domain,
+                      const wxString& d_hex) {
+  return "id: " + utf8_of(id) + " \nfullnam: " + utf8_of(holder) + " \ndomnam: " +
+         utf8_of(domain) + " \nd: " + utf8_of(d_hex) + " ";
+}
+
+}  // namespace export_file
