@@ -317,6 +317,33 @@ TEST_F(priv_import, a_ciph_export_stretched_on_another_listed_domain_with_factor
   expect_clean_data_folder();
 }
 
+TEST_F(priv_import, files_beside_the_export_with_the_old_work_file_names_stay_untouched) {
+  alice.domain = std::string(cur.name.utf8_str());
+  // Names the import once made beside the export: the bare kind's plain
+  // body (the path without its last three characters), and the ".ciph"
+  // kind's head, body and locked body.
+  const char* const beside[] = {"a.prv", "k.head", "k.prv", "k.prv_o5", "k.prv_x5"};
+  put_bare("a.prv", body_text(alice, "pw", "Gruvs_o5"), "pw", "Gruvs_o5");
+  body bob = alice;
+  bob.id = "bob";
+  bob.seed = 12;
+  put_ciph("k.ciph", ciph_body(bob, "pw", other, 2), "pw", {});
+  for (const char* name : beside) put_text(path("exp/" + std::string(name)), name);
+  const auto exported = testsupport::snapshot(dir_ / "exp");
+  const bytes chosen = get(path("exp/a.prv_o5"));
+  ASSERT_TRUE(run(exp("a.prv_o5"), "pw")) << rep.all();
+  ASSERT_TRUE(run(exp("k.ciph"), "pw")) << rep.all();
+  EXPECT_EQ(get(path("exp/a.prv_o5")), chosen);
+  EXPECT_EQ(testsupport::snapshot(dir_ / "exp"), exported);
+  expect_clean_data_folder();
+  // And on a failing path too.
+  rep.clear();
+  EXPECT_FALSE(run(exp("a.prv_o5"), "wrong"));
+  EXPECT_FALSE(run(exp("k.ciph"), "wrong"));
+  EXPECT_EQ(testsupport::snapshot(dir_ / "exp"), exported);
+  expect_clean_data_folder();
+}
+
 class priv_import_faults : public priv_import, public ::testing::WithParamInterface<fault> {};
 
 TEST_P(priv_import_faults, a_failed_append_leaves_both_private_files_byte_identical) {

@@ -52,10 +52,12 @@ void Del_imp_priv::on_delete(wxCommandEvent&) {
 void Del_imp_priv::on_import(wxCommandEvent&) {
   finish(logic_.on_import([this] {
     const wxString path =
-        wxFileSelector(_("Choose a file to import"), env_.key_tray_dir, wxEmptyString,
-                       "ciph|prv_o5",
-                       "salted&stretched (*.ciph)|*.ciph|o5 encoded nude(*.prv_o5)|*.prv_o5",
-                       wxFD_OPEN, this);
+        choose_file_ ? choose_file_()
+                     : wxFileSelector(
+                           _("Choose a file to import"), env_.key_tray_dir, wxEmptyString,
+                           "ciph|prv_o5",
+                           "salted&stretched (*.ciph)|*.ciph|o5 encoded nude(*.prv_o5)|*.prv_o5",
+                           wxFD_OPEN, this);
     return import_priv_key(env_, path, [this](const char* prompt) {
       wxPasswordEntryDialog ask(this, wxGetTranslation(prompt),
                                 wxGetTranslation(import_text::caption), wxEmptyString,
