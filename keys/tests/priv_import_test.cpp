@@ -20,6 +20,7 @@ struct body {
   std::string id, holder, domain;
   std::uint64_t seed;
 };
+constexpr std::uint64_t wiped_seed = ~std::uint64_t(0);
 
 class priv_import : public own_store_case {
 protected:
@@ -38,6 +39,8 @@ protected:
     longnumber d, key;
     if (b.seed == 0)
       d.set_int(42);  // the start-up placeholder's scalar
+    else if (b.seed == wiped_seed)
+      d.from_hex(privky_filler_hex);  // the wiped placeholder's
     else
       set_number(d, seeded_bytes(32, b.seed));
     if (d_hex) *d_hex = hex_of(d);
@@ -190,6 +193,9 @@ TEST_F(priv_import, bad_input_leaves_the_store_and_the_export_as_they_were) {
   body dummy = alice;
   dummy.id = "42";
   dummy.seed = 0;
+  body wiped = alice;
+  wiped.id = privky_dummy_id;
+  wiped.seed = wiped_seed;
   const struct {
     const char* name;
     std::string text;
@@ -204,6 +210,7 @@ TEST_F(priv_import, bad_input_leaves_the_store_and_the_export_as_they_were) {
       {"truncated", good, "pw", it::no_unlock, -1, 7},
       {"public id", body_text(pubby, "pw", "Gruvs_o5"), "pw", it::pub_in_use, -1, 0},
       {"placeholder", body_text(dummy, "pw", "Gruvs_o5"), "pw", it::placeholder, -1, 0},
+      {"wiped placeholder", body_text(wiped, "pw", "Gruvs_o5"), "pw", it::placeholder, -1, 0},
       {"bad d", "id: z \nfullnam: Z \ndomnam: D \nd: zz ", "pw", it::bad_hex, -1, 0},
   };
   for (const auto& c : cases) {
