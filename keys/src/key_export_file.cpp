@@ -1,6 +1,8 @@
 #include "keys/key_export_file.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "ecc/scan_io.h"
 #include "login/record_scan.h"
@@ -8,6 +10,34 @@
 namespace export_file {
 
 namespace {
+
+// The scanner takes a zero byte into a token and the token then ends there:
+// an id "\0\0x" would be read as an empty one, "ab\0cd" as "ab". A file
+// holding one is read as holding nothing.
+bool holds_zero_byte(const wxString& path) {
+  ecc_io::c_file f = ecc_io::open_file(path, "rb");
+  if (!f) return false;
+  char block[4096];
+  std::size_t n;
+  while ((n = std::fread(block, 1, sizeof block, f.get())) > 0)
+    if (std::memchr(block, 0, n) != nullptr) return true;
+  return false;
+}
+
+// True when the first `n` bytes of the file hold a zero byte.
+bool zero_byte_within(std::FILE* f, std::uint64_t n) {
+  if (std::fseek(f, 0, SEEK_SET) != 0) return true;
+  char block[4096];
+  while (n > 0) {
+    const std::size_t want = std::size_t(n < sizeof block ? n : sizeof block);
+    const std::size_t got = std::fread(block, 1, want, f);
+    if (got == 0) return true;
+    if (std::memchr(block, 0, got) != nullptr) return true;
+    n -= got;
+  }
+  return false;
+}
+
 std::string utf8_of(const wxString& s) {
   const wxScopedCharBuffer b = s.utf8_str();
   return std::string(b.data(), b.length());
@@ -26,12 +56,20 @@ header_end read_header(const wxString& path, header& out) {
     return header_end::stretch;
   if (!dom.read(f.get())) return header_end::domain;
   out.domain = dom.utf8();
+  // Only what the fields were read from counts: a head without its mark
+  // runs on into the cipher text.
+  const long used = std::ftell(f.get());
+  if (used < 0 || zero_byte_within(f.get(), std::uint64_t(used))) return header_end::salt;
   return header_end::ok;
 }
 
 bool read_body(const wxString& path, int d_width, body& out, body_got& got) {
   record_scan::reader r(path);
   if (!r.is_open()) return false;
+  if (holds_zero_byte(path)) {
+    got = body_got{};
+    return true;
+  }
   got.id = r.field("id:", field_width, &out.id) == 1;
   got.name = r.field("fullnam:", field_width, &out.name) == 1;
   got.domain = r.field("domnam:", field_width, &out.domain) == 1;

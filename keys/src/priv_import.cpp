@@ -257,6 +257,8 @@ bool import_priv_key(keys_env& env, const wxString& path, const passphrase_sourc
     news_message(tr(it::bad_hex));
     d_read = false;
   }
+  // A field missing is bad input like any other: said, not passed over.
+  if (!got.all()) news_message(tr(it::no_fields));
   if (!got.all() || !d_read) return false;
   if (!s.d.lonu_decode(s.key, cipher, lonu_coded_length(d_text))) {
     news_message(tr(it::lonu_error));

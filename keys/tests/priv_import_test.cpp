@@ -212,6 +212,9 @@ TEST_F(priv_import, bad_input_leaves_the_store_and_the_export_as_they_were) {
       {"placeholder", body_text(dummy, "pw", "Gruvs_o5"), "pw", it::placeholder, -1, 0},
       {"wiped placeholder", body_text(wiped, "pw", "Gruvs_o5"), "pw", it::placeholder, -1, 0},
       {"bad d", "id: z \nfullnam: Z \ndomnam: D \nd: zz ", "pw", it::bad_hex, -1, 0},
+      {"no holder", "id: z \nfull: Z \ndomnam: D \nd: 12 ", "pw", it::no_fields, -1, 0},
+      {"zero byte in the id", std::string("id: \0\0z \nfullnam: Z \ndomnam: D \nd: 12 ", 38),
+       "pw", it::no_fields, -1, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

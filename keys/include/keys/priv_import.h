@@ -124,6 +124,7 @@ inline constexpr const char* no_open = "Error! opening unlocked Importfile faile
 inline constexpr const char* domain_unknown = "warning!\nclaimed domain is not in store.";
 inline constexpr int domain_unknown_seconds = 5;
 inline constexpr const char* bad_hex = "hexnumber conversion error\n aborting";
+inline constexpr const char* no_fields = "Error! reading unlocked Importfile failed!?!";
 inline constexpr const char* placeholder = "placeholder key\nwill not import!";
 inline constexpr const char* priv_in_use =
     "\nKey ID already in use for private key\ncannot import!\nyou must first remove conflicting "
