@@ -47,6 +47,14 @@ bool allowed(const import_row& row, const wxString& name) {
   return false;
 }
 
+// The mixer d was coded with. The keyed number coding has no round function
+// for the two stream ciphers the editor's import also unlocks, so a body
+// locked with one of them carries d coded as the exporter codes it.
+wxString d_coding_name(const wxString& cipher) {
+  if (cipher == "threefish" || cipher == "chimera") return "Gruvs_o5";
+  return cipher;
+}
+
 // The secrets of one import, wiped on every way out.
 struct import_secrets {
   wxString passphrase;
@@ -260,7 +268,7 @@ bool import_priv_key(keys_env& env, const wxString& path, const passphrase_sourc
   // A field missing is bad input like any other: said, not passed over.
   if (!got.all()) news_message(tr(it::no_fields));
   if (!got.all() || !d_read) return false;
-  if (!s.d.lonu_decode(s.key, cipher, lonu_coded_length(d_text))) {
+  if (!s.d.lonu_decode(s.key, d_coding_name(cipher), lonu_coded_length(d_text))) {
     news_message(tr(it::lonu_error));
     return false;
   }

@@ -21,7 +21,10 @@
 //                     export is only read; the work file goes on every
 //                     path); the four body fields (the domain judged by
 //                     row.domain as it is read); d decoded under the export
-//                     key; the placeholder refused; the id judged by
+//                     key with the body's cipher name ("Gruvs_o5" for a body
+//                     locked with "threefish" or "chimera", which the number
+//                     coding has no round function for); the placeholder
+//                     refused; the id judged by
 //                     row.ids; then by row.destination:
 //     private_store   d stored under the login key; both private files gain
 //                     their appended record through one store update, or
