@@ -56,9 +56,10 @@ void one_width(const wxString& path, int d_width) {
   export_file::body_got got;
   check(export_file::read_body(path, d_width, b, got));
   const std::size_t w = std::size_t(export_file::field_width);
-  if (got.id) check(token(b.id, w));
-  if (got.name) check(token(b.name, w));
-  if (got.domain) check(token(b.domain, w));
+  // A token read is text that encodes back to its bytes.
+  if (got.id) check(token(b.id, w) && !text_of(b.id).empty());
+  if (got.name) check(token(b.name, w) && !text_of(b.name).empty());
+  if (got.domain) check(token(b.domain, w) && !text_of(b.domain).empty());
   if (got.d) {
     check(token(b.d_hex, std::size_t(d_width)));
     longnumber d;
@@ -76,7 +77,7 @@ void one_width(const wxString& path, int d_width) {
   if (!got.all()) return;
   const wxString id = text_of(b.id), name = text_of(b.name), dom = text_of(b.domain),
                  d = text_of(b.d_hex);
-  if (id.empty() || name.empty() || dom.empty() || d.empty()) return;
+  check(!id.empty() && !name.empty() && !dom.empty() && !d.empty());
   const std::string text = export_file::body_text(id, name, dom, d);
   memory_file out(text.data(), text.size());
   export_file::body again;

@@ -58,9 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   export_file::header h;
   if (export_file::read_header(in.path, h) == export_file::header_end::ok) {
     check(h.stretch >= 1);
-    // Tokens that are no UTF-8 decode to nothing; those the exporter never
-    // writes, so only decodable ones go round.
-    if (one_token(h.cipher) && one_token(h.domain)) {
+    // Tokens that are no exact UTF-8 text are not read, so these are text.
+    check(one_token(h.cipher) && one_token(h.domain));
+    {
       wxString salt_hex;
       check(h.salt.to_hex(salt_hex, false) == 1);
       const std::string text = export_file::header_text(salt_hex, h.cipher, h.stretch, h.domain);

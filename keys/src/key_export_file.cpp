@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/text_utils.h"
 #include "ecc/scan_io.h"
 #include "login/record_scan.h"
 
@@ -49,13 +50,16 @@ header_end read_header(const wxString& path, header& out) {
   if (!f) return header_end::no_file;
   ecc_io::field_scan salt("salt: ", field_width, " "), algo("algo: ", field_width, " "),
       dom("", field_width, " ");
-  if (!salt.read(f.get()) || !out.salt.from_hex(salt.utf8())) return header_end::salt;
-  if (!algo.read(f.get())) return header_end::algo;
-  out.cipher = algo.utf8();
+  wxString text;
+  if (!salt.read(f.get()) || !utf8_exact(salt.value(), std::strlen(salt.value()), text) ||
+      !out.salt.from_hex(text))
+    return header_end::salt;
+  if (!algo.read(f.get()) || !utf8_exact(algo.value(), std::strlen(algo.value()), out.cipher))
+    return header_end::algo;
   if (std::fscanf(f.get(), "stretch: %i ", &out.stretch) != 1 || out.stretch < 1)
     return header_end::stretch;
-  if (!dom.read(f.get())) return header_end::domain;
-  out.domain = dom.utf8();
+  if (!dom.read(f.get()) || !utf8_exact(dom.value(), std::strlen(dom.value()), out.domain))
+    return header_end::domain;
   // Only what the fields were read from counts: a head without its mark
   // runs on into the cipher text.
   const long used = std::ftell(f.get());
@@ -70,10 +74,16 @@ bool read_body(const wxString& path, int d_width, body& out, body_got& got) {
     got = body_got{};
     return true;
   }
-  got.id = r.field("id:", field_width, &out.id) == 1;
-  got.name = r.field("fullnam:", field_width, &out.name) == 1;
-  got.domain = r.field("domnam:", field_width, &out.domain) == 1;
-  got.d = r.field("d:", d_width, &out.d_hex) == 1;
+  // A token counts as read only when its bytes are text that encodes back
+  // to them: what is stored or shown must be what the file holds.
+  wxString scratch;
+  const auto take = [&](const char* label, int width, std::string& token) {
+    return r.field(label, width, &token) == 1 && utf8_exact(token, scratch);
+  };
+  got.id = take("id:", field_width, out.id);
+  got.name = take("fullnam:", field_width, out.name);
+  got.domain = take("domnam:", field_width, out.domain);
+  got.d = take("d:", d_width, out.d_hex);
   return true;
 }
 

@@ -216,6 +216,8 @@ TEST_F(priv_import, bad_input_leaves_the_store_and_the_export_as_they_were) {
       {"wiped placeholder", body_text(wiped, "pw", "Gruvs_o5"), "pw", it::placeholder, -1, 0},
       {"bad d", "id: z \nfullnam: Z \ndomnam: D \nd: zz ", "pw", it::bad_hex, -1, 0},
       {"no holder", "id: z \nfull: Z \ndomnam: D \nd: 12 ", "pw", it::no_fields, -1, 0},
+      {"id that is no text", "id: a\xF4\x9B\x9A\x99 \nfullnam: Z \ndomnam: D \nd: 12 ", "pw",
+       it::no_fields, -1, 0},
       {"zero byte in the id", std::string("id: \0\0z \nfullnam: Z \ndomnam: D \nd: 12 ", 38),
        "pw", it::no_fields, -1, 0},
   };
