@@ -50,7 +50,8 @@ void Del_imp_priv::on_delete(wxCommandEvent&) {
 
 void Del_imp_priv::on_import(wxCommandEvent&) {
   finish(logic_.on_import([this] {
-    const wxString path = choose_file_ ? choose_file_() : choose_import_file(this, env_.key_tray_dir);
+    const wxString path =
+        choose_file_ ? choose_file_() : choose_import_file(this, env_.key_tray_dir);
     return import_priv_key(env_, path, toolkit_passphrase(this));
   }));
 }

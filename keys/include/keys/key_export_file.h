@@ -16,7 +16,8 @@
 // "id: %400s", "fullnam: %400s", "domnam: %400s", "d: %<d_width>s". A zero byte
 // would cut a token short: a body holding one reads as holding no field, a
 // head with one among the bytes its fields were read from as unreadable. A
-// token whose bytes are no exact UTF-8 text counts as not read. They report nothing: the caller knows the message.
+// token whose bytes are no exact UTF-8 text counts as not read. They report
+// nothing: the caller knows the message.
 #pragma once
 
 #include <string>

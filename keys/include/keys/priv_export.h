@@ -64,7 +64,8 @@ inline constexpr const char* bad_id =
     "Key ID empty or holding white space other than blanks!\nPlease select a reasonable ID!";
 inline constexpr const char* bad_holder =
     "Name empty or holding white space other than blanks!\nPlease select a reasonable Name!";
-inline constexpr const char* bad_domain = "Key domain name empty or holding white space!\nCannot export.";
+inline constexpr const char* bad_domain =
+    "Key domain name empty or holding white space!\nCannot export.";
 inline constexpr const char* too_long =
     "Key ID, Name or key domain longer than 400 bytes!\nCannot export.";
 inline constexpr const char* ask = "Give key_export password:";
@@ -72,7 +73,8 @@ inline constexpr const char* ask_again = "Repeat key_export password:";
 inline constexpr const char* empty_password = "Empty passphrase - aborting";
 inline constexpr const char* differ = "The two passwords differ!\naborting.";
 inline constexpr int password_seconds = 3;
-inline constexpr const char* no_salt = "Error!\nCould not draw the salt from the random pool\naborting";
+inline constexpr const char* no_salt =
+    "Error!\nCould not draw the salt from the random pool\naborting";
 inline constexpr const char* no_key = "error, key preparation failed";
 inline constexpr const char* cancelled = "cancelled\naborting.";
 inline constexpr int cancelled_seconds = 3;
