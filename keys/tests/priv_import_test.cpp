@@ -267,7 +267,8 @@ TEST_F(priv_import, a_ciph_export_round_trips_and_bad_headers_are_refused) {
   EXPECT_EQ(hex_of(d), d_hex);
 
   const std::string good = ciph_body(alice, "pw", other, 2);
-  ciph_form no_mark, zero, negative, flight, threefish, unknown, chimera;
+  ciph_form no_mark, zero, negative, flight, threefish, unknown, chimera, zero_byte;
+  zero_byte.salt = std::string("01\0\0ff", 6);
   no_mark.mark = "end_header_nfo::";
   zero.stretch = "0";
   negative.stretch = "-5";
@@ -290,6 +291,7 @@ TEST_F(priv_import, a_ciph_export_round_trips_and_bad_headers_are_refused) {
       {"chimera", chimera, "pw", it::unknown_algo},
       {"unknown stretching domain", unknown, "pw", it::unknown_stretch},
       {"empty passphrase", {}, "", it::empty_passphrase},
+      {"zero byte in the salt", zero_byte, "pw", it::no_salt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
