@@ -7,7 +7,9 @@
 //
 // Prints MB/s (10^6 bytes per second), each time's ratio to gpg's at its
 // defaults (target for "aes": at most 1), the share of the action's time
-// spent outside the engine's body (encipher_hdr_by_algo), what an intrinsic
+// spent outside the engine's body (encipher_hdr_by_algo: the key agreement,
+// the header, and the flush of the complete cipher file to disk before it
+// takes its name, which gpg does not do), what an intrinsic
 // and a password cap add, and the peak resident memory of one "aes" run at
 // 16 MiB and at the full size (each in a child process of its own: it must
 // not follow the file size). "W_ryo_9h" is bound by the engine's counter
@@ -164,10 +166,12 @@ bool encipher_once(const std::string& plain, const char* algo, const char* cap_t
   q.cap = cap_text != nullptr;
   q.output = wxString::FromUTF8(plain + ".ec");
   ell_encipher action(env, &steps);
-  const bool ok = action.run(q, w.work) == ell_encipher::enciphered;
+  return action.run(q, w.work) == ell_encipher::enciphered;
+}
+
+void remove_output(const std::string& plain) {
   std::error_code ec;
   fs::remove(plain + ".ec", ec);
-  return ok;
 }
 
 struct our_figures {
@@ -191,6 +195,9 @@ void ours_row(benchmark::State& st, const char* row, const char* algo, const cha
     }
     f.total += std::chrono::duration<double>(clock_type::now() - t0).count();
     ++f.runs;
+    st.PauseTiming();
+    remove_output(world().plain);
+    st.ResumeTiming();
   }
   f.body += steps.body_seconds;
   st.SetBytesProcessed(std::int64_t(st.iterations()) * std::int64_t(data_bytes()));
@@ -284,7 +291,9 @@ long child_peak_kib(const std::string& plain) {
   if (pid == 0) {
     bench_tap tap;
     timed_steps steps;
-    ::_exit(encipher_once(plain, "aes", nullptr, steps, tap) ? 0 : 1);
+    const bool ok = encipher_once(plain, "aes", nullptr, steps, tap);
+    remove_output(plain);
+    ::_exit(ok ? 0 : 1);
   }
   int status = 0;
   struct rusage u {};
