@@ -1,0 +1,1 @@
+// The signing dialog window is built here.
