@@ -169,7 +169,7 @@ protected:
             ++wipes;
             wipe_keys(login, cur_privkey, cur_domain);
           },
-          runner.port()});
+          real_threads ? signing::joinable_thread_runner() : runner.port()});
     }
     return *env_;
   }
@@ -214,6 +214,7 @@ protected:
   std::function<void()> on_guard;
   int wipes = 0;
   signing::recording_runner runner;
+  bool real_threads = false;  // the program's runner instead of the recording one
 
 private:
   std::unique_ptr<sign_env> env_;
