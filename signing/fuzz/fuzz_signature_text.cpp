@@ -81,6 +81,7 @@ void check_round_trip(const signing::signature_read& got, const signing::signatu
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::init_toolkit();
+  fuzz::recording_reporter quiet;  // from_hex's notes about tokens without digits
   const std::string text(reinterpret_cast<const char*>(data), size);
   for (const auto& w : {signing::kVerifierWidths, signing::kTimestampWidths}) {
     const signing::signature_read got = read_bytes(text, w);

@@ -15,13 +15,14 @@ constexpr const char kSDirective[] = "s: ";
 constexpr const char kHashDirective[] = "Hash: ";
 constexpr const char kSkipBlank[] = " ";
 
-// The hex digits of a token (from_hex skips every other character; so the
-// token's other bytes never reach the toolkit's conversions).
+// A token as from_hex reads it: its hex digits in place, every other byte
+// (which from_hex skips) as a plain non-hex letter, so that no byte of the
+// file reaches the toolkit's conversions.
 wxString hex_digits(const std::string& token) {
   wxString out;
   out.reserve(token.size());
   for (char c : token)
-    if (hex_value(static_cast<unsigned char>(c)) >= 0) out += wxUniChar(c);
+    out += hex_value(static_cast<unsigned char>(c)) >= 0 ? wxUniChar(c) : wxUniChar('z');
   return out;
 }
 
