@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/checkbox.h>
+#include <wx/dnd.h>
 #include <wx/choice.h>
 #include <wx/statbmp.h>
 #include <wx/textctrl.h>
@@ -87,6 +88,32 @@ TEST_F(SignDialog, CloseBoxWhileTheWorkerRunsCleansUpAndCancels) {
   }
   EXPECT_TRUE(log.saw(sign_text::obsolete_worker));
   EXPECT_FALSE(runner.pending());
+}
+
+TEST_F(SignDialog, DropsOnTheFileFieldTakeOneExistingFile) {
+  sign_ellip dialog(nullptr, env());
+  wxWindow* field = named(&dialog, "ID_TEXTCTRL1");
+  ASSERT_NE(field, nullptr);
+  auto* target = dynamic_cast<wxFileDropTarget*>(field->GetDropTarget());
+  ASSERT_NE(target, nullptr);
+  const wxString a = doc("a.txt"), b = doc("b.txt");
+  wxArrayString two;
+  two.Add(a);
+  two.Add(b);
+  target->OnDropFiles(0, 0, two);
+  EXPECT_TRUE(log.saw("Can only enter single filename here.\nDrop rejected!"));
+  EXPECT_EQ(text_of(&dialog, "ID_TEXTCTRL1"), "");
+  wxArrayString missing;
+  missing.Add(wpath("none.txt"));
+  target->OnDropFiles(0, 0, missing);
+  EXPECT_TRUE(log.saw("File does not exist\nDrop rejected!"));
+  EXPECT_EQ(text_of(&dialog, "ID_TEXTCTRL1"), "");
+  wxArrayString one;
+  one.Add(a);
+  target->OnDropFiles(0, 0, one);
+  EXPECT_EQ(text_of(&dialog, "ID_TEXTCTRL1"), a);
+  EXPECT_EQ(last_docdir, wdir_);
+  EXPECT_EQ(dialog.logic().busy, 0);
 }
 
 TEST_F(SignDialog, MissingPictureGivesAnEmptyBitmap) {
