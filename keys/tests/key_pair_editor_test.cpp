@@ -434,6 +434,17 @@ TEST_F(editor_case, refusals_leave_the_locked_store_byte_identical) {
     EXPECT_TRUE(rep.saw(r.message)) << r.id << "/" << r.holder << ": " << rep.all();
     EXPECT_EQ(snapshot(), before) << r.id;
   }
+  // A d that is 0 modulo q is no key: refused by both store actions.
+  for (const std::string& zero : {std::string("0"), hex_of(cur.q)}) {
+    ellip_ky_sav_logic& e = editor_on(d_3f0a, "ABC-3f0a", "Ann");
+    e.fields().d = wxString::FromUTF8(zero);
+    const auto before = snapshot();
+    EXPECT_EQ(e.on_store_internally(), outcome::stays);
+    EXPECT_EQ(e.on_store_public(), outcome::stays);
+    EXPECT_EQ(rep.count(kt::store_zero_d), 2) << rep.all();
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(hex_of(cur_privkey.d), "9518");
+  }
   // A holder of exactly 400 bytes is taken.
   ellip_ky_sav_logic& e =
       editor_on(d_3f0a, "fits-3f0a", wxString::FromUTF8(std::string(400, 'h')));
