@@ -63,6 +63,8 @@ bool ellip_ky_sav_logic::fit_token(const wxString& text) {
   for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
     const wxUniChar c = *it;
     if (c == ' ') continue;
+    // A code point UTF-8 cannot carry (a lone surrogate) has no store form.
+    if ((c >= 0xd800 && c <= 0xdfff) || c > 0x10ffff) return false;
     // Any other white space (tabs, line ends, the wide blanks) would split
     // the token in the store and the exchange files.
     if (wxIsspace(c) || c == 0x85 || c == 0xa0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200a) ||

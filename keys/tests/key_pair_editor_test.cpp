@@ -452,6 +452,25 @@ TEST_F(editor_case, refusals_leave_the_locked_store_byte_identical) {
   EXPECT_TRUE(rep.saw(kt::priv_stored)) << rep.all();
 }
 
+TEST(key_pair_names, the_token_rules) {
+  using L = ellip_ky_sav_logic;
+  EXPECT_TRUE(L::fit_token("a b"));
+  EXPECT_TRUE(L::fit_token(wxString::FromUTF8("K\xc3\xa4se")));
+  EXPECT_FALSE(L::fit_token(""));
+  EXPECT_FALSE(L::fit_token("  "));
+  EXPECT_FALSE(L::fit_token("a\nb"));
+  EXPECT_FALSE(L::fit_token("a\rb"));
+  EXPECT_FALSE(L::fit_token("a\vb"));
+  EXPECT_FALSE(L::fit_token(wxString::FromUTF8("a\xe3\x80\x80" "b")));  // the wide blank
+  EXPECT_FALSE(L::fit_token(wxString("a") + wxUniChar(0xd800)));
+  EXPECT_TRUE(L::fit_holder(wxString('h', 400)));
+  EXPECT_FALSE(L::fit_holder(wxString(' ', 10) + wxString('h', 391)));
+  EXPECT_FALSE(L::fit_holder(wxString::FromUTF8("\xc3\xa4") + wxString('h', 399)));
+  EXPECT_EQ(L::first_line("ab\ncd"), "ab");
+  EXPECT_EQ(L::first_line("ab\r\ncd"), "ab");
+  EXPECT_EQ(L::blanks_to_underscores(" a b "), "_a_b_");
+}
+
 TEST_F(editor_case, a_missing_public_name_file_counts_as_an_id_in_use) {
   ellip_ky_sav_logic& e = editor_on(d_3f0a, "ABC-3f0a", "Ann");
   fs::remove(path("e_ell_knamfile.knf_c3"));

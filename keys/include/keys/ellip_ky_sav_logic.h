@@ -55,8 +55,9 @@
 // placeholder's id and d.
 //
 // Ids and holders: empty, blank-only, holding white space other than the
-// blank, or (a holder) longer than 400 bytes are refused by the store
-// actions and the export before anything is asked or written.
+// blank or a code point UTF-8 cannot carry, or (a holder) longer than 400
+// bytes are refused by the store actions and the export before anything is
+// asked or written.
 #pragma once
 
 #include <cstdint>
