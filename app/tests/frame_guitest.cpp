@@ -167,6 +167,7 @@ TEST_F(MainWindow, StartsShowsItsMenuAndQuitsWritingSettingsAndPool) {
                          it.entry == menu_entry::edit_pubkeys ||
                          it.entry == menu_entry::edit_privkeys ||
                          it.entry == menu_entry::ellip_sign ||
+                         it.entry == menu_entry::create_privkey ||
                          it.entry == menu_entry::hardened_encrypt ||
                          it.entry == menu_entry::make_hash ||
                          it.entry == menu_entry::ellip_encrypt ||

@@ -18,6 +18,7 @@
 #include "gnupg/gpg_key_dialogs.h"
 #include "keys/del_imp_priv.h"
 #include "keys/delete_pub.h"
+#include "keys/ellip_ky_sav.h"
 #include "keys/ellky_load1.h"
 #include "keys/key_loaders.h"
 #include "keys/load_save_pub.h"
@@ -141,6 +142,19 @@ menu_tools program_tools(paxholdFrame& frame, std::function<bool()> check_armed)
                  signing::joinable_thread_runner()};
     sign_ellip dialog(parent, env);
     return dialog.ShowModal();
+  };
+  tools[std::size_t(menu_entry::create_privkey)] = [parent, &ctx, check_armed] {
+    rand_pool_tap tap(ctx.the_pool);
+    keys_env env = keys_of(ctx, tap);
+    ellip_ky_sav dialog(parent,
+                        ellip_ky_sav_env{env, ctx.key_tray_dir, check_armed,
+                                         [&ctx](longnumber* x, int n) {
+                                           return ctx.the_pool.fill_lonu(x, n);
+                                         },
+                                         [&ctx](wxWindow* p) { return run_domain_selector(p, ctx); }},
+                        -1);
+    dialog.ShowModal();
+    return 0;
   };
   tools[std::size_t(menu_entry::edit_privkeys)] = [parent, &ctx, check_armed] {
     rand_pool_tap tap(ctx.the_pool);
