@@ -36,3 +36,19 @@ bool draw_in_range(longnumber& k, longnumber& bound, rand_pool& pool, std::uint3
   rand_pool_tap tap(pool);
   return draw_in_range(k, bound, tap, width_bits);
 }
+
+bool draw_key_scalar(const scalar_fill& fill, longnumber& q, longnumber& d) {
+  q.setsize(false);
+  if (!fill || q.used == 0 || !fill(&d, int(q.used) + key_scalar_extra_bytes)) {
+    d.setzero();
+    return false;
+  }
+  d.lonu_scramble(key_scalar_rounds, 0);
+  d.lonumod(q);
+  d.setsize(true);
+  if (d.used == 0) {
+    d.setzero();
+    return false;
+  }
+  return true;
+}

@@ -11,6 +11,7 @@
 #include "ecc/domlist_integrity.h"
 #include "ecc/ell_mult.h"
 #include "ecc/kyprep.h"
+#include "ecc/random_range.h"
 #include "login/locked_cph.h"
 
 namespace {
@@ -154,12 +155,11 @@ hatching_logic::pair_outcome hatching_logic::make_first_pair() {
   longnumber d(8, true);
   // A failed draw is reported by the pool; a key from zero bytes would be
   // no key at all.
-  if (!env_.pool.fill_lonu(&d, int(dom.q.used) + extra_scalar_bytes)) return pair_outcome::none;
-  d.lonu_scramble(scramble_rounds, 0);
-  d.lonumod(dom.q);
+  if (!draw_key_scalar([this](longnumber* x, int n) { return env_.pool.fill_lonu(x, n); }, dom.q,
+                       d))
+    return pair_outcome::none;
   d.grow(scalar_grow);
   d.setsize(true);
-  if (d.used == 0) return pair_outcome::none;
 
   ellpoint Q;
   ellpt_copy(Q, dom.G);

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "bignum/longnumber.h"
 #include "engine/pool_tap.h"
@@ -27,3 +28,17 @@ struct rand_pool;
 bool draw_in_range(longnumber& k, longnumber& bound, pool_tap& tap, std::uint32_t width_bits = 0);
 bool draw_in_range(longnumber& k, longnumber& bound, rand_pool& pool,
                    std::uint32_t width_bits = 0);
+
+// The secret scalar of a new key pair (the first-run pair, the key pair
+// editor's "Make New Key"): fill(d, n) draws n bytes into d, n being q's
+// significant bytes + key_scalar_extra_bytes (rand_pool::fill_lonu's
+// contract: d resized to n bytes, 1 on success); the bytes are scrambled
+// in place (lonu_scramble, key_scalar_rounds rounds, no warning) and
+// reduced modulo q. The extra bytes make the reduction's bias negligible.
+// False, with d zero, when the draw failed (the pool has said why) or gave
+// a d that is 0 modulo q: a key from zero bytes would be no key at all.
+// d keeps its secure flag (give a secure number).
+using scalar_fill = std::function<int(longnumber* d, int n)>;
+constexpr int key_scalar_extra_bytes = 3;
+constexpr int key_scalar_rounds = 2;
+bool draw_key_scalar(const scalar_fill& fill, longnumber& q, longnumber& d);

@@ -42,6 +42,7 @@
 #include <wx/defs.h>
 #include <wx/string.h>
 
+#include "ecc/random_range.h"
 #include "login/mylogin_env.h"
 
 namespace hatching_text {
@@ -82,8 +83,8 @@ public:
   static constexpr int id_in_use_seconds = 20;
   static constexpr int priv_stored_seconds = 3;
   static constexpr int pub_stored_seconds = 2;
-  static constexpr int scramble_rounds = 2;
-  static constexpr int extra_scalar_bytes = 3;  // drawn beyond q's length
+  static constexpr int scramble_rounds = key_scalar_rounds;
+  static constexpr int extra_scalar_bytes = key_scalar_extra_bytes;  // drawn beyond q's length
   static constexpr std::uint8_t scalar_grow = 4;
   static constexpr int id_coord_digits = 4;
   static constexpr int close_code = wxID_CANCEL;
