@@ -10,6 +10,7 @@
 #include "bignum/longnumber.h"
 #include "common/report.h"
 #include "common/store_io.h"
+#include "common/text_utils.h"
 #include "ecc/key_records.h"
 #include "ecc/kyprep.h"
 #include "engine/file_join.h"
@@ -39,7 +40,19 @@ struct export_secrets {
   }
 };
 
-std::size_t utf8_size(const wxString& s) { return s.utf8_str().length(); }
+// The UTF-8 length; above any limit for a text with a character that has
+// no UTF-8 form (a lone surrogate), which no file could carry.
+std::size_t utf8_size(const wxString& s) {
+  std::string bytes;
+  return utf8_bytes(s, bytes) ? bytes.size() : std::size_t(-1);
+}
+
+// A code point that has no place in a UTF-8 file (a lone surrogate, or one
+// beyond U+10FFFF).
+bool unwritable(wxUniChar c) {
+  const wxUint32 v = c.GetValue();
+  return (v >= 0xd800 && v <= 0xdfff) || v > 0x10ffff;
+}
 
 // A field the reader takes as one token once its blanks are "_": not empty,
 // not blank only, no other white space.
@@ -47,7 +60,7 @@ bool token_with_blanks(const wxString& s) {
   bool other_than_blank = false;
   for (wxUniChar c : s) {
     if (c == ' ') continue;
-    if (wxIsspace(c) || c == '\0') return false;
+    if (wxIsspace(c) || c == '\0' || unwritable(c)) return false;
     other_than_blank = true;
   }
   return other_than_blank;
@@ -56,7 +69,7 @@ bool token_with_blanks(const wxString& s) {
 bool token_without_blanks(const wxString& s) {
   if (s.empty()) return false;
   for (wxUniChar c : s)
-    if (wxIsspace(c) || c == '\0') return false;
+    if (wxIsspace(c) || c == '\0' || unwritable(c)) return false;
   return true;
 }
 

@@ -81,8 +81,8 @@ TEST_F(editor_window, the_editor_on_the_startup_placeholder) {
   expect_control(&dialog, "ID_BUTTON7", "Export Secret Key to File", 8);
   expect_control(&dialog, "ID_TEXTCTRL3", nullptr, 6);
   expect_control(&dialog, "ID_TEXTCTRL4", nullptr, 6);
-  EXPECT_FALSE(named(&dialog, "ID_BUTTON7")->IsEnabled());
-  EXPECT_FALSE(named(&dialog, "ID_BUTTON8")->IsEnabled());
+  EXPECT_TRUE(named(&dialog, "ID_BUTTON7")->IsEnabled());
+  EXPECT_TRUE(named(&dialog, "ID_BUTTON8")->IsEnabled());
   EXPECT_TRUE(named(&dialog, "ID_BUTTON2")->IsEnabled());
   EXPECT_FALSE(dynamic_cast<wxCheckBox*>(named(&dialog, "ID_CHECKBOX1"))->GetValue());
   EXPECT_TRUE(dynamic_cast<wxCheckBox*>(named(&dialog, "ID_CHECKBOX2"))->GetValue());

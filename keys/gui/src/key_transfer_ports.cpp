@@ -13,7 +13,7 @@ export_ports toolkit_export_ports(wxWindow* parent, const wxString& key_tray_dir
     AskInput ask(parent, prompt, &answer, wxID_ANY, wxDefaultPosition, wxDefaultSize, true);
     return ask.ShowModal() == 1;
   };
-  p.choose_path = [key_tray_dir](const wxString& proposed) {
+  p.choose_path = [&key_tray_dir](const wxString& proposed) {
     return wxFileSelector(_("Choose folder and name for export (\".ciph\" will be added)"),
                           key_tray_dir, proposed, wxEmptyString, wxFileSelectorDefaultWildcardStr,
                           wxFD_SAVE, nullptr);

@@ -7,8 +7,9 @@
 //   d"), the id and holder fields into cur_privkey; "ID?..."/"NAME?" and a
 //   placeholder (the editor's mark, or is_placeholder_key) refused (20 s);
 //   an id or holder that is empty, blank only or holds white space other
-//   than the blank, a domain name that is empty or holds any, and any of
-//   the three over 400 bytes refused (20 s); blanks of id and holder made
+//   than the blank, a domain name that is empty or holds any, any of the
+//   three holding a code point no UTF-8 file carries (a lone surrogate) or
+//   over 400 bytes refused (20 s); blanks of id and holder made
 //   "_", the domain field into cur_privkey. These changes to cur_privkey
 //   stay whatever follows.
 //   The password, masked, asked twice: a cancel or time-out ends silently,

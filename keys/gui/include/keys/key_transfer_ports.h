@@ -13,7 +13,8 @@
 // The export's questions: AskInput in its masked mode (90-second give-up),
 // owned by `parent`; the save chooser ("Choose folder and name for export
 // (\".ciph\" will be added)", starting in `key_tray_dir` with the proposed
-// name, no default extension, no filter, no parent window).
+// name, no default extension, no filter, no parent window). The key folder
+// is read when the chooser opens: `key_tray_dir` must outlive the ports.
 export_ports toolkit_export_ports(wxWindow* parent, const wxString& key_tray_dir);
 
 // The import's file question ("Choose a file to import", starting in
