@@ -13,6 +13,9 @@ namespace {
 // controls, which could reorder what a reader sees.
 bool breaks_word(wxUniChar::value_type c) {
   if (c <= 0x20 || (c >= 0x7f && c <= 0xa0)) return true;
+  // No UTF-8 form (surrogates, beyond U+10FFFF): the time file could not
+  // be written with it.
+  if ((c >= 0xd800 && c <= 0xdfff) || c > 0x10ffff) return true;
   switch (c) {
     case 0x1680:  // ogham space mark
     case 0x180e:  // mongolian vowel separator (a space in older tables)

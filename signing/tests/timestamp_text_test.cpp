@@ -102,6 +102,15 @@ TEST(TimingText, WhiteSpaceAndControlsInEveryVariablePartBecomeUnderscores) {
     }
   }
   EXPECT_EQ(timing_word(u8("Ünïcode-ok.txt")), u8("Ünïcode-ok.txt"));
+  // A character without a UTF-8 form would leave no time file to write.
+  wxString lone = "a";
+  lone += wxUniChar(0xd800);
+  lone += "b";
+  EXPECT_EQ(timing_word(lone), "a_b");
+  std::string bytes;
+  EXPECT_TRUE(time_file_bytes(timing_text(timing_fields{lone, lone, lone, lone, lone, lone},
+                                          march_5_14_07_09),
+                              bytes));
 }
 
 TEST(TimeFile, GoldenBytes) {

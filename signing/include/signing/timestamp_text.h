@@ -45,8 +45,8 @@ struct timing_fields {
 
 // The text with every white-space character (ASCII white space, the Unicode
 // space separators, line and paragraph separators) and every control
-// character (C0, DEL, C1, the bidirectional formatting controls) replaced
-// by "_".
+// character (C0, DEL, C1, the bidirectional formatting controls), and any
+// character without a UTF-8 form, replaced by "_".
 wxString timing_word(const wxString& text);
 
 // The file-name part of the timing text: the name after the last "/" of
