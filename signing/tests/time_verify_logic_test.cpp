@@ -384,3 +384,14 @@ TEST_F(Stamps, TheKeyChoiceSetsBusyOnlyAfterTheChooserAndTheTimerEnds) {
   EXPECT_TRUE(is_placeholder_key(w.cur_privkey));
   EXPECT_EQ(w.login.logged_in, 0);
 }
+
+TEST_F(Stamps, TheShaTwoTimestampOfAFixedPoolKeyAndClockIsFrozen) {
+  ASSERT_TRUE(stamp(doc, 0));
+  const testsupport::bytes made = get(path("docs/doc.txt.ects"));
+  const testsupport::bytes golden = get(std::string(QK_TEST_DATA) + "/doc_sha2.ects");
+  if (made != golden) put(std::string(::testing::TempDir()) + "/doc_sha2.ects", made);
+  EXPECT_EQ(made, golden) << "written to " << ::testing::TempDir();
+  // The frozen file checks valid from itself alone.
+  put(path("docs/doc.txt.ects"), golden);
+  EXPECT_EQ(check(doc).fields().result, "Valid Time Stamp") << r.all();
+}
