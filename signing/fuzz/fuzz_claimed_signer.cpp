@@ -73,11 +73,15 @@ void fuzz_write_seeds(const std::string& dir) {
       "\n* ************************************************ \n\n";
   const std::string stars = "\n* ************************************************ \n";
   fuzz::put(d / "maker_form",
-            sig + "Timestamping report.pdf for ACME_Ltd\nat: 2024-03-05 14:07:09 MEZ \nby "
-                  "Jane_Roe using_key: jr01\nComment: first_version" + stars);
+            sig +
+                "Timestamping report.pdf for ACME_Ltd\nat: 2024-03-05 14:07:09 MEZ \nby "
+                "Jane_Roe using_key: jr01\nComment: first_version" +
+                stars);
   fuzz::put(d / "late_by",
-            sig + "Timestamping report.pdf for ACME Ltd\nat: 2024-03-05 14:07:09 MEZ summer "
-                  "\nby Jane_Roe using_key: jr01\nComment: x" + stars);
+            sig +
+                "Timestamping report.pdf for ACME Ltd\nat: 2024-03-05 14:07:09 MEZ summer "
+                "\nby Jane_Roe using_key: jr01\nComment: x" +
+                stars);
   fuzz::put(d / "short", std::string("Domnam: p256r1\n r: 0a\n"));
   fuzz::put(d / "by_last", sig + "Timestamping f for c\nat: d t z \nby");
 }

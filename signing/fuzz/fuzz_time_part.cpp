@@ -17,8 +17,7 @@
 namespace {
 
 signing::time_part_read read_bytes(const void* data, std::size_t size) {
-  std::FILE* f = size == 0 ? std::tmpfile()
-                           : fmemopen(const_cast<void*>(data), size, "rb");
+  std::FILE* f = size == 0 ? std::tmpfile() : fmemopen(const_cast<void*>(data), size, "rb");
   fuzz::promise(f != nullptr, "the input opens");
   signing::time_part_read r = signing::read_time_part(f);
   std::fclose(f);
@@ -36,9 +35,9 @@ bool fits(const wxString& w, std::size_t width) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const signing::time_part_read any = read_bytes(data, size);
   const wxString summary = signing::time_summary(any.fields);
-  for (const wxString* field : {&any.fields.file, &any.fields.client, &any.fields.date,
-                                &any.fields.time, &any.fields.zone, &any.fields.stamper,
-                                &any.fields.key_id, &any.fields.comment})
+  for (const wxString* field :
+       {&any.fields.file, &any.fields.client, &any.fields.date, &any.fields.time, &any.fields.zone,
+        &any.fields.stamper, &any.fields.key_id, &any.fields.comment})
     fuzz::promise(summary.find(*field) != wxString::npos, "the summary shows every field");
   if (any.failure != nullptr) fuzz::promise(any.seconds > 0, "a failure has its seconds");
 

@@ -229,18 +229,11 @@ void time_verify_logic::check(const wxString& t) {
     sig = signing::read_signature(in.get(), signing::kTimestampWidths);
   }
   switch (sig.failed) {
-    case signing::signature_field::domain:
-      news_message(wxGetTranslation(V::domain_read));
-      return;
-    case signing::signature_field::r:
-      news_message(wxGetTranslation(V::r_read));
-      return;
-    case signing::signature_field::s:
-      news_message(wxGetTranslation(V::s_read));
-      return;
+    case signing::signature_field::domain: news_message(wxGetTranslation(V::domain_read)); return;
+    case signing::signature_field::r: news_message(wxGetTranslation(V::r_read)); return;
+    case signing::signature_field::s: news_message(wxGetTranslation(V::s_read)); return;
     case signing::signature_field::hash:
-    case signing::signature_field::none:
-      break;
+    case signing::signature_field::none: break;
   }
   wxString hash_name;
   if (sig.failed == signing::signature_field::hash) {
@@ -261,8 +254,7 @@ void time_verify_logic::check(const wxString& t) {
   const signing::stamp_digest_row& row = signing::checker_digest_row(hash_name);
   std::vector<std::uint8_t> b;
   switch (signing::stamp_digest(row, hash_name, stamped_path_, time_part.path(), b)) {
-    case signing::stamp_digest_failure::none:
-      break;
+    case signing::stamp_digest_failure::none: break;
     case signing::stamp_digest_failure::stamped:
       throw_msg(wxGetTranslation(V::hash_failed) + stamped_path_, failed_seconds);
       reject();

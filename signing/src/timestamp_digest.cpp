@@ -99,8 +99,7 @@ std::vector<std::uint8_t> joined_digests(longnumber& h1, longnumber& h2) {
 
 bool develop_stamp_digest(std::vector<std::uint8_t>& b) {
   if (b.empty()) return false;
-  return develop_o(b.data(), int(b.size()), develop_rounds, develop_paths, develop_selector) ==
-         1;
+  return develop_o(b.data(), int(b.size()), develop_rounds, develop_paths, develop_selector) == 1;
 }
 
 stamp_digest_failure stamp_digest(const stamp_digest_row& row, const wxString& name,

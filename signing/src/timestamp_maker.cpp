@@ -254,8 +254,7 @@ bool timstamp_logic::stamp_with(const ell_domain& dom) {
 
   std::vector<std::uint8_t> b;
   switch (signing::stamp_digest(*row, hash_name_, stamped, time_file_.path(), b)) {
-    case signing::stamp_digest_failure::none:
-      break;
+    case signing::stamp_digest_failure::none: break;
     case signing::stamp_digest_failure::stamped:
       throw_msg(wxGetTranslation(T::hash_failed) + stamped + wxGetTranslation(T::nothing_written),
                 T::failed_seconds);
@@ -287,8 +286,8 @@ bool timstamp_logic::stamp_with(const ell_domain& dom) {
   wxString used_hash = hash_name_;
   const int signed_ok =
       env_.sign ? env_.sign(digest_file.path(), dom, env_.cur_privkey.d, r, s, used_hash)
-                : ell_sign_file(digest_file.path(), dom, env_.cur_privkey.d, r, s, used_hash, 0,
-                                0, nullptr, env_.the_pool);
+                : ell_sign_file(digest_file.path(), dom, env_.cur_privkey.d, r, s, used_hash, 0, 0,
+                                nullptr, env_.the_pool);
   if (signed_ok != 0) {
     throw_msg(wxGetTranslation(T::sign_failed), T::failed_seconds);
     return false;
@@ -299,12 +298,11 @@ bool timstamp_logic::stamp_with(const ell_domain& dom) {
   store_io::work_file signature_file;
   if (!signing::signature_text(env_.cur_privkey.dom_name, r, s, hash_name_, record) ||
       !write_work_file(signature_file, folder(),
-                       wxFileName(digest_file.path()).GetFullName() +
-                           signing::kSignatureExtension,
+                       wxFileName(digest_file.path()).GetFullName() + signing::kSignatureExtension,
                        record.data(), record.size())) {
-    throw_msg(wxGetTranslation(T::no_signature_file) + folder() +
-                  wxGetTranslation(T::nothing_written),
-              T::failed_seconds);
+    throw_msg(
+        wxGetTranslation(T::no_signature_file) + folder() + wxGetTranslation(T::nothing_written),
+        T::failed_seconds);
     return false;
   }
 

@@ -29,8 +29,7 @@ bool breaks_word(wxUniChar::value_type c) {
     case 0x200f:  // right-to-left mark
     case 0xfeff:  // zero width no-break space (byte order mark)
       return true;
-    default:
-      break;
+    default: break;
   }
   if (c >= 0x2000 && c <= 0x200a) return true;  // en quad .. hair space
   if (c >= 0x202a && c <= 0x202e) return true;  // embeddings and overrides

@@ -97,8 +97,7 @@ TEST_F(Stamps, EveryNameTheMakerWritesVerifiesWithTheExactSummary) {
     r.clear();
     ASSERT_TRUE(stamp(doc, choice == 9 ? -1 : choice)) << r.all();
     EXPECT_TRUE(r.saw("Timestamp generated!"));
-    EXPECT_EQ(r.saw("Warning!\n no hash specifier selected\n defaulting to Gruvs_lc"),
-              choice == 9);
+    EXPECT_EQ(r.saw("Warning!\n no hash specifier selected\n defaulting to Gruvs_lc"), choice == 9);
     EXPECT_TRUE(work_files().empty()) << testing::PrintToString(work_files());
 
     // The ".ects": the signature record, the separator, the time file.
@@ -212,10 +211,10 @@ TEST_F(Stamps, NoHashLineFallsBackToYeffgAndAnotherDomainConflicts) {
   c2.fields().target = doc + ".ects";
   c2.fields().result = "earlier result";
   c2.verify_stamp();
-  EXPECT_TRUE(r.saw("Domain name conflict!\nSignature claimed domain: p256r1\n                  "
-                    "key claimed domain: " +
-                    other.name +
-                    "\n You Must get this straight! \nWill not prove in ambiguous domain!"))
+  EXPECT_TRUE(
+      r.saw("Domain name conflict!\nSignature claimed domain: p256r1\n                  "
+            "key claimed domain: " +
+            other.name + "\n You Must get this straight! \nWill not prove in ambiguous domain!"))
       << r.all();
   EXPECT_EQ(c2.fields().result, "earlier result");
   EXPECT_TRUE(work_files().empty());

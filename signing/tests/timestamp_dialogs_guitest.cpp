@@ -41,8 +41,8 @@ public:
     folder_test::TearDown();
   }
   keys_env keys() {
-    return keys_env{secrets, tray, w.login, w.cur_domain, stretch, w.portfolio,
-                    w.cur_privkey, w.cur_pubkey, tap};
+    return keys_env{secrets,     tray,          w.login,      w.cur_domain, stretch,
+                    w.portfolio, w.cur_privkey, w.cur_pubkey, tap};
   }
 
   stamp_world w;
@@ -79,13 +79,15 @@ TEST_F(TimestampDialogs, AStampMadeByClicksIsCheckedValidByAClick) {
     EXPECT_EQ(text(&maker, "ID_TIM_SIG_FIL_CTRL")->GetValue(), wpath("work/doc.txt.ects"));
     // Typing in the client field rebuilds the timing text.
     text(&maker, "ID_CLI_NAM")->SetValue("ACME Ltd");
-    EXPECT_TRUE(text(&maker, "ID_TIM_INF_CTRL")->GetValue().StartsWith(
-        "Timestamping doc.txt for ACME_Ltd\nat: 2024-03-05 14:07:09 MEZ \n"));
+    EXPECT_TRUE(
+        text(&maker, "ID_TIM_INF_CTRL")
+            ->GetValue()
+            .StartsWith("Timestamping doc.txt for ACME_Ltd\nat: 2024-03-05 14:07:09 MEZ \n"));
     hash->SetSelection(0);
     click(&maker, "ID_BUTTON2");
     EXPECT_TRUE(r.saw("Timestamp generated!")) << r.all();
-    EXPECT_TRUE(save_screenshot(&maker, (old_cwd_ / "timstamp_dialog.png").string(),
-                                wxPoint(20, 20)));
+    EXPECT_TRUE(
+        save_screenshot(&maker, (old_cwd_ / "timstamp_dialog.png").string(), wxPoint(20, 20)));
     click(&maker, "ID_BUTTON1");
     EXPECT_EQ(maker.GetReturnCode(), 0);
   }
@@ -104,10 +106,11 @@ TEST_F(TimestampDialogs, AStampMadeByClicksIsCheckedValidByAClick) {
   click(&checker, "ID_BUTTON2");
   EXPECT_EQ(text(&checker, "ID_EVALCTRL")->GetValue(), "Valid Time Stamp") << r.all();
   EXPECT_EQ(named(&checker, "ID_EVALCTRL")->GetBackgroundColour(), wxColour(120, 255, 120));
-  EXPECT_TRUE(text(&checker, "ID_TIM_INF_CTRL")->GetValue().StartsWith(
-      "Timestamped  doc.txt    for client ACME_Ltd\n"));
-  EXPECT_TRUE(save_screenshot(&checker, (old_cwd_ / "time_verify_dialog.png").string(),
-                              wxPoint(20, 20)));
+  EXPECT_TRUE(text(&checker, "ID_TIM_INF_CTRL")
+                  ->GetValue()
+                  .StartsWith("Timestamped  doc.txt    for client ACME_Ltd\n"));
+  EXPECT_TRUE(
+      save_screenshot(&checker, (old_cwd_ / "time_verify_dialog.png").string(), wxPoint(20, 20)));
 
   // One byte changed: rejected on red.
   put(path("work/doc.txt"), "the stamped documenT\n");

@@ -35,7 +35,8 @@ time_part_read part_of(const std::string& s) {
 std::string words(int n, int by_at = 0, const char* after = nullptr) {
   std::string s;
   for (int k = 1; k <= n; ++k) {
-    s += k == by_at ? std::string("by") : (k == by_at + 1 && after ? after : "w" + std::to_string(k));
+    s += k == by_at ? std::string("by")
+                    : (k == by_at + 1 && after ? after : "w" + std::to_string(k));
     s += k % 3 == 0 ? "\n" : " ";
   }
   return s;
@@ -47,9 +48,11 @@ const std::string stars = "\n* ************************************************ 
 }  // namespace
 
 TEST(ClaimedSigner, MakersFileGivesTheStamperAsWord21) {
-  const claimed_signer s = signer_of(
-      std::string(sig_part) + stars + "\n\nTimestamping my_report.pdf for ACME_Ltd\nat: "
-      "2024-03-05 14:07:09 MEZ \nby Jane_Roe using_key: jr01\nComment: x" + stars + "\n");
+  const claimed_signer s =
+      signer_of(std::string(sig_part) + stars +
+                "\n\nTimestamping my_report.pdf for ACME_Ltd\nat: "
+                "2024-03-05 14:07:09 MEZ \nby Jane_Roe using_key: jr01\nComment: x" +
+                stars + "\n");
   EXPECT_EQ(s.name, "Jane_Roe");
   EXPECT_EQ(s.warning, nullptr);
 }
@@ -78,9 +81,11 @@ TEST(ClaimedSigner, Table) {
 }
 
 TEST(TimePart, MakersTextGivesTheExactSummary) {
-  const time_part_read r = part_of(stars + "\n\nTimestamping my_report.pdf for ACME_Ltd\nat: "
+  const time_part_read r = part_of(stars +
+                                   "\n\nTimestamping my_report.pdf for ACME_Ltd\nat: "
                                    "2024-03-05 14:07:09 MEZ \nby Jane_Roe using_key: jr01\n"
-                                   "Comment: first_version" + stars + "\n");
+                                   "Comment: first_version" +
+                                   stars + "\n");
   EXPECT_EQ(r.failure, nullptr);
   EXPECT_EQ(time_summary(r.fields),
             "Timestamped  my_report.pdf    for client ACME_Ltd\n"
@@ -98,29 +103,46 @@ TEST(TimePart, Table) {
     time_part_fields fields;
   } rows[] = {
       {head + "MEZ summer \nby S using_key: k\nComment: c" + stars,
-       nullptr, 0,
+       nullptr,
+       0,
        {"f.txt", "Client", "2024-01-02", "03:04:05", "MEZ_summer", "S", "k", "c"}},
-      {head + "MEZ ", "incomple time file, \naborting read!", 3,
+      {head + "MEZ ",
+       "incomple time file, \naborting read!",
+       3,
        {"f.txt", "Client", "2024-01-02", "03:04:05", "MEZ", "", "", ""}},
-      {head + "MEZ \nby S using_key: a b\nComment: c", "Comment read error\naborting read", 2,
+      {head + "MEZ \nby S using_key: a b\nComment: c",
+       "Comment read error\naborting read",
+       2,
        {"f.txt", "Client", "2024-01-02", "03:04:05", "MEZ", "S", "a", ""}},
       // An empty zone: "by" is taken for the zone and the rest joins it.
       {head + " \nby S using_key: k\nComment: c" + stars + "\n",
-       "incomple time file, \naborting read!", 3,
+       "incomple time file, \naborting read!",
+       3,
        {"f.txt", "Client", "2024-01-02", "03:04:05",
-        "by_S_using_key:_k_Comment:_c_*_************************************************", "",
-        "", ""}},
-      {stars + "\n\nTimestamping f.txt to Client at: d t z by s", "date read error 0", 2,
+        "by_S_using_key:_k_Comment:_c_*_************************************************", "", "",
+        ""}},
+      {stars + "\n\nTimestamping f.txt to Client at: d t z by s",
+       "date read error 0",
+       2,
        {"f.txt", "", "", "", "", "", "", ""}},
       {"\n* ", "b_b read error", 2, {}},
       {stars + "\nStamping f", "filename read error", 2, {}},
       {stars + "\nTimestamping f for", "client read error", 2, {"f", "", "", "", "", "", "", ""}},
-      {stars + "\nTimestamping f for c on", "date read error 1", 2, {"f", "c", "", "", "", "", "", ""}},
-      {stars + "\nTimestamping f for c at: d", "timeread error", 2,
+      {stars + "\nTimestamping f for c on",
+       "date read error 1",
+       2,
+       {"f", "c", "", "", "", "", "", ""}},
+      {stars + "\nTimestamping f for c at: d",
+       "timeread error",
+       2,
        {"f", "c", "d", "", "", "", "", ""}},
       {stars + "\nTimestamping f for c at: d t z by s key: k",
-       "stamper key ID read error, \naborting read", 2, {"f", "c", "d", "t", "z", "s", "", ""}},
-      {stars + "\nTimestamping f for c at: d t z by", "stampername read error, \naborting read", 2,
+       "stamper key ID read error, \naborting read",
+       2,
+       {"f", "c", "d", "t", "z", "s", "", ""}},
+      {stars + "\nTimestamping f for c at: d t z by",
+       "stampername read error, \naborting read",
+       2,
        {"f", "c", "d", "t", "z", "", "", ""}},
   };
   for (const row& r : rows) {

@@ -84,17 +84,31 @@ TEST(TimingText, WhiteSpaceAndControlsInEveryVariablePartBecomeUnderscores) {
   utc();
   // Tab, line feed, a C0 control, DEL, a C1 control, no-break space, em
   // space, line separator, paragraph separator, right-to-left override.
-  const wxString bad[] = {u8("a\tb"),         u8("a\nb"),         u8("a\x01" "b"),
-                          u8("a\x7f" "b"),    u8("a\xc2\x85" "b"), u8("a\xc2\xa0" "b"),
-                          u8("a\xe2\x80\x83" "b"), u8("a\xe2\x80\xa8" "b"),
-                          u8("a\xe2\x80\xa9" "b"), u8("a\xe2\x80\xae" "b"), u8("a\rb")};
+  const wxString bad[] = {u8("a\tb"),
+                          u8("a\nb"),
+                          u8("a\x01"
+                             "b"),
+                          u8("a\x7f"
+                             "b"),
+                          u8("a\xc2\x85"
+                             "b"),
+                          u8("a\xc2\xa0"
+                             "b"),
+                          u8("a\xe2\x80\x83"
+                             "b"),
+                          u8("a\xe2\x80\xa8"
+                             "b"),
+                          u8("a\xe2\x80\xa9"
+                             "b"),
+                          u8("a\xe2\x80\xae"
+                             "b"),
+                          u8("a\rb")};
   for (const wxString& w : bad) {
     ASSERT_FALSE(w.empty());
     EXPECT_EQ(timing_word(w), "a_b") << w.utf8_str().data();
     for (int part = 0; part < 6; ++part) {
       timing_fields f{"/d/f", "c", "z", "s", "k", "m"};
-      wxString* target[] = {&f.stamped_path, &f.client, &f.zone, &f.stamper, &f.key_id,
-                            &f.comment};
+      wxString* target[] = {&f.stamped_path, &f.client, &f.zone, &f.stamper, &f.key_id, &f.comment};
       *target[part] = part == 0 ? "/d/" + w : w;
       const wxString t = timing_text(f, march_5_14_07_09);
       EXPECT_TRUE(t.Contains("a_b")) << part;
@@ -108,9 +122,8 @@ TEST(TimingText, WhiteSpaceAndControlsInEveryVariablePartBecomeUnderscores) {
   lone += "b";
   EXPECT_EQ(timing_word(lone), "a_b");
   std::string bytes;
-  EXPECT_TRUE(time_file_bytes(timing_text(timing_fields{lone, lone, lone, lone, lone, lone},
-                                          march_5_14_07_09),
-                              bytes));
+  EXPECT_TRUE(time_file_bytes(
+      timing_text(timing_fields{lone, lone, lone, lone, lone, lone}, march_5_14_07_09), bytes));
 }
 
 TEST(TimeFile, GoldenBytes) {
@@ -136,11 +149,11 @@ TEST(DigestTables, MakerAndCheckerRows) {
     std::uint32_t h1, h2;
     bool maker_time_verbose, checker_time_verbose;
   } rows[] = {
-      {"sha2", 32, 32, true, true},          {"sha4", 64, 64, true, true},
-      {"JH", 64, 64, true, true},            {"skein", 128, 128, false, true},
-      {"Gruvs_lx", 512, 128, false, false},  {"Gruvs_lx3", 512, 128, false, false},
-      {"Gruvs_c", 512, 128, false, false},   {"Gruvs_d", 512, 512, false, false},
-      {"Gruvs_b", 512, 512, false, false},   {"Gruvs_lc", 512, 128, false, false},
+      {"sha2", 32, 32, true, true},         {"sha4", 64, 64, true, true},
+      {"JH", 64, 64, true, true},           {"skein", 128, 128, false, true},
+      {"Gruvs_lx", 512, 128, false, false}, {"Gruvs_lx3", 512, 128, false, false},
+      {"Gruvs_c", 512, 128, false, false},  {"Gruvs_d", 512, 512, false, false},
+      {"Gruvs_b", 512, 512, false, false},  {"Gruvs_lc", 512, 128, false, false},
   };
   for (const row& r : rows) {
     const stamp_digest_row* m = maker_digest_row(r.name);
@@ -158,10 +171,14 @@ TEST(DigestTables, MakerAndCheckerRows) {
     stamp_routine routine;
     std::uint32_t h1, h2;
   } extras[] = {
-      {"Gruvs_3", stamp_routine::gruvs_3, 128, 128}, {"Gruvs_o2", stamp_routine::by_name, 256, 128},
-      {"Gruvs_o5", stamp_routine::by_name, 512, 128}, {"Gruvs_l", stamp_routine::by_name, 512, 128},
-      {"Gruvs_ld", stamp_routine::by_name, 512, 512}, {"Gruvs_lb", stamp_routine::by_name, 512, 512},
-      {"Gruvs_4", stamp_routine::by_name, 512, 128},  {"Yeffg_7_1", stamp_routine::by_name, 512, 128},
+      {"Gruvs_3", stamp_routine::gruvs_3, 128, 128},
+      {"Gruvs_o2", stamp_routine::by_name, 256, 128},
+      {"Gruvs_o5", stamp_routine::by_name, 512, 128},
+      {"Gruvs_l", stamp_routine::by_name, 512, 128},
+      {"Gruvs_ld", stamp_routine::by_name, 512, 512},
+      {"Gruvs_lb", stamp_routine::by_name, 512, 512},
+      {"Gruvs_4", stamp_routine::by_name, 512, 128},
+      {"Yeffg_7_1", stamp_routine::by_name, 512, 128},
       {"anything", stamp_routine::by_name, 512, 128},
   };
   for (const extra& e : extras) {

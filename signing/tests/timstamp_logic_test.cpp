@@ -136,8 +136,9 @@ TEST_F(Maker, ChoosingOrDroppingAFileFillsBothPathsAndRebuilds) {
   w.now += 60;
   EXPECT_TRUE(m.drop_stamp_file(files_of({wpath("docs/other.txt")})));
   EXPECT_EQ(m.fields().target, wpath("docs/other.txt.ects"));
-  EXPECT_TRUE(m.fields().timing_box.StartsWith("Timestamping other.txt for anonymous\nat: "
-                                              "2024-03-05 14:08:09 "));
+  EXPECT_TRUE(
+      m.fields().timing_box.StartsWith("Timestamping other.txt for anonymous\nat: "
+                                       "2024-03-05 14:08:09 "));
 }
 
 TEST_F(Maker, EachRebuildTakesTheFieldsAndTheTimeOfThatMoment) {
@@ -192,8 +193,7 @@ TEST_F(Maker, KeyChoiceMarksTheKeyRecomputesItsPointAndRebuilds) {
   // A key of an unknown domain keeps its point.
   w.cur_privkey.dom_name = "nowhere";
   m.sel_stamp_key();
-  EXPECT_EQ(r.seconds_of("Domain of Key unknown!\nMust import key-domain first\ncannot sign."),
-            8);
+  EXPECT_EQ(r.seconds_of("Domain of Key unknown!\nMust import key-domain first\ncannot sign."), 8);
   EXPECT_EQ(m.fields().key_domain, "nowhere");
 
   // A refused guard ends the dialog with 0 and opens no chooser.
@@ -242,10 +242,9 @@ TEST_F(Maker, EveryRefusalShowsItsMessageAndWritesNothing) {
   const std::string long_domain(101, 'd');
   const row rows[] = {
       {"start-up placeholder",
-       [](Maker& t) { make_startup_placeholder(t.w.cur_privkey, t.w.cur_domain); },
+       [](Maker& t) { make_startup_placeholder(t.w.cur_privkey, t.w.cur_domain); }, T::placeholder},
+      {"wipe placeholder", [](Maker& t) { wipe_keys(t.w.login, t.w.cur_privkey, t.w.cur_domain); },
        T::placeholder},
-      {"wipe placeholder",
-       [](Maker& t) { wipe_keys(t.w.login, t.w.cur_privkey, t.w.cur_domain); }, T::placeholder},
       {"unknown key domain", [](Maker& t) { t.w.cur_privkey.dom_name = "nowhere"; },
        T::domain_refused},
       {"Zorro without a key choice", [](Maker& t) { t.logic->fields().key_holder = "Zorro"; },
@@ -254,10 +253,8 @@ TEST_F(Maker, EveryRefusalShowsItsMessageAndWritesNothing) {
        T::no_stamp_file},
       {"a folder as the stamped file",
        [](Maker& t) { t.logic->fields().stampee = t.wpath("docs"); }, T::no_stamp_file},
-      {"- as the timestamp file", [](Maker& t) { t.logic->fields().target = "-"; },
-       T::no_target},
-      {"an empty timestamp file", [](Maker& t) { t.logic->fields().target = ""; },
-       T::no_target},
+      {"- as the timestamp file", [](Maker& t) { t.logic->fields().target = "-"; }, T::no_target},
+      {"an empty timestamp file", [](Maker& t) { t.logic->fields().target = ""; }, T::no_target},
       {"a 101-byte domain name",
        [long_domain](Maker& t) {
          t.w.cur_domain.name = long_domain;
@@ -287,12 +284,10 @@ TEST_F(Maker, EveryRefusalShowsItsMessageAndWritesNothing) {
                           longnumber&, wxString&) { return -1; };
        },
        T::sign_failed},
-      {"a read-only working folder",
-       [](Maker&) {}, T::no_time_file},
+      {"a read-only working folder", [](Maker&) {}, T::no_time_file},
       {"a failing join", [](Maker&) {}, T::join_failed},
       // Last: a pool whose initialisation failed stays refused.
-      {"a pool that cannot draw", [](Maker& t) { t.w.pool.get().needs_init = 1; },
-       T::no_random},
+      {"a pool that cannot draw", [](Maker& t) { t.w.pool.get().needs_init = 1; }, T::no_random},
   };
   for (const row& rw : rows) {
     SCOPED_TRACE(rw.what);

@@ -45,8 +45,7 @@ time_verify::time_verify(wxWindow* parent, const time_verify_env& env, keys_env&
     : env_(env), logic_(env_) {
   if (!env_.choose_file) {
     env_.choose_file = [](const wxString& message, const wxString& folder) {
-      return wxFileSelector(message, folder, wxEmptyString, wxEmptyString, "*", wxFD_OPEN,
-                            nullptr);
+      return wxFileSelector(message, folder, wxEmptyString, wxEmptyString, "*", wxFD_OPEN, nullptr);
     };
   }
   if (!env_.choose_pubkey) {
@@ -57,13 +56,13 @@ time_verify::time_verify(wxWindow* parent, const time_verify_env& env, keys_env&
   }
   opened_ = logic_.open();
   if (!opened_) return;
-  layout_.build(this, parent, id,
-                {ID_BUTTON1,     ID_STATICTEXT1,      ID_STATICTEXT2,  ID_STAMPEE_CTRL,
-                 ID_BUTTON3,     ID_STATICTEXT5,      ID_TIM_SIG_FIL_CTRL, ID_STATICTEXT4,
-                 ID_STATICTEXT3, ID_TIM_INF_CTRL,     ID_TEXTCTRL3,    ID_BUTTON5,
-                 ID_STATICTEXT6, ID_STATICTEXT7,      ID_KYID_CTRL,    ID_KYFULLNAM_CTRL,
-                 ID_TEXTCTRL1,   ID_BUTTON2,          ID_STATICTEXT8,  ID_STATICTEXT9,
-                 ID_EVALCTRL,    ID_TEXTCTRL2});
+  layout_.build(
+      this, parent, id,
+      {ID_BUTTON1,        ID_STATICTEXT1,      ID_STATICTEXT2, ID_STAMPEE_CTRL, ID_BUTTON3,
+       ID_STATICTEXT5,    ID_TIM_SIG_FIL_CTRL, ID_STATICTEXT4, ID_STATICTEXT3,  ID_TIM_INF_CTRL,
+       ID_TEXTCTRL3,      ID_BUTTON5,          ID_STATICTEXT6, ID_STATICTEXT7,  ID_KYID_CTRL,
+       ID_KYFULLNAM_CTRL, ID_TEXTCTRL1,        ID_BUTTON2,     ID_STATICTEXT8,  ID_STATICTEXT9,
+       ID_EVALCTRL,       ID_TEXTCTRL2});
   timer_.SetOwner(this, ID_TIMER1);
   timer_.Start(time_verify_logic::timer_ms, wxTIMER_CONTINUOUS);
   Bind(wxEVT_BUTTON, &time_verify::on_exit, this, ID_BUTTON1);

@@ -25,8 +25,8 @@ const wxColour result_text(20, 12, 12);
 const wxColour result_back(221, 223, 234);
 
 wxFont sans(int points) {
-  return wxFont(points, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
-                "Sans", wxFONTENCODING_DEFAULT);
+  return wxFont(points, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Sans",
+                wxFONTENCODING_DEFAULT);
 }
 
 template <typename W>
@@ -42,8 +42,8 @@ wxStaticText* label(wxDialog* d, long id, const char* text, const char* name,
 
 wxButton* button(wxDialog* d, long id, const char* text, const char* name,
                  const wxSize& size = wxDefaultSize) {
-  return new wxButton(d, id, wxGetTranslation(text), wxDefaultPosition, size, 0,
-                      wxDefaultValidator, name);
+  return new wxButton(d, id, wxGetTranslation(text), wxDefaultPosition, size, 0, wxDefaultValidator,
+                      name);
 }
 
 wxTextCtrl* field(wxDialog* d, long id, const char* text, const wxSize& size, long style,
@@ -76,8 +76,8 @@ void time_verify_layout::build(wxDialog* d, wxWindow* parent, wxWindowID id, con
   grid->Add(target_label, 1, right, border);
   target = styled(field(d, ids.target, "-", wxSize(657, 23), 0, "ID_TIM_SIG_FIL_CTRL"), 8);
   grid->Add(target, 1, centred, border);
-  claimed_label = styled(
-      label(d, ids.text4, "Claimed \nSigner Name:", "ID_STATICTEXT4", wxSize(106, 30)), 9);
+  claimed_label =
+      styled(label(d, ids.text4, "Claimed \nSigner Name:", "ID_STATICTEXT4", wxSize(106, 30)), 9);
   grid->Add(claimed_label, 1, centre_bottom, border);
 
   timing_label = styled(label(d, ids.text3, "Timing_info:", "ID_STATICTEXT3"), 11);
@@ -121,9 +121,8 @@ void time_verify_layout::build(wxDialog* d, wxWindow* parent, wxWindowID id, con
 
   result_label = styled(label(d, ids.text9, "Test Result:", "ID_STATICTEXT9"), 11);
   grid->Add(result_label, 1, left, border);
-  result = styled(field(d, ids.result, "not evaluated yet", wxSize(658, 34), wxTE_READONLY,
-                        "ID_EVALCTRL"),
-                  16);
+  result = styled(
+      field(d, ids.result, "not evaluated yet", wxSize(658, 34), wxTE_READONLY, "ID_EVALCTRL"), 16);
   result->SetForegroundColour(result_text);
   result->SetBackgroundColour(result_back);
   grid->Add(result, 1, centred, border);

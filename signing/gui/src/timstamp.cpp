@@ -45,8 +45,7 @@ timstamp::timstamp(wxWindow* parent, const timstamp_env& env, keys_env& keys, wx
     : env_(env), logic_(env_) {
   if (!env_.choose_file) {
     env_.choose_file = [](const wxString& message, const wxString& folder) {
-      return wxFileSelector(message, folder, wxEmptyString, wxEmptyString, "*", wxFD_OPEN,
-                            nullptr);
+      return wxFileSelector(message, folder, wxEmptyString, wxEmptyString, "*", wxFD_OPEN, nullptr);
     };
   }
   if (!env_.choose_key) {
@@ -57,14 +56,14 @@ timstamp::timstamp(wxWindow* parent, const timstamp_env& env, keys_env& keys, wx
   }
   opened_ = logic_.open();
   if (!opened_) return;
-  layout_.build(this, parent,
-                {ID_BUTTON1,      ID_STATICTEXT1,  ID_STATICTEXT2, ID_STAMPEE_CTRL,
-                 ID_BUTTON3,      ID_STATICTEXT5,  ID_TIM_SIG_FIL_CTRL, ID_STATICTEXT3,
-                 ID_TIM_INF_CTRL, ID_BUTTON4,      ID_STATICTEXT10, ID_CLI_NAM,
-                 ID_STATICTEXT4,  ID_STATICTEXT11, ID_COMM_CTRL,   ID_TEXTCTRL3,
-                 ID_STATICTEXT6,  ID_BUTTON5,      ID_STATICTEXT9, ID_KYID_CTRL,
-                 ID_KYFULLNAM_CTRL, ID_CHOICE1,    ID_STATICTEXT7, ID_BUTTON2,
-                 ID_STATICTEXT8,  ID_TEXTCTRL1,    ID_TEXTCTRL2});
+  layout_.build(
+      this, parent,
+      {ID_BUTTON1,        ID_STATICTEXT1,      ID_STATICTEXT2, ID_STAMPEE_CTRL, ID_BUTTON3,
+       ID_STATICTEXT5,    ID_TIM_SIG_FIL_CTRL, ID_STATICTEXT3, ID_TIM_INF_CTRL, ID_BUTTON4,
+       ID_STATICTEXT10,   ID_CLI_NAM,          ID_STATICTEXT4, ID_STATICTEXT11, ID_COMM_CTRL,
+       ID_TEXTCTRL3,      ID_STATICTEXT6,      ID_BUTTON5,     ID_STATICTEXT9,  ID_KYID_CTRL,
+       ID_KYFULLNAM_CTRL, ID_CHOICE1,          ID_STATICTEXT7, ID_BUTTON2,      ID_STATICTEXT8,
+       ID_TEXTCTRL1,      ID_TEXTCTRL2});
   timer_.SetOwner(this, ID_TIMER1);
   timer_.Start(timstamp_logic::timer_ms, wxTIMER_CONTINUOUS);
   Bind(wxEVT_BUTTON, &timstamp::on_exit, this, ID_BUTTON1);

@@ -29,8 +29,8 @@ const wxColour timing_back(225, 240, 249);
 const wxColour key_label_text(185, 17, 17);
 
 wxFont sans(int points) {
-  return wxFont(points, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
-                "Sans", wxFONTENCODING_DEFAULT);
+  return wxFont(points, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Sans",
+                wxFONTENCODING_DEFAULT);
 }
 
 template <typename W>
@@ -46,8 +46,8 @@ wxStaticText* label(wxDialog* d, long id, const char* text, const char* name, in
 
 wxButton* button(wxDialog* d, long id, const char* text, const char* name,
                  const wxSize& size = wxDefaultSize) {
-  return new wxButton(d, id, wxGetTranslation(text), wxDefaultPosition, size, 0,
-                      wxDefaultValidator, name);
+  return new wxButton(d, id, wxGetTranslation(text), wxDefaultPosition, size, 0, wxDefaultValidator,
+                      name);
 }
 
 wxTextCtrl* field(wxDialog* d, long id, const wxString& text, const wxSize& size, long style,
@@ -68,8 +68,7 @@ void timstamp_layout::build(wxDialog* d, wxWindow* parent, const ids& ids) {
   grid->Add(heading, 1, centred, border);
   grid->Add(20, 14, 1, centred, border);
 
-  file_label =
-      styled(label(d, ids.text2, "File to stamp:", "ID_STATICTEXT2", wxALIGN_RIGHT), 8);
+  file_label = styled(label(d, ids.text2, "File to stamp:", "ID_STATICTEXT2", wxALIGN_RIGHT), 8);
   grid->Add(file_label, 1, right, border);
   stampee = styled(field(d, ids.stampee, "-", wxSize(654, 23), 0, "ID_STAMPEE_CTRL"), 7);
   grid->Add(stampee, 1, centred, border);
@@ -84,28 +83,25 @@ void timstamp_layout::build(wxDialog* d, wxWindow* parent, const ids& ids) {
   grid->Add(-1, -1, 1, centred, border);
 
   timing_label =
-      styled(label(d, ids.text3, "Timing_info\nand comment:", "ID_STATICTEXT3", wxALIGN_RIGHT),
-             8);
+      styled(label(d, ids.text3, "Timing_info\nand comment:", "ID_STATICTEXT3", wxALIGN_RIGHT), 8);
   grid->Add(timing_label, 1, right_top, border);
-  timing = styled(field(d, ids.timing, "-", wxSize(661, 74), wxTE_MULTILINE | wxTE_READONLY,
-                        "ID_TIM_INF_CTRL"),
-                  8);
+  timing = styled(
+      field(d, ids.timing, "-", wxSize(661, 74), wxTE_MULTILINE | wxTE_READONLY, "ID_TIM_INF_CTRL"),
+      8);
   timing->SetForegroundColour(timing_text);
   timing->SetBackgroundColour(timing_back);
   grid->Add(timing, 1, left, border);
   refresh = styled(button(d, ids.button4, "Refresh", "ID_BUTTON4"), 8);
   grid->Add(refresh, 1, centred, border);
 
-  client_label =
-      styled(label(d, ids.text10, "Client Name:", "ID_STATICTEXT10", wxALIGN_RIGHT), 8);
+  client_label = styled(label(d, ids.text10, "Client Name:", "ID_STATICTEXT10", wxALIGN_RIGHT), 8);
   grid->Add(client_label, 1, right, border);
   client = styled(field(d, ids.client, "anonymous", wxSize(658, 23), 0, "ID_CLI_NAM"), 8);
   grid->Add(client, 1, centred, border);
   zone_label = styled(label(d, ids.text4, "Time Zone", "ID_STATICTEXT4"), 8);
   grid->Add(zone_label, 1, centre_bottom, border);
 
-  comment_label =
-      styled(label(d, ids.text11, "comment:", "ID_STATICTEXT11", wxALIGN_RIGHT), 8);
+  comment_label = styled(label(d, ids.text11, "comment:", "ID_STATICTEXT11", wxALIGN_RIGHT), 8);
   grid->Add(comment_label, 1, right, border);
   comment = styled(field(d, ids.comment, "-", wxSize(657, 23), 0, "ID_COMM_CTRL"), 8);
   grid->Add(comment, 1, centred, border);

@@ -67,14 +67,14 @@ struct time_verify_env {
 enum class stamp_verdict_look : std::uint8_t { pending, valid, rejected };
 
 struct time_verify_fields {
-  wxString stampee = "-";           // ID_STAMPEE_CTRL
-  wxString target = "-";            // ID_TIM_SIG_FIL_CTRL
-  wxString timing_box = "empty yet";  // ID_TIM_INF_CTRL
-  wxString claimed = "-";           // ID_TEXTCTRL3
-  wxString key_id = "-";            // ID_KYID_CTRL
-  wxString key_holder = "-";        // ID_KYFULLNAM_CTRL
-  wxString key_domain = "-";        // ID_TEXTCTRL1
-  wxString current_domain = "-";    // ID_TEXTCTRL2
+  wxString stampee = "-";                 // ID_STAMPEE_CTRL
+  wxString target = "-";                  // ID_TIM_SIG_FIL_CTRL
+  wxString timing_box = "empty yet";      // ID_TIM_INF_CTRL
+  wxString claimed = "-";                 // ID_TEXTCTRL3
+  wxString key_id = "-";                  // ID_KYID_CTRL
+  wxString key_holder = "-";              // ID_KYFULLNAM_CTRL
+  wxString key_domain = "-";              // ID_TEXTCTRL1
+  wxString current_domain = "-";          // ID_TEXTCTRL2
   wxString result = "Not evaluated yet";  // ID_EVALCTRL
   stamp_verdict_look look = stamp_verdict_look::pending;
 };

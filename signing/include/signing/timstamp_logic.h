@@ -60,9 +60,9 @@ struct rand_pool;
 
 // The signing routine: ell_sign_file's arguments without the progress,
 // determinism, word and pool (0 or -1 as it).
-using stamp_signer = std::function<int(const wxString& file, const ell_domain& domain,
-                                       const longnumber& d, longnumber& r, longnumber& s,
-                                       wxString& hash_name)>;
+using stamp_signer =
+    std::function<int(const wxString& file, const ell_domain& domain, const longnumber& d,
+                      longnumber& r, longnumber& s, wxString& hash_name)>;
 
 struct timstamp_env {
   login_state& login;
@@ -87,17 +87,17 @@ struct timstamp_env {
 
 // The controls' texts.
 struct timstamp_fields {
-  wxString stampee = "-";          // ID_STAMPEE_CTRL
-  wxString target = "-";           // ID_TIM_SIG_FIL_CTRL
-  wxString timing_box = "-";       // ID_TIM_INF_CTRL
-  wxString client = "anonymous";   // ID_CLI_NAM
-  wxString comment = "-";          // ID_COMM_CTRL
-  wxString zone = "MEZ";           // ID_TEXTCTRL3
-  wxString key_id;                 // ID_KYID_CTRL
-  wxString key_holder;             // ID_KYFULLNAM_CTRL
-  wxString key_domain;             // ID_TEXTCTRL1
-  wxString current_domain;         // ID_TEXTCTRL2
-  int hash_choice = -1;            // ID_CHOICE1, -1 none
+  wxString stampee = "-";         // ID_STAMPEE_CTRL
+  wxString target = "-";          // ID_TIM_SIG_FIL_CTRL
+  wxString timing_box = "-";      // ID_TIM_INF_CTRL
+  wxString client = "anonymous";  // ID_CLI_NAM
+  wxString comment = "-";         // ID_COMM_CTRL
+  wxString zone = "MEZ";          // ID_TEXTCTRL3
+  wxString key_id;                // ID_KYID_CTRL
+  wxString key_holder;            // ID_KYFULLNAM_CTRL
+  wxString key_domain;            // ID_TEXTCTRL1
+  wxString current_domain;        // ID_TEXTCTRL2
+  int hash_choice = -1;           // ID_CHOICE1, -1 none
 };
 
 namespace timstamp_text {
@@ -143,8 +143,7 @@ inline constexpr int no_hash_seconds = 10;
 inline constexpr const char* default_hash = "Gruvs_lc";
 inline constexpr const char* develop_failed = "Alarm! Error in timstamp!";
 inline constexpr int develop_failed_seconds = 20;
-inline constexpr const char* sign_failed =
-    "Signing the timestamp failed!\nNo timestamp written.";
+inline constexpr const char* sign_failed = "Signing the timestamp failed!\nNo timestamp written.";
 inline constexpr const char* done = "Timestamp generated!";
 inline constexpr int done_seconds = 2;
 inline constexpr const char* join_failed = "Error!\nFailed to create timestamp.";

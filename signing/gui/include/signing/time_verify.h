@@ -23,8 +23,7 @@
 
 class time_verify : public wxDialog {
 public:
-  time_verify(wxWindow* parent, const time_verify_env& env, keys_env& keys,
-              wxWindowID id = -1);
+  time_verify(wxWindow* parent, const time_verify_env& env, keys_env& keys, wxWindowID id = -1);
   ~time_verify() override;
 
   int ShowModal() override;
