@@ -24,6 +24,8 @@
 #include "keys/load_save_pub.h"
 #include "primitives/seedial.h"
 #include "signing/sign_ellip.h"
+#include "signing/time_verify.h"
+#include "signing/timstamp.h"
 #include "symmetric/advancd_symm.h"
 #include "symmetric/makehash.h"
 
@@ -209,6 +211,28 @@ menu_tools program_tools(paxholdFrame& frame, std::function<bool()> check_armed)
         gpg_dec_dialog dialog(t, p);
         return dialog.ShowModal();
       });
+  tools[std::size_t(menu_entry::make_timestamp)] = [parent, &ctx, check_armed] {
+    rand_pool_tap tap(ctx.the_pool);
+    keys_env keys = keys_of(ctx, tap);
+    timstamp dialog(parent,
+                    timstamp_env{ctx.login, ctx.cur_privkey, ctx.cur_domain, ctx.dom_portfolio,
+                                 ctx.the_pool, ctx.last_docdir, ctx.docpath, ctx.def_hash,
+                                 check_armed, wall_clock_seconds, nullptr, nullptr, nullptr,
+                                 wxString()},
+                    keys);
+    return dialog.ShowModal();
+  };
+  tools[std::size_t(menu_entry::check_timestamp)] = [parent, &ctx, check_armed] {
+    rand_pool_tap tap(ctx.the_pool);
+    keys_env keys = keys_of(ctx, tap);
+    time_verify dialog(parent,
+                       time_verify_env{ctx.login, ctx.cur_privkey, ctx.cur_domain,
+                                       ctx.dom_portfolio, ctx.cur_pubkey, ctx.the_pool,
+                                       ctx.last_docdir, ctx.docpath, check_armed, nullptr,
+                                       nullptr},
+                       keys);
+    return dialog.ShowModal();
+  };
   tools[std::size_t(menu_entry::about)] = [] {
     wxMessageBox(about_text(), wxGetTranslation(about_caption), wxOK | wxCENTRE, nullptr);
     return 0;
