@@ -164,6 +164,7 @@ TEST_F(MainWindow, StartsShowsItsMenuAndQuitsWritingSettingsAndPool) {
                          it.entry == menu_entry::gpg_manage_priv ||
                          it.entry == menu_entry::gpg_manage_pub ||
                          it.entry == menu_entry::load_save_public ||
+                         it.entry == menu_entry::ellip_verify ||
                          it.entry == menu_entry::edit_pubkeys ||
                          it.entry == menu_entry::edit_privkeys ||
                          it.entry == menu_entry::hardened_encrypt ||

@@ -19,6 +19,7 @@
 #include "keys/delete_pub.h"
 #include "keys/load_save_pub.h"
 #include "primitives/seedial.h"
+#include "signing/elliptic_verify.h"
 #include "symmetric/advancd_symm.h"
 #include "symmetric/makehash.h"
 
@@ -116,6 +117,14 @@ menu_tools program_tools(paxholdFrame& frame, std::function<bool()> check_armed)
     rand_pool_tap tap(ctx.the_pool);
     keys_env env = keys_of(ctx, tap);
     Del_imp_priv dialog(parent, env, check_armed);
+    return dialog.ShowModal();
+  };
+  tools[std::size_t(menu_entry::ellip_verify)] = [parent, &ctx, check_armed] {
+    rand_pool_tap tap(ctx.the_pool);
+    keys_env keys = keys_of(ctx, tap);
+    signing::verify_env env{keys, ctx.def_pubkey, ctx.last_docdir, ctx.docpath, check_armed,
+                            nullptr, nullptr, nullptr, {}, {}};
+    elliptic_verify dialog(parent, env, -1);
     return dialog.ShowModal();
   };
   // The four file operations: each dialog gets the runner, the folders, the
