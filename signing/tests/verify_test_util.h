@@ -13,6 +13,8 @@
 
 #include "ecc/ecdsa.h"
 #include "ecc/ell_mult.h"
+#include "keys/key_loaders.h"
+#include "keys/load_save_pub_logic.h"
 #include "keys_test_util.h"
 #include "signing/signature_text.h"
 #include "signing/verify_logic.h"
