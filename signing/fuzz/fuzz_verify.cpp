@@ -38,6 +38,11 @@ wxString hex(longnumber& n) {
   return h;
 }
 
+// No byte of the file may reach a toolkit assertion.
+void on_assert(const wxString&, int, const wxString&, const wxString& cond, const wxString& msg) {
+  promise(false, "no toolkit assertion", std::string((cond + " " + msg).utf8_str()));
+}
+
 // The document, the signer and the action, made once per process.
 struct setting {
   fuzz::fs::path doc;
@@ -69,6 +74,7 @@ struct setting {
 
   setting() {
     fuzz::init_toolkit();
+    wxSetAssertHandler(&on_assert);
     doc = fuzz::work_dir::get() / "doc.bin";
     wdoc = wxString::FromUTF8(doc.string());
     dir = wxString::FromUTF8(fuzz::work_dir::get().path().string());
@@ -99,6 +105,8 @@ setting& the_setting() {
 }
 
 bool same_number(longnumber& a, longnumber& b) { return hex(a) == hex(b); }
+
+
 
 }  // namespace
 
@@ -172,5 +180,8 @@ void fuzz_write_seeds(const std::string& dir) {
   fuzz::put(out / "gruvs_l", gruvs);
   fuzz::put(out / "long_domain", long_domain);
   fuzz::put(out / "other_domain", other_domain);
+  std::string non_ascii = g.genuine;
+  non_ascii.insert(non_ascii.find(" r: ") + 5, "\xc3\xa9\xff");
   fuzz::put(out / "empty", std::string());
+  fuzz::put(out / "non_ascii_r", non_ascii);
 }

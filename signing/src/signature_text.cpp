@@ -63,8 +63,10 @@ bool signature_read::numbers(longnumber& r, longnumber& s) const {
   if (failed == signature_field::domain || failed == signature_field::r ||
       failed == signature_field::s)
     return false;
-  r.from_hex(wxString::FromAscii(r_hex.c_str()));
-  s.from_hex(wxString::FromAscii(s_hex.c_str()));
+  // Byte for character (Latin-1 never fails): any byte of the file may
+  // stand in a token, and from_hex skips every one that is no hex digit.
+  r.from_hex(wxString(r_hex.data(), wxConvISO8859_1, r_hex.size()));
+  s.from_hex(wxString(s_hex.data(), wxConvISO8859_1, s_hex.size()));
   return true;
 }
 

@@ -5,6 +5,7 @@
 // real thread.
 #include <algorithm>
 
+#include "testsupport/assert_watch.h"
 #include "verify_test_util.h"
 
 using namespace verify_test;
@@ -285,6 +286,20 @@ TEST_F(VerifyAction, NamesOverEightHundredCharactersAreRefused) {
   EXPECT_EQ(shown()[0].text.rfind(vt::too_long, 0), 0u);
   EXPECT_TRUE(untouched());
   EXPECT_TRUE(runner.events.empty());
+}
+
+// Bytes beyond ASCII in the number tokens reach no toolkit assertion; the
+// number reader skips them like any other non-hex character.
+TEST_F(VerifyAction, NonAsciiBytesInTheNumbersAreSkipped) {
+  document("doc", 600);
+  std::string text = sign("doc");
+  text.insert(text.find(" r: ") + 5, "\xc3\xa9\xff");
+  text.insert(text.find(" s: ") + 5, "\xe2\x82\xac");
+  put(path("doc.ecsg"), text);
+  assert_watch asserts;
+  verify("doc");
+  EXPECT_EQ(asserts.count(), 0);
+  EXPECT_TRUE(verified()) << rep.all();
 }
 
 TEST_F(VerifyAction, ARefusingGuardEndsTheDialog) {
