@@ -65,7 +65,6 @@ void count_for_worker(ell_domain& d, ellpoint& P, longnumber& r, longnumber& s) 
 
 }  // namespace
 
-
 verify_fields field_store::port() {
   verify_fields f;
   f.first_line = [this](verify_field which) { return text[int(which)].BeforeFirst('\n'); };
