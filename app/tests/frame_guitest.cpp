@@ -164,6 +164,7 @@ TEST_F(MainWindow, StartsShowsItsMenuAndQuitsWritingSettingsAndPool) {
                          it.entry == menu_entry::gpg_manage_priv ||
                          it.entry == menu_entry::gpg_manage_pub ||
                          it.entry == menu_entry::load_save_public ||
+                         it.entry == menu_entry::ellip_verify ||
                          it.entry == menu_entry::edit_pubkeys ||
                          it.entry == menu_entry::edit_privkeys ||
                          it.entry == menu_entry::ellip_sign ||
@@ -557,6 +558,49 @@ TEST_F(MainWindow, TimestampEntriesOpenTheirDialogsAfterTheGuard) {
     EXPECT_TRUE(shot) << e.shot;
   }
   EXPECT_FALSE(weak == nullptr) << "Cancel/Exit keeps the main window";
+  frame->Close();
+  settle(weak);
+}
+
+// "ellip_Verify" opens the verification dialog after the guard, with its 27
+// controls, and closes with "Cancel/Exit".
+TEST_F(MainWindow, VerifyEntryOpensTheVerificationDialog) {
+  frame_services s = services();
+  int guard_runs = 0;
+  s.check_armed = [&guard_runs] {
+    ++guard_runs;
+    return true;
+  };
+  wxWeakRef<wxFrame> weak;
+  auto* frame = new paxholdFrame(nullptr, wxID_ANY, s);
+  weak = frame;
+  ASSERT_FALSE(frame->startup_result().close);
+  frame->Show();
+  // A shown key that is not the placeholder: the store is not asked.
+  ctx.cur_pubkey.id = "someone";
+  EXPECT_TRUE(frame->item(menu_entry::ellip_verify)->IsEnabled());
+  const char* const controls[] = {
+      "ID_BUTTON5",   "ID_STATICTEXT1", "ID_STATICTEXT2", "ID_TEXTCTRL1",   "ID_BUTTON1",
+      "ID_STATICTEXT11", "ID_TEXTCTRL9", "ID_STATICTEXT3", "ID_STATICTEXT10", "ID_BUTTON2",
+      "ID_STATICTEXT4", "ID_STATICTEXT5", "ID_STATICTEXT6", "ID_TEXTCTRL2",   "ID_TEXTCTRL3",
+      "ID_TEXTCTRL4", "ID_STATICTEXT7", "ID_TEXTCTRL5",   "ID_STATICTEXT9", "ID_STATICTEXT8",
+      "ID_TEXTCTRL6", "ID_TEXTCTRL7",   "ID_BUTTON4",     "ID_BUTTON6",     "ID_BUTTON7",
+      "ID_BUTTON3",   "ID_TEXTCTRL8"};
+  int found = 0;
+  wxString title;
+  when_modal([&](wxDialog* d) {
+    title = named(d, "ID_STATICTEXT1") ? named(d, "ID_STATICTEXT1")->GetLabel() : wxString();
+    for (const char* c : controls) found += named(d, c) != nullptr ? 1 : 0;
+    EXPECT_TRUE(save_screenshot(d, (old_cwd_ / "quilmk_verify_from_menu.png").string(),
+                                wxPoint(50, 50)));
+    click(d, "ID_BUTTON5");
+  });
+  wxCommandEvent open(wxEVT_MENU, paxholdFrame::entry_id(menu_entry::ellip_verify));
+  frame->GetEventHandler()->ProcessEvent(open);
+  EXPECT_EQ(found, 27);
+  EXPECT_EQ(title, "Verify ECCS Signature");
+  EXPECT_EQ(guard_runs, 1) << "the menu's guard";
+  EXPECT_TRUE(weak) << "the window stays open";
   frame->Close();
   settle(weak);
 }

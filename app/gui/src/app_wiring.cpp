@@ -23,6 +23,7 @@
 #include "keys/key_loaders.h"
 #include "keys/load_save_pub.h"
 #include "primitives/seedial.h"
+#include "signing/elliptic_verify.h"
 #include "signing/sign_ellip.h"
 #include "signing/time_verify.h"
 #include "signing/timstamp.h"
@@ -172,6 +173,14 @@ menu_tools program_tools(paxholdFrame& frame, std::function<bool()> check_armed)
     elliptic_encipher dialog(parent, env);
     dialog.ShowModal();
     return 0;
+  };
+  tools[std::size_t(menu_entry::ellip_verify)] = [parent, &ctx, check_armed] {
+    rand_pool_tap tap(ctx.the_pool);
+    keys_env keys = keys_of(ctx, tap);
+    signing::verify_env env{keys, ctx.def_pubkey, ctx.last_docdir, ctx.docpath, check_armed,
+                            nullptr, nullptr, nullptr, {}, {}};
+    elliptic_verify dialog(parent, env, -1);
+    return dialog.ShowModal();
   };
   // The four file operations: each dialog gets the runner, the folders, the
   // guard and the re-login flag; the key managers open from inside them.
