@@ -67,7 +67,7 @@ constexpr const char* inner_split = "final splitting unseccessful\n deciphering 
 constexpr const char* found_it = "found it!!";
 constexpr const char* not_yet = "could not determine filename yet :-0 ";
 constexpr const char* give_up = "could not determine filename?!?\n cannot proceed :-0 ";
-constexpr const char* kept_part = "\nthe deciphered rest was kept as: ";
+constexpr const char* kept_part = "the deciphered rest was kept as: ";
 constexpr const char* unusable_name =
     "Error, stored plain filename is not usable\n exiting without renaming!";
 constexpr const char* restored_ok = "Plainfile restored successfully";
@@ -285,6 +285,27 @@ bool scan_name(const wxString& meta, bool first, std::string& name) {
 }
 
 }  // namespace
+
+int inner_name_search(const wxString& body, const wxString& meta, std::string& name,
+                      std::uint64_t& plain_at) {
+  std::uint64_t start = 0;
+  for (int attempt = 1;; ++attempt) {
+    const std::uint64_t mark = find_mark(body, start);
+    if (mark == npos || !copy_range(body, start, mark, meta)) return -1;
+    start = mark + 2;
+    plain_at = start;
+    if (scan_name(meta, attempt == 1, name)) return 1;
+    throw_msg(text::not_yet, 1);
+    if (attempt >= name_search_attempts) return 0;
+  }
+}
+
+bool usable_stored_name(const std::string& stored, wxString& base) {
+  const std::size_t slash = stored.rfind('/');
+  const std::string last = slash == std::string::npos ? stored : stored.substr(slash + 1);
+  if (!utf8_exact(last, base)) base.clear();
+  return !(base.empty() || base == "." || base == "..");
+}
 
 bool is_block_base_cipher(const wxString& algo) {
   static const char* const names[] = {"Gruvs_4",  "Gruvs_5",  "Gruvs_x2", "Gruvs_x5", "Gruvs_o2",
@@ -548,38 +569,30 @@ ell_decipher::outcome ell_decipher::block_body(const wxString& path, std::uint64
     news_message(text::too_long);
     return failed;
   }
-  std::uint64_t start = 0;
   std::string name;
-  for (int attempt = 1;; ++attempt) {
-    const std::uint64_t mark = find_mark(body.path(), start);
-    if (mark == npos || !copy_range(body.path(), start, mark, meta.path())) {
-      news_message(text::inner_split);
-      return failed;
+  std::uint64_t start = 0;
+  const int found = inner_name_search(body.path(), meta.path(), name, start);
+  if (found < 0) {
+    news_message(text::inner_split);
+    return failed;
+  }
+  if (found == 0) {
+    news_message(text::give_up);
+    // The plain part after the last cut stays for the user to inspect.
+    if (copy_range(body.path(), start, npos, plain.path())) {
+      news_message(text::kept_part + plain.path());
+      plain.release();
     }
-    start = mark + 2;
-    if (scan_name(meta.path(), attempt == 1, name)) break;
-    throw_msg(text::not_yet, 1);
-    if (attempt >= name_search_attempts) {
-      // The plain part after the last cut stays for the user to inspect.
-      if (copy_range(body.path(), start, npos, plain.path())) {
-        news_message(text::give_up + wxString(text::kept_part) + plain.path());
-        plain.release();
-      } else {
-        news_message(text::give_up);
-      }
-      return failed;
-    }
+    return failed;
   }
   meta.discard();
 
   // Only the stored name's last component counts, in the cipher file's
   // folder.
   wxString base;
-  const std::size_t slash = name.rfind('/');
-  const std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
-  if (!utf8_exact(last, base)) base.clear();
+  const bool usable = usable_stored_name(name, base);
   secure_wipe(&name[0], name.size());
-  if (base.empty() || base == "." || base == "..") {
+  if (!usable) {
     throw_msg(text::unusable_name, 5);
     return failed;
   }

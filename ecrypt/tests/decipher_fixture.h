@@ -83,6 +83,7 @@ struct custom_file {
   bool raw_body = false;        // the plain file enciphered without inner head
   std::string inner_name = "restored.txt";
   std::string bx_override;      // replaces Bx's digits
+  std::string raw_inner;        // replaces the whole inner head
 };
 
 // brenic768, ready when the members after it are made.
@@ -261,8 +262,9 @@ public:
     } else {
       std::uint8_t rnd[30];
       EXPECT_TRUE(draw_inner_random(wtap, rnd));
-      const std::string ih =
-          inner_head(rnd, wxString::FromUTF8(c.inner_name.c_str()), 3);
+      const std::string ih = !c.raw_inner.empty()
+                                 ? c.raw_inner
+                                 : inner_head(rnd, wxString::FromUTF8(c.inner_name.c_str()), 3);
       put_text(src.path("ih"), ih);
       EXPECT_TRUE(encipher_hdr_by_algo(wtap, wxString::FromUTF8(out), src.wpath("ih"), plain,
                                        key.data(), int(key.size()), t.rounds, t.depth, t.half,

@@ -519,3 +519,49 @@ TEST_F(decipher_test_case, key_loading_from_the_store) {
   EXPECT_FALSE(dec.load_decipher_key("alice_key"));
   expect_store_intact(store2);
 }
+
+TEST_F(decipher_test_case, name_search_attempts_and_offsets) {
+  const std::string r30(30, 'r');
+  const struct {
+    const char* what;
+    std::string inner;
+    std::string content;
+    const char* lands;
+    bool found_it;
+  } rows[] = {
+      {"after the random bytes", r30 + " fnam: plain.txt   X:", "body", "plain.txt", false},
+      {"at offset 40", std::string(40, 'r') + " fnam: off.txt X:", "body", "off.txt", true},
+      {"mark inside the random bytes", "rrrrrrrrrrX:" + std::string(18, 'q') + " fnam: n2.txt X:",
+       "body", "n2.txt", true},
+      {"no name in 11 cuts", "short X:", "aX:bX:cX:dX:eX:fX:gX:hX:iX:jX:kX:rest", "", false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    custom_file c;
+    c.raw_inner = r.inner;
+    const wxString cipher = write_custom(alice, c, r.content, "ns");
+    const auto before = files();
+    rec.clear();
+    ell_decipher dec(env);
+    const ell_decipher::outcome got = dec.on_do_decipher(cipher, false);
+    EXPECT_EQ(rec.saw("found it!!"), r.found_it) << rec.all();
+    if (*r.lands) {
+      EXPECT_EQ(got, ell_decipher::restored);
+      EXPECT_EQ(get_text(path(r.lands)), r.content);
+      expect_added(before, files(), {r.lands});
+      std::remove(path(r.lands).c_str());
+    } else {
+      EXPECT_EQ(got, ell_decipher::failed);
+      EXPECT_EQ(rec.count("could not determine filename yet :-0 "), 11);
+      EXPECT_TRUE(rec.saw("could not determine filename?!?\n cannot proceed :-0 "));
+      // The rest after the eleventh cut is kept and named.
+      std::vector<std::string> added;
+      for (const auto& e : files())
+        if (!before.count(e.first)) added.push_back(e.first);
+      ASSERT_EQ(added.size(), 1u);
+      EXPECT_EQ(added[0].rfind("s3_", 0), 0u);
+      EXPECT_EQ(get_text(path(added[0])), "kX:rest");
+      EXPECT_TRUE(rec.saw_part(wxString::FromUTF8(added[0].c_str())));
+    }
+  }
+}

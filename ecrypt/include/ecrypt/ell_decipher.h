@@ -55,6 +55,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include <wx/string.h>
 
@@ -131,6 +132,17 @@ private:
   cipher_head head_;
   wxString restored_;
 };
+
+// The name search in a deciphered body: each attempt cuts at the next
+// "X:" into `meta` (an existing work file) and scans it; 1 with the name's
+// bytes and plain_at := where the plain file begins; 0 when 11 attempts
+// found no name (plain_at: the part after the last cut); -1 when an
+// attempt found no "X:" or the cut could not be written.
+int inner_name_search(const wxString& body, const wxString& meta, std::string& name,
+                      std::uint64_t& plain_at);
+// A stored name's last component ("/" and all before it dropped), when it
+// is UTF-8 and neither "", "." nor "..".
+bool usable_stored_name(const std::string& stored, wxString& base);
 
 // The first line of a text field's value.
 wxString first_line(const wxString& text);
