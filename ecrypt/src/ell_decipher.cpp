@@ -333,7 +333,23 @@ wxString block_marker(const wxString& algo) {
 
 wxString first_line(const wxString& text) { return text.BeforeFirst('\n'); }
 
-ell_decipher::ell_decipher(ell_decipher_env& env) : env_(env) {
+bool decipher_steps::block_body(std::uint64_t offset, const wxString& cipher_path,
+                                const wxString& out_path, const std::uint8_t* key, int keylen,
+                                int rounds, int depth, int half, const wxString& name) {
+  return decipher_by_algo2(offset, store_io::local(cipher_path).c_str(),
+                           store_io::local(out_path).c_str(), key, keylen, rounds, depth, half, 1,
+                           name, true);
+}
+
+bool decipher_steps::stream_body(std::uint64_t offset, const wxString& cipher_path,
+                                 wxString& restored, const std::uint8_t* key, int keylen,
+                                 int rounds, int depth, int half, const wxString& name) {
+  return decipher_hdr_file(offset, cipher_path, restored, key, keylen, rounds, depth, half, 1,
+                           name, true);
+}
+
+ell_decipher::ell_decipher(ell_decipher_env& env, decipher_steps* steps)
+    : env_(env), steps_(steps ? steps : &default_steps_) {
   privky_init_dummy(head_.staged_key, env_.enc.cur_domain);
 }
 
@@ -550,9 +566,8 @@ ell_decipher::outcome ell_decipher::block_body(const wxString& path, std::uint64
     titled_message(text::grave_caption, text::body_failed);
     return failed;
   }
-  if (!decipher_by_algo2(offset, store_io::local(path).c_str(), store_io::local(body.path()).c_str(),
-                         key.data(), int(key.size()), triple.rounds, triple.depth, triple.half, 1,
-                         head_.algo_name, true)) {
+  if (!steps_->block_body(offset, path, body.path(), key.data(), int(key.size()), triple.rounds,
+                          triple.depth, triple.half, head_.algo_name)) {
     key.clear();
     titled_message(text::grave_caption, text::body_failed);
     return failed;
@@ -651,9 +666,8 @@ ell_decipher::outcome ell_decipher::stream_body(const wxString& path, bool decap
   secure_bytes key;
   if (!recover_key(key)) return failed;
   wxString restored;
-  const bool ok = decipher_hdr_file(offset, path, restored, key.data(), int(key.size()),
-                                    triple.rounds, triple.depth, triple.half, 1, head_.algo_name,
-                                    true);
+  const bool ok = steps_->stream_body(offset, path, restored, key.data(), int(key.size()),
+                                     triple.rounds, triple.depth, triple.half, head_.algo_name);
   key.clear();
   if (!ok) {
     throw_msg(text::stream_failed, 3);

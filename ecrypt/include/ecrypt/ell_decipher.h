@@ -99,11 +99,25 @@ bool is_counter_stream_base_cipher(const wxString& algo);
 // Yeffg_7_1 ...); empty for a name without one.
 wxString block_marker(const wxString& algo);
 
+// The two contacts with the engine's body readers, so tests and benchmarks
+// can watch or fail them. The defaults call decipher_by_algo2 and
+// decipher_hdr_file.
+class decipher_steps {
+public:
+  virtual ~decipher_steps() = default;
+  virtual bool block_body(std::uint64_t offset, const wxString& cipher_path,
+                          const wxString& out_path, const std::uint8_t* key, int keylen,
+                          int rounds, int depth, int half, const wxString& name);
+  virtual bool stream_body(std::uint64_t offset, const wxString& cipher_path,
+                           wxString& restored, const std::uint8_t* key, int keylen, int rounds,
+                           int depth, int half, const wxString& name);
+};
+
 class ell_decipher {
 public:
   enum outcome { refused, stopped, failed, restored };
 
-  explicit ell_decipher(ell_decipher_env& env);
+  explicit ell_decipher(ell_decipher_env& env, decipher_steps* steps = nullptr);
   ~ell_decipher();
   ell_decipher(const ell_decipher&) = delete;
   ell_decipher& operator=(const ell_decipher&) = delete;
@@ -129,6 +143,8 @@ private:
   void compound_step(const wxString& restored, bool capped, bool stream, bool no_splice);
 
   ell_decipher_env& env_;
+  decipher_steps default_steps_;
+  decipher_steps* steps_;
   cipher_head head_;
   wxString restored_;
 };
