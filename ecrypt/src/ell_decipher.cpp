@@ -163,6 +163,7 @@ bool copy_range(const wxString& src, std::uint64_t from, std::uint64_t to_end,
   if (to_end != npos && to_end < end) end = to_end;
   off_t pos = off_t(from);
   bool kernel = true;
+  std::vector<char> buf;
   while (ok && std::uint64_t(pos) < end) {
     const std::size_t want = std::size_t(std::min<std::uint64_t>(end - std::uint64_t(pos), 1u << 30));
     if (kernel) {
@@ -172,7 +173,7 @@ bool copy_range(const wxString& src, std::uint64_t from, std::uint64_t to_end,
       if (errno == EINTR) continue;
       kernel = false;  // not here (other file systems, old kernels): blocks
     }
-    std::vector<char> buf(1 << 20);
+    if (buf.empty()) buf.resize(1 << 20);
     const ssize_t r = ::pread(in, buf.data(), std::min(want, buf.size()), pos);
     if (r <= 0) {
       ok = r == 0 ? false : errno == EINTR;

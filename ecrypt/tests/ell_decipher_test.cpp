@@ -565,3 +565,13 @@ TEST_F(decipher_test_case, name_search_attempts_and_offsets) {
     }
   }
 }
+
+TEST_F(decipher_test_case, failed_tag_draw_stops_before_any_file) {
+  const wxString cipher = encipher(alice, "Gruvs_ld", false, "t.txt", "x", "ct");
+  const auto before = files();
+  tap.fail_after = 0;
+  ell_decipher dec(env);
+  EXPECT_EQ(dec.on_do_decipher(cipher, false), ell_decipher::stopped);
+  EXPECT_TRUE(rec.saw("Could not draw random numbers!\nAborting."));
+  EXPECT_EQ(files(), before);
+}
