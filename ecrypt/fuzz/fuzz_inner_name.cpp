@@ -1,9 +1,10 @@
 // libFuzzer target: the search for the stored name in a deciphered block
 // body (the inner head's cuts at "X:", the scans of " fnam: %400s " with
 // their offsets) and the rule that keeps only the name's last component.
-// Promises checked: no crash; a found name is 1 to 400 bytes without white
-// space and begins the plain part no later than the body's end; a usable
-// name holds no "/" and is none of "", ".", "..".
+// Promises checked: no crash; a found name is at most 400 bytes without
+// white space (it ends at a zero byte, as the scan's C string does, so it
+// may come out empty) and the plain part begins no later than the body's
+// end; a usable name holds no "/" and is none of "", ".", "..".
 #include <unistd.h>
 
 #include <cstddef>
@@ -56,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int got = inner_name_search(wxString(body), meta.path(), name, plain_at);
   if (got != -1) check(plain_at <= size);
   if (got == 1) {
-    check(!name.empty() && name.size() <= 400);
+    check(name.size() <= 400);
     for (char c : name) check(c != ' ' && c != '\n' && c != '\t' && c != '\r');
     wxString base;
     if (usable_stored_name(name, base)) {
