@@ -328,20 +328,23 @@ TEST_F(decipher_test_case, names_from_inside_stay_in_the_folder) {
 TEST_F(decipher_test_case, three_times_gives_name_then_old_then_the_question) {
   for (const char* algo : {"aes", "chimera"}) {
     SCOPED_TRACE(algo);
-    const wxString cipher = encipher(alice, algo, false, "O", "third", "c3");
-    put_text(path("O"), "first");
+    const wxString cipher = encipher(alice, algo, false, "O", "carried", "c3");
     ell_decipher dec(env);
-    rec.clear();
     EXPECT_EQ(dec.on_do_decipher(cipher, false), ell_decipher::restored);
-    EXPECT_EQ(get_text(path("O")), "third");
-    EXPECT_EQ(get_text(path("O_old")), "first");
-    put_text(path("O"), "second");
+    EXPECT_EQ(get_text(path("O")), "carried");
+    EXPECT_FALSE(exists(path("O_old")));
+    put_text(path("O"), "edited");
+    EXPECT_EQ(dec.on_do_decipher(cipher, false), ell_decipher::restored);
+    EXPECT_EQ(get_text(path("O")), "carried");
+    EXPECT_EQ(get_text(path("O_old")), "edited");
+    EXPECT_TRUE(rec.questions().empty());
     rec.yes_no = {0};
     const auto before = files();
     EXPECT_EQ(dec.on_do_decipher(cipher, false), ell_decipher::failed);
     EXPECT_EQ(rec.questions().size(), 1u);
     EXPECT_TRUE(rec.saw("Deciphering aborted,\nno file was replaced."));
     EXPECT_EQ(files(), before);
+    rec.clear();
     std::remove(path("O").c_str());
     std::remove(path("O_old").c_str());
   }
