@@ -6,8 +6,9 @@
 // gpg's defaults and with --compress-algo none) in a throw-away GNUPGHOME.
 // Both restored files are checked with sha256sum outside the timing.
 // Prints MB/s (10^6 bytes of plain file per second), the ratio to gpg
-// (above 1 is faster), the share of our time outside the engine's body
-// call (decipher_by_algo2 / decipher_hdr_file) and the peak resident
+// (above 1 is faster), the time outside the engine's body call
+// (decipher_by_algo2 / decipher_hdr_file) as a share of the whole and of
+// that call, and the peak resident
 // memory after the 16 MiB and after the 64 MiB rows.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -342,14 +343,15 @@ int main(int argc, char** argv) {
       if (n.rfind(prefix + "/iterations", 0) == 0) return rep.mb_per_s[n];
     return 0;
   };
-  std::printf("\ndecipher                   MB/s   vs gpg   vs gpg (no compress)   outside engine %%\n");
+  std::printf("\ndecipher                   MB/s   vs gpg   vs gpg (no compress)   outside engine %% of total / of engine\n");
   for (const ours_case& c : cases) {
     const double v = find(c.name);
     const double g = find(c.peer);
     const double gn = find(std::string(c.peer) + "/no-compress");
     const row_result& r = ours_results[c.name];
-    std::printf("%-22s %10.1f %8.3f %8.3f %22.1f\n", c.name, v, g > 0 ? v / g : 0.0,
-                gn > 0 ? v / gn : 0.0, r.total > 0 ? 100.0 * (r.total - r.engine) / r.total : 0.0);
+    std::printf("%-22s %10.1f %8.3f %8.3f %22.1f %10.1f\n", c.name, v, g > 0 ? v / g : 0.0,
+                gn > 0 ? v / gn : 0.0, r.total > 0 ? 100.0 * (r.total - r.engine) / r.total : 0.0,
+                r.engine > 0 ? 100.0 * (r.total - r.engine) / r.engine : 0.0);
   }
   for (const char* p : {"gpg/16MiB", "gpg/16MiB/no-compress", "gpg/64MiB",
                         "gpg/64MiB/no-compress"})

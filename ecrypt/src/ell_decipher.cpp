@@ -144,8 +144,8 @@ std::uint64_t find_mark(const wxString& path, std::uint64_t from) {
   }
 }
 
-// to := the bytes [from, to_end) of `src` (to_end npos: its end). Kernel
-// copy where it works, else blocks.
+// dst := the bytes [from, to_end) of `src` (to_end npos: its end), in
+// blocks of at most 1 MiB.
 bool copy_range(const wxString& src, std::uint64_t from, std::uint64_t to_end,
                 const wxString& dst) {
   const std::string s = store_io::local(src), d = store_io::local(dst);
@@ -161,24 +161,15 @@ bool copy_range(const wxString& src, std::uint64_t from, std::uint64_t to_end,
   bool ok = ::fstat(in, &st) == 0;
   std::uint64_t end = ok ? std::uint64_t(st.st_size) : 0;
   if (to_end != npos && to_end < end) end = to_end;
-  off_t pos = off_t(from);
-  bool kernel = true;
-  std::vector<char> buf;
-  while (ok && std::uint64_t(pos) < end) {
-    const std::size_t want = std::size_t(std::min<std::uint64_t>(end - std::uint64_t(pos), 1u << 30));
-    if (kernel) {
-      const ssize_t n = ::copy_file_range(in, &pos, out, nullptr, want, 0);
-      if (n > 0) continue;
-      if (n == 0) break;
-      if (errno == EINTR) continue;
-      kernel = false;  // not here (other file systems, old kernels): blocks
-    }
-    if (buf.empty()) buf.resize(1 << 20);
-    const ssize_t r = ::pread(in, buf.data(), std::min(want, buf.size()), pos);
+  std::uint64_t pos = from;
+  std::vector<char> buf(end > pos ? std::size_t(std::min<std::uint64_t>(end - pos, 1u << 20)) : 1);
+  while (ok && pos < end) {
+    const std::size_t want = std::size_t(std::min<std::uint64_t>(end - pos, buf.size()));
+    const ssize_t r = ::pread(in, buf.data(), want, off_t(pos));
+    if (r < 0 && errno == EINTR) continue;
     if (r <= 0) {
-      ok = r == 0 ? false : errno == EINTR;
-      if (r == 0) break;
-      continue;
+      ok = false;
+      break;
     }
     ssize_t done = 0;
     while (ok && done < r) {
@@ -187,11 +178,47 @@ bool copy_range(const wxString& src, std::uint64_t from, std::uint64_t to_end,
       ok = w > 0;
       if (ok) done += w;
     }
-    pos += r;
+    pos += std::uint64_t(r);
   }
-  ok = ok && std::uint64_t(pos) >= end;
   ok = (::close(out) == 0) && ok;
   ::close(in);
+  return ok;
+}
+
+// Drops the first `from` bytes of the file in place: the rest is moved to
+// the front in blocks and the file cut to its new length. The plain part
+// of a deciphered body becomes a file of its own this way without a second
+// copy of it or the removal of a large file.
+bool drop_front(const wxString& path, std::uint64_t from) {
+  const std::string p = store_io::local(path);
+  if (p.empty()) return false;
+  const int fd = ::open(p.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0 && std::uint64_t(st.st_size) >= from;
+  const std::uint64_t size = ok ? std::uint64_t(st.st_size) : 0;
+  std::vector<char> buf;
+  if (ok && from > 0 && size > from) buf.resize(std::size_t(std::min<std::uint64_t>(size - from, 1u << 22)));
+  std::uint64_t done = 0;
+  while (ok && from > 0 && from + done < size) {
+    const ssize_t r = ::pread(fd, buf.data(), buf.size(), off_t(from + done));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) {
+      ok = false;
+      break;
+    }
+    ssize_t w_done = 0;
+    while (ok && w_done < r) {
+      const ssize_t w = ::pwrite(fd, buf.data() + w_done, std::size_t(r - w_done),
+                                 off_t(done + std::uint64_t(w_done)));
+      if (w < 0 && errno == EINTR) continue;
+      ok = w > 0;
+      if (ok) w_done += w;
+    }
+    done += std::uint64_t(r);
+  }
+  if (ok && from > 0) ok = ::ftruncate(fd, off_t(size - from)) == 0;
+  ok = (::close(fd) == 0) && ok;
   return ok;
 }
 
@@ -562,12 +589,17 @@ ell_decipher::outcome ell_decipher::block_body(const wxString& path, std::uint64
 
   cipher_triple triple;
   caller_triple(head_.algo_name, cipher_caller::locking, triple);
-  store_io::work_file body, meta, plain;
-  if (!body.create(folder, "sb_" + tag + (capped ? "" : ".ciph"))) {
+  // The engine's output, the inner head and the plain part live in a
+  // private work folder beside the cipher file; it goes with everything in
+  // it on every way out.
+  store_io::work_folder work;
+  if (!work.create_beside(path)) {
     titled_message(text::grave_caption, text::body_failed);
     return failed;
   }
-  if (!steps_->block_body(offset, path, body.path(), key.data(), int(key.size()), triple.rounds,
+  const wxString body = work.file("sb_" + tag + (capped ? "" : ".ciph"));
+  const wxString meta = work.file("metainfo" + tag);
+  if (!steps_->block_body(offset, path, body, key.data(), int(key.size()), triple.rounds,
                           triple.depth, triple.half, head_.algo_name)) {
     key.clear();
     titled_message(text::grave_caption, text::body_failed);
@@ -577,17 +609,17 @@ ell_decipher::outcome ell_decipher::block_body(const wxString& path, std::uint64
 
   // The inner head: each attempt cuts at the next "X:" (the first skips
   // the 30 random bytes); the cut's head goes into the "metainfo" file.
-  if (!meta.create(folder, "metainfo" + tag) || !plain.create(folder, "s3_" + tag)) {
-    news_message(text::inner_split);
+  if (meta.length() > inner_head_path_max) {
+    news_message(text::too_long);
     return failed;
   }
-  if (meta.path().length() > inner_head_path_max) {
-    news_message(text::too_long);
+  if (!store_io::reserve(meta)) {
+    news_message(text::inner_split);
     return failed;
   }
   std::string name;
   std::uint64_t start = 0;
-  const int found = inner_name_search(body.path(), meta.path(), name, start);
+  const int found = inner_name_search(body, meta, name, start);
   if (found < 0) {
     news_message(text::inner_split);
     return failed;
@@ -595,14 +627,14 @@ ell_decipher::outcome ell_decipher::block_body(const wxString& path, std::uint64
   if (found == 0) {
     news_message(text::give_up);
     // The plain part after the last cut stays for the user to inspect.
-    if (copy_range(body.path(), start, npos, plain.path())) {
-      news_message(text::kept_part + plain.path());
-      plain.release();
+    store_io::work_file kept;
+    if (drop_front(body, start) && kept.create(folder, "s3_" + tag) &&
+        store_io::rename(body, kept.path())) {
+      news_message(text::kept_part + kept.path());
+      kept.release();
     }
     return failed;
   }
-  meta.discard();
-
   // Only the stored name's last component counts, in the cipher file's
   // folder.
   wxString base;
@@ -613,18 +645,17 @@ ell_decipher::outcome ell_decipher::block_body(const wxString& path, std::uint64
     return failed;
   }
   const wxString target = (folder == "/" ? wxString() : folder) + "/" + base;
-  if (!copy_range(body.path(), start, npos, plain.path())) {
+  // The deciphered body becomes the plain part.
+  if (!drop_front(body, start)) {
     news_message(text::rename_failed);
     return failed;
   }
-  body.discard();
   const bool both_taken = store_io::exists(target) && store_io::exists(target + "_old");
-  if (!place_keeping_old(store_io::local(plain.path()), store_io::local(target))) {
+  if (!place_keeping_old(store_io::local(body), store_io::local(target))) {
     // A refused replacement has said so already.
     if (!both_taken || !store_io::exists(target + "_old")) news_message(text::rename_failed);
     return failed;
   }
-  plain.release();
   throw_msg(text::restored_ok, 2);
   restored_ = target;
   compound_step(target, capped, false, no_splice);

@@ -47,10 +47,13 @@
 //   names through decipher_hdr_file, any other refused.
 //
 // Before every d^-1·B the point is checked on the domain actually used:
-// coordinates below p, on the curve, not at infinity. Work files are
-// exclusive store_io::work_files beside the cipher file, named from the
-// drawn tag, removed on every path (except the plain part after a failed
-// name search, which is kept and named). The cipher file is only read.
+// coordinates below p, on the curve, not at infinity. The block path's
+// work files (the deciphered body, "metainfo", named from the drawn tag)
+// lie in a private store_io::work_folder beside the cipher file, which
+// goes on every path; the deciphered body itself becomes the plain part
+// (its inner head dropped in place) and takes the stored name. Only the
+// plain part after a failed name search stays, as the exclusive work file
+// "s3_" + tag, named in the message. The cipher file is only read.
 #pragma once
 
 #include <cstdint>
