@@ -177,6 +177,7 @@ void ours(benchmark::State& st, const char* name, const char* algo, std::uint64_
   ell_decipher_env env{enc, store, key, def_privkey, {}};
   timed_steps steps;
   double total = 0;
+  ::sync();  // the set-up's writes are not ours to wait for
   const std::string restored = folder + "/" + fs::path(plain).filename().string();
   for (auto _ : st) {
     ell_decipher dec(env, &steps);
@@ -187,6 +188,7 @@ void ours(benchmark::State& st, const char* name, const char* algo, std::uint64_
     if (got != ell_decipher::restored || sha256_of(restored) != want)
       st.SkipWithError("restored file differs");
     fs::remove(restored);
+    ::sync();
     st.ResumeTiming();
   }
   fs::remove_all(folder);
@@ -266,11 +268,13 @@ void peer_gpg(benchmark::State& st, std::uint64_t bytes, bool compress) {
     st.SkipWithError("gpg --symmetric failed");
     return;
   }
+  ::sync();
   for (auto _ : st) {
     if (!run_gpg(home.path, dec)) st.SkipWithError("gpg --decrypt failed");
     st.PauseTiming();
     if (sha256_of(back) != want) st.SkipWithError("gpg restored another file");
     fs::remove(back);
+    ::sync();
     st.ResumeTiming();
   }
   fs::remove(plain);
@@ -324,7 +328,7 @@ int main(int argc, char** argv) {
                {"ours/W_ryo_9h/64MiB", "W_ryo_9h", 64 * MiB, "gpg/64MiB"}};
   for (const ours_case& c : cases)
     benchmark::RegisterBenchmark(c.name, ours, c.name, c.algo, c.bytes)
-        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
   for (std::uint64_t mib : {16, 64}) {
     const std::string n = "gpg/" + std::to_string(mib) + "MiB";
     benchmark::RegisterBenchmark(n.c_str(), peer_gpg, mib * MiB, true)
