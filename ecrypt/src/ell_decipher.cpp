@@ -294,10 +294,11 @@ struct named_part {
 };
 
 // The name in the inner head held by `meta`: attempt 1 skips the 30
-// random bytes; a miss tries the offsets 10 to 99.
-bool scan_name(const wxString& meta, bool first, std::string& name) {
+// random bytes; a miss tries the offsets 10 to 99. 1 found, 0 not, -1
+// when the inner head cannot be opened (it is then not read).
+int scan_name(const wxString& meta, bool first, std::string& name) {
   ecc_io::c_file f = ecc_io::open_file(meta, "r");
-  if (!f) return false;
+  if (!f) return -1;
   ecc_io::field_scan scan(" fnam: ", hdr_stored_name_max, " ");
   if (first)
     for (int i = 0; i < hdr_random_prefix_bytes; ++i) std::fgetc(f.get());
@@ -309,7 +310,7 @@ bool scan_name(const wxString& meta, bool first, std::string& name) {
     if (got) throw_msg(text::found_it, 3);
   }
   if (got) name = scan.value();
-  return got;
+  return got ? 1 : 0;
 }
 
 }  // namespace
@@ -322,7 +323,8 @@ int inner_name_search(const wxString& body, const wxString& meta, std::string& n
     if (mark == npos || !copy_range(body, start, mark, meta)) return -1;
     start = mark + 2;
     plain_at = start;
-    if (scan_name(meta, attempt == 1, name)) return 1;
+    const int scanned = scan_name(meta, attempt == 1, name);
+    if (scanned != 0) return scanned;
     throw_msg(text::not_yet, 1);
     if (attempt >= name_search_attempts) return 0;
   }

@@ -156,7 +156,7 @@ private:
 // "X:" into `meta` (an existing work file) and scans it; 1 with the name's
 // bytes and plain_at := where the plain file begins; 0 when 11 attempts
 // found no name (plain_at: the part after the last cut); -1 when an
-// attempt found no "X:" or the cut could not be written.
+// attempt found no "X:", or the cut could not be written or opened.
 int inner_name_search(const wxString& body, const wxString& meta, std::string& name,
                       std::uint64_t& plain_at);
 // A stored name's last component ("/" and all before it dropped), when it
