@@ -1,6 +1,6 @@
 // Fixtures of the decipher tests: own keys on their domains stored in a
 // locked key store, cipher files written by the encipher action or put
-// together from the format's pieces (any header, inner head or body), and
+// together from the format's building blocks (any header, inner head or body), and
 // the decipher objects over them with a scripted cap question.
 #pragma once
 
@@ -218,7 +218,7 @@ public:
     return wpath(out_name);
   }
 
-  // A cipher file put together from the format's pieces.
+  // A cipher file put together from the format's building blocks.
   wxString write_custom(own_key& k, const custom_file& c, const std::string& content,
                         const std::string& out_name) {
     ell_domain dom;
