@@ -21,16 +21,33 @@ constexpr int kSha256Bits = 256;
 constexpr int kSha512Bits = 512;
 constexpr int kJhBits = 512;
 
-const char* const kMidNames[] = {"Gruvs_x2", "Gruvs_o2"};
-const char* const kLongNames[] = {"Gruvs_x5", "Gruvs_o5", "Gruvs_l",  "Gruvs_lx",
-                                  "Gruvs_lx3", "Gruvs_lc", "Gruvs_ld", "Gruvs_lb",
-                                  "Gruvs_b",  "Gruvs_c",  "Gruvs_d"};
+// The names the signing and verifying routines serve, in the order they are
+// tried (first match wins), with the routine each one runs.
+enum class digest_kind : std::uint8_t {
+  yeffg, sha256, sha512, jh, gruvs_3, gruvs_4, gruvs_5, lonu_mid, lonu_long, skein
+};
+struct digest_row {
+  const char* name;
+  digest_kind kind;
+};
+const digest_row kDigestTable[] = {
+    {"Yeffg_7_1", digest_kind::yeffg},      {"sha2", digest_kind::sha256},
+    {"sha4", digest_kind::sha512},          {"JH", digest_kind::jh},
+    {"Gruvs_3", digest_kind::gruvs_3},      {"Gruvs_4", digest_kind::gruvs_4},
+    {"Gruvs_5", digest_kind::gruvs_5},      {"Gruvs_x2", digest_kind::lonu_mid},
+    {"Gruvs_o2", digest_kind::lonu_mid},    {"Gruvs_x5", digest_kind::lonu_long},
+    {"Gruvs_o5", digest_kind::lonu_long},   {"Gruvs_l", digest_kind::lonu_long},
+    {"Gruvs_lx", digest_kind::lonu_long},   {"Gruvs_lx3", digest_kind::lonu_long},
+    {"Gruvs_lc", digest_kind::lonu_long},   {"Gruvs_ld", digest_kind::lonu_long},
+    {"Gruvs_lb", digest_kind::lonu_long},   {"Gruvs_b", digest_kind::lonu_long},
+    {"Gruvs_c", digest_kind::lonu_long},    {"Gruvs_d", digest_kind::lonu_long},
+    {"skein", digest_kind::skein},
+};
 
-template <std::size_t N>
-bool listed(const wxString& name, const char* const (&names)[N]) {
-  for (const char* n : names)
-    if (name == n) return true;
-  return false;
+const digest_row* find_digest(const wxString& name) {
+  for (const digest_row& row : kDigestTable)
+    if (name == row.name) return &row;
+  return nullptr;
 }
 
 digest_status status_of(bool ok) { return ok ? digest_status::ok : digest_status::failed; }
@@ -39,18 +56,26 @@ digest_status status_of(bool ok) { return ok ? digest_status::ok : digest_status
 
 digest_status digest_by_name(longnumber& h, const wxString& file, const wxString& name,
                              bool fixed, bool progress) {
-  if (name == "Yeffg_7_1") return status_of(hash_file_yeffg_7_1(h, file, kShortGruvsBytes, fixed, 0));
-  if (name == "sha2") return status_of(sha_hash_file(h, file, kSha256Bits, fixed, 0) != 0);
-  if (name == "sha4") return status_of(sha_hash_file(h, file, kSha512Bits, fixed, 0) != 0);
-  if (name == "JH") return status_of(jh_hash_file(h, file, kJhBits, fixed, 0) != 0);
-  if (name == "Gruvs_3") return status_of(hash_file_gruvs_3(h, file, kShortGruvsBytes, fixed, 0));
-  if (name == "Gruvs_4") return status_of(hash_file_gruvs_4(h, file, kMidGruvsBytes, fixed, 0));
-  if (name == "Gruvs_5") return status_of(hash_file_gruvs_5(h, file, kMidGruvsBytes, progress, 0));
-  if (listed(name, kMidNames))
-    return status_of(get_lonu_hash(h, file, kMidGruvsBytes, name, fixed, 0));
-  if (listed(name, kLongNames))
-    return status_of(get_lonu_hash(h, file, kLongGruvsBytes, name, progress, 0));
-  if (name == "skein") return status_of(get_lonu_hash_skein(h, file, fixed, 0) != 0);
+  const digest_row* row = find_digest(name);
+  if (row == nullptr) return digest_status::unknown;
+  switch (row->kind) {
+    case digest_kind::yeffg:
+      return status_of(hash_file_yeffg_7_1(h, file, kShortGruvsBytes, fixed, 0));
+    case digest_kind::sha256: return status_of(sha_hash_file(h, file, kSha256Bits, fixed, 0) != 0);
+    case digest_kind::sha512: return status_of(sha_hash_file(h, file, kSha512Bits, fixed, 0) != 0);
+    case digest_kind::jh: return status_of(jh_hash_file(h, file, kJhBits, fixed, 0) != 0);
+    case digest_kind::gruvs_3:
+      return status_of(hash_file_gruvs_3(h, file, kShortGruvsBytes, fixed, 0));
+    case digest_kind::gruvs_4:
+      return status_of(hash_file_gruvs_4(h, file, kMidGruvsBytes, fixed, 0));
+    case digest_kind::gruvs_5:
+      return status_of(hash_file_gruvs_5(h, file, kMidGruvsBytes, progress, 0));
+    case digest_kind::lonu_mid:
+      return status_of(get_lonu_hash(h, file, kMidGruvsBytes, name, fixed, 0));
+    case digest_kind::lonu_long:
+      return status_of(get_lonu_hash(h, file, kLongGruvsBytes, name, progress, 0));
+    case digest_kind::skein: return status_of(get_lonu_hash_skein(h, file, fixed, 0) != 0);
+  }
   return digest_status::unknown;
 }
 
@@ -98,3 +123,7 @@ bool sign_with_k(longnumber& r, longnumber& s, longnumber& h, const longnumber& 
 }
 
 }  // namespace ecdsa_internal
+
+bool ecdsa_hash_known(const wxString& name) {
+  return ecdsa_internal::find_digest(name) != nullptr;
+}

@@ -156,6 +156,20 @@ TEST_F(Ecdsa, DigestLengthsFollowTheTable) {
             ecdsa_internal::digest_status::unknown);
 }
 
+// The names a reader of signatures accepts without a warning are exactly
+// the names the digest table hashes (case and blanks count).
+TEST(EcdsaHashKnown, AgreesWithTheDigestTable) {
+  const char* const served[] = {"Yeffg_7_1", "sha2",     "sha4",     "JH",       "Gruvs_3",
+                                "Gruvs_4",   "Gruvs_5",  "Gruvs_x2", "Gruvs_o2", "Gruvs_x5",
+                                "Gruvs_o5",  "Gruvs_l",  "Gruvs_lx", "Gruvs_lx3", "Gruvs_lc",
+                                "Gruvs_ld",  "Gruvs_lb", "Gruvs_b",  "Gruvs_c",  "Gruvs_d",
+                                "skein"};
+  for (const char* name : served) EXPECT_TRUE(ecdsa_hash_known(name)) << name;
+  for (const char* name : {"", "SHA2", "sha256", "jh", "Gruvs_ls", "Gruvs_lx3 ", "Yeffg_7",
+                           "Skein", "md5"})
+    EXPECT_FALSE(ecdsa_hash_known(name)) << name;
+}
+
 TEST_F(Ecdsa, GruvsLWarnsInVerifyAndStillGivesTheTrueVerdict) {
   ell_domain dom;
   key_pair key;

@@ -55,6 +55,11 @@ constexpr std::size_t kEcdsaWordMaxChars = 100;
 // Ephemeral keys below this draw the small-key alert (signing goes on).
 constexpr std::uint32_t kEcdsaSmallKeyBound = 257;
 
+// True exactly for the hash names above: those the signing routines hash
+// with as named and verification accepts. The tools that read a signature
+// warn about any other name from this one table.
+bool ecdsa_hash_known(const wxString& name);
+
 // ---- Signing ------------------------------------------------------------------
 // Signs `file` under the private scalar d on `domain`: (r, s), 0 on success.
 // hash_name: in and out (an unknown name becomes "Yeffg_7_1").
