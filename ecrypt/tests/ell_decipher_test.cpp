@@ -9,6 +9,8 @@
 #include "decipher_fixture.h"
 #include "ecc/ecdsa.h"
 #include "ecrypt/compound.h"
+#include "ecc/scan_io.h"
+#include "signing/signature_text.h"
 #include "testsupport/test_pool.h"
 
 using namespace decipher_test;
@@ -358,22 +360,20 @@ TEST_F(decipher_test_case, compound_becomes_document_and_signature) {
   longnumber r(40), s(40);
   wxString hash = "sha4";
   ASSERT_EQ(ell_sign_file(doc_path, cur, alice.d, r, s, hash, 0, 1, nullptr, sign_pool.get()), 0);
-  const std::string sig = "Domnam: " + cur.name.ToStdString() + "\n r: " + hex_of(r) +
-                          "\n s: " + hex_of(s) + "\nHash: " + hash.ToStdString();
+  std::string sig;
+  ASSERT_TRUE(signing::signature_text(cur.name, r, s, hash, sig));
   seeded_tap ctap(8);
   ASSERT_TRUE(write_compound(ctap, wxString::FromUTF8(sig.c_str()), doc_path, src.wpath("doc.txt.sf")));
   const std::string compound = get_text(src.path("doc.txt.sf"));
 
+  // The signature verifier's reader, then ECDSA with the signer's point.
   auto verify = [&](const std::string& sig_file) {
+    ecc_io::c_file f = ecc_io::open_file(wxString::FromUTF8(sig_file.c_str()), "r");
+    if (!f) return false;
+    const signing::signature_read got = signing::read_signature(f.get(), signing::kVerifierWidths);
     longnumber rr(40), ss(40);
-    const std::string t = get_text(sig_file);
-    const auto field = [&](const std::string& label) {
-      const std::size_t at = t.find(label) + label.size();
-      return t.substr(at, t.find_first_of(" \n", at) - at);
-    };
-    rr.from_hex(wxString(field("\n r: ")));
-    ss.from_hex(wxString(field("\n s: ")));
-    return ell_verify_file(wpath("doc.txt"), cur, alice.pub.Q, rr, ss, "sha4", 0);
+    if (!got.ok() || !got.numbers(rr, ss) || got.domain_name() != cur.name) return false;
+    return ell_verify_file(wpath("doc.txt"), cur, alice.pub.Q, rr, ss, got.hash_name(), 0);
   };
   const struct {
     const char* algo;
@@ -391,6 +391,7 @@ TEST_F(decipher_test_case, compound_becomes_document_and_signature) {
     EXPECT_TRUE(verify(path("doc.txt.ecsg")));
     std::string st = get_text(path("doc.txt.ecsg"));
     while (!st.empty() && st.back() == ' ') st.pop_back();
+    ASSERT_GE(st.size(), std::string(row.sig_ends).size());
     EXPECT_EQ(st.substr(st.size() - std::string(row.sig_ends).size()), row.sig_ends);
     expect_added(before, files(), {"doc.txt", "doc.txt.ecsg"});
     EXPECT_EQ(def_privkey, "alice_key");
