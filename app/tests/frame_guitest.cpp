@@ -176,7 +176,8 @@ TEST_F(MainWindow, StartsShowsItsMenuAndQuitsWritingSettingsAndPool) {
                          it.entry == menu_entry::gpg_encrypt ||
                          it.entry == menu_entry::gpg_decrypt ||
                          it.entry == menu_entry::make_timestamp ||
-                         it.entry == menu_entry::check_timestamp;
+                         it.entry == menu_entry::check_timestamp ||
+                         it.entry == menu_entry::ellip_decrypt;
       EXPECT_EQ(frame->controller().is_wired(it.entry), wired) << it.label;
       EXPECT_EQ(frame->item(it.entry)->IsEnabled(), wired && !is_gpg_operation(it.entry))
           << it.label;

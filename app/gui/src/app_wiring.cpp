@@ -11,6 +11,7 @@
 #include "ecc/domain_list.h"
 #include "ecc/domain_selector.h"
 #include "ecc/get_prime.h"
+#include "ecrypt/deciph_dialog.h"
 #include "ecrypt/elliptic_encipher.h"
 #include "engine/pool_tap.h"
 #include "gnupg/gnupg_select.h"
@@ -164,6 +165,25 @@ menu_tools program_tools(paxholdFrame& frame, std::function<bool()> check_armed)
     keys_env env = keys_of(ctx, tap);
     Del_imp_priv dialog(parent, env, check_armed);
     return dialog.ShowModal();
+  };
+  tools[std::size_t(menu_entry::ellip_decrypt)] = [parent, &ctx, check_armed] {
+    rand_pool_tap tap(ctx.the_pool);
+    store_env store{ctx.secrets_dir, ctx.login, tap};
+    deciph_dialog_env env{ell_encipher_env{ctx.cur_domain, ctx.dom_portfolio, tap, check_armed, {}},
+                          store,
+                          ctx.cur_privkey,
+                          ctx.def_privkey,
+                          ctx.last_cipdir,
+                          ctx.cryptpath,
+                          [&ctx, &tap, check_armed](wxWindow* owner) {
+                            keys_env keys = keys_of(ctx, tap);
+                            ellky_load1 chooser(owner, keys, check_armed, -1);
+                            chooser.ShowModal();
+                          },
+                          {}};
+    deciph_dialog dialog(parent, env, -1);
+    dialog.ShowModal();
+    return 0;
   };
   tools[std::size_t(menu_entry::ellip_encrypt)] = [parent, &ctx, check_armed] {
     rand_pool_tap tap(ctx.the_pool);
