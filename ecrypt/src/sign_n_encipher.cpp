@@ -103,6 +103,16 @@ bool draw_number(pool_tap& pool, std::uint8_t* out, int n) {
   return true;
 }
 
+// The header file is still there when the output takes its name: when the
+// output would be that very name (free until the work file took it), the
+// work file moves to another name, or removing it would remove the output.
+bool apart_from(store_io::work_file& wf, const wxString& folder, const wxString& stem,
+                const wxString& output) {
+  if (!same_file(output, wf.path())) return true;
+  store_io::work_file first = std::move(wf);
+  return wf.create(folder, stem);  // the stem is taken: a unique suffix
+}
+
 void step_failed(const char* text) { throw_msg(tr(text), st::step_failed_seconds); }
 
 // The capped header: [salt] primer header^stream, keyed from the
@@ -398,6 +408,7 @@ sign_n_encipher::outcome sign_n_encipher::run(const sign_n_encipher_request& req
     front = header;
   }
   if (!header_file.create(folder, header_stem) ||
+      !apart_from(header_file, folder, header_stem, req.output) ||
       !steps_->write(header_file.path(), front.data(), front.size())) {
     step_failed(st::header_failed);
     return failed;

@@ -525,3 +525,15 @@ TEST_F(sign_n_encipher_test, a_long_word_is_cut_with_the_alert_and_a_bare_name_w
   r.to_hex(rh, false);
   EXPECT_NE(got.signature.find(" r: " + rh.ToStdString() + "\n"), std::string::npos);
 }
+
+TEST_F(sign_n_encipher_test, an_output_named_like_a_work_file_is_kept) {
+  put(path("plain file.txt"), "document");
+  sign_n_encipher_request q = request();
+  q.output = wpath("s2");
+  ASSERT_EQ(run(q), sign_n_encipher::enciphered) << all();
+  EXPECT_EQ(listing(), (std::vector<std::string>{"plain file.txt", "s2"}));
+  std::filesystem::rename(path("s2"), path("out.ec"));
+  const read_result r = read(bob, wxString(), alice);
+  EXPECT_EQ(text_of(r.document), "document");
+  EXPECT_TRUE(r.verified);
+}
