@@ -186,6 +186,18 @@ TEST_F(sne_dialog, browse_proposes_a_name_even_when_cancelled) {
             std::nullopt);
   EXPECT_EQ(asked, "/home/u");
   EXPECT_TRUE(f.output.StartsWith("//"));
+  // A refusing guard closes the dialog before the selector opens.
+  armed = false;
+  const sne_fields kept = f;
+  int opened_selector = 0;
+  EXPECT_EQ(l->on_select_file(f, [&](const wxString&) {
+    ++opened_selector;
+    return wxString("/x");
+  }),
+            enciph_n_authent_logic::close_code);
+  EXPECT_EQ(opened_selector, 0);
+  EXPECT_EQ(f.file, kept.file);
+  EXPECT_EQ(f.output, kept.output);
 }
 
 TEST_F(sne_dialog, output_folder_keeps_the_bare_name) {
