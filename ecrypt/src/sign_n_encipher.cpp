@@ -19,7 +19,6 @@
 #include "engine/cipher_dispatch.h"
 #include "engine/cipher_table.h"
 #include "engine/file_hash.h"
-#include "engine/file_join.h"
 #include "engine/gruvfish_file.h"
 #include "engine/hdr_stream.h"
 #include "engine/stream_cnt.h"
@@ -172,25 +171,6 @@ wxString sne_cipher_name(int index) {
 const char* sne_cipher_marker(int index) {
   if (index < 0 || index >= sne_cipher_count) return nullptr;
   return cipher_rows[index].marker;
-}
-
-bool ecipher_steps::join_ex(pool_tap& pool, const wxString& pilot, const wxString& trailing,
-                            const wxString& output, const wxString& text, std::uint64_t count) {
-  return join_files_ex(pool, pilot, trailing, output, text, count);
-}
-
-bool ecipher_steps::join(const wxString& pilot, const wxString& trailing,
-                         const wxString& output) {
-  return join_files(pilot, trailing, output);
-}
-
-bool ecipher_steps::lock(pool_tap& pool, const wxString& path, longnumber& key,
-                         const wxString& name, bool progress) {
-  return lock_file(pool, path, key, name, progress);
-}
-
-bool ecipher_steps::write(const wxString& path, const void* data, std::size_t n) {
-  return store_io::write_bytes(path, data, n, false);
 }
 
 sign_n_encipher::sign_n_encipher(sign_n_encipher_env& env, ecipher_steps* steps)
