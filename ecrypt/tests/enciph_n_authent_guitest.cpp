@@ -110,11 +110,17 @@ TEST_F(SneDialog, ControlsChoicesDropAndScreenshot) {
   for (const control& c : rows) {
     wxWindow* win = named(&dialog, c.name);
     ASSERT_NE(win, nullptr) << c.name;
-    if (c.label) EXPECT_EQ(win->GetLabel(), wxString::FromUTF8(c.label)) << c.name;
+    if (c.label) {
+      EXPECT_EQ(win->GetLabel(), wxString::FromUTF8(c.label)) << c.name;
+    }
     EXPECT_EQ(win->GetFont().GetPointSize(), c.points) << c.name;
     EXPECT_EQ(win->GetFont().GetFamily(), wxFONTFAMILY_SWISS) << c.name;
-    if (c.size != wxDefaultSize) EXPECT_EQ(win->GetSize(), c.size) << c.name;
-    if (c.colour.IsOk()) EXPECT_EQ(win->GetBackgroundColour(), c.colour) << c.name;
+    if (c.size != wxDefaultSize) {
+      EXPECT_EQ(win->GetSize(), c.size) << c.name;
+    }
+    if (c.colour.IsOk()) {
+      EXPECT_EQ(win->GetBackgroundColour(), c.colour) << c.name;
+    }
   }
   EXPECT_EQ(named(&dialog, "ID_STATICTEXT1")->GetForegroundColour(), wxColour(20, 99, 187));
   EXPECT_EQ(dialog.GetSizer()->GetItemCount(), 24u);
