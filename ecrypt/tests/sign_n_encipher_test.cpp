@@ -537,3 +537,38 @@ TEST_F(sign_n_encipher_test, an_output_named_like_a_work_file_is_kept) {
   EXPECT_EQ(text_of(r.document), "document");
   EXPECT_TRUE(r.verified);
 }
+
+// Whole signed cipher files from a fixed pool and a deterministic
+// signature, frozen: a changed byte of header, cap, inner head, compound or
+// body breaks files other installations read. (QK_FREEZE_GOLDEN=1 writes
+// them anew after a deliberate format change.)
+TEST_F(sign_n_encipher_test, golden_files_from_a_seeded_pool) {
+  const struct {
+    const char* file;
+    int hash, cipher;
+    const char* cap;
+  } rows[] = {
+      {"golden_sne_sha4_aes.ec", 1, 4, nullptr},
+      {"golden_sne_skein_w_ryo_9h.ec", 3, 6, nullptr},
+      {"golden_sne_jh_chimera_intrinsic.ec", 2, 10, "intrinsic"},
+  };
+  const bool freeze = std::getenv("QK_FREEZE_GOLDEN") != nullptr;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.file);
+    put(path("plain file.txt"), pattern_letters(300, 5));
+    tap = seeded_tap(2026);
+    sign_n_encipher_request q = request();
+    q.hash = r.hash;
+    q.cipher = r.cipher;
+    q.cap = r.cap != nullptr;
+    if (r.cap) cap_key = r.cap;
+    rec.inputs.push_back(wxString("frozen"));
+    ASSERT_EQ(run(q), sign_n_encipher::enciphered) << all();
+    const std::string golden = std::string(QK_TEST_DATA) + "/" + r.file;
+    if (freeze) write_file(golden, get(path("out.ec")));
+    EXPECT_EQ(get(path("out.ec")), read_file(golden));
+    const read_result back = read(bob, r.cap ? wxString(r.cap) : wxString(), alice);
+    EXPECT_EQ(text_of(back.document), pattern_letters(300, 5));
+    EXPECT_TRUE(back.verified);
+  }
+}
