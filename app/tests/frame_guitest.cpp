@@ -166,8 +166,10 @@ TEST_F(MainWindow, StartsShowsItsMenuAndQuitsWritingSettingsAndPool) {
                          it.entry == menu_entry::load_save_public ||
                          it.entry == menu_entry::edit_pubkeys ||
                          it.entry == menu_entry::edit_privkeys ||
+                         it.entry == menu_entry::ellip_sign ||
                          it.entry == menu_entry::hardened_encrypt ||
                          it.entry == menu_entry::make_hash ||
+                         it.entry == menu_entry::ellip_encrypt ||
                          it.entry == menu_entry::sign_encrypt ||
                          it.entry == menu_entry::gpg_sign || it.entry == menu_entry::gpg_verify ||
                          it.entry == menu_entry::gpg_encrypt ||
@@ -466,3 +468,45 @@ TEST_F(MainWindow, AccessoriesEntriesOpenTheirDialogsAfterTheGuard) {
   frame->Close();
   settle(weak);
 }
+
+namespace {
+
+// "ellip_Sign" opens the signing dialog on the current key; "Cancel/Exit"
+// ends it with 1 and the main window stays open.
+TEST_F(MainWindow, EllipSignOpensTheSigningDialog) {
+  copy_pictures();
+  frame_services s = services();
+  wxWeakRef<wxFrame> weak;
+  auto* frame = new paxholdFrame(nullptr, wxID_ANY, s);
+  weak = frame;
+  ASSERT_FALSE(frame->startup_result().close);
+  frame->Show();
+  EXPECT_TRUE(frame->item(menu_entry::ellip_sign)->IsEnabled());
+  testsupport::recording_reporter rep;
+  bool seen = false;
+  when_modal([&](wxDialog* d) {
+    for (const char* n : {"ID_BUTTON4", "ID_TEXTCTRL1", "ID_BUTTON1", "ID_TEXTCTRL2", "ID_BUTTON2",
+                          "ID_CHOICE1", "ID_BUTTON3", "ID_BUTTON5", "ID_STATICBITMAP1"})
+      EXPECT_NE(named(d, n), nullptr) << n;
+    auto* picture = dynamic_cast<wxStaticBitmap*>(named(d, "ID_STATICBITMAP1"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(picture->GetBitmap().IsOk());
+    auto* key_id = dynamic_cast<wxTextCtrl*>(named(d, "ID_TEXTCTRL2"));
+    ASSERT_NE(key_id, nullptr);
+    seen = key_id->GetValue() == "42";
+    const wxString shot = wxString::FromUTF8((old_cwd_ / "ellip_sign_from_menu.png").string());
+    EXPECT_TRUE(save_screenshot(d, shot, wxPoint(20, 20)));
+    click(d, "ID_BUTTON4");
+  });
+  wxCommandEvent open(wxEVT_MENU, paxholdFrame::entry_id(menu_entry::ellip_sign));
+  frame->GetEventHandler()->ProcessEvent(open);
+  EXPECT_TRUE(seen);
+  // No default key could be loaded: the placeholder stays.
+  EXPECT_TRUE(rep.saw("Could not load default private key!")) << rep.all();
+  EXPECT_EQ(ctx.def_privkey, "empty");
+  EXPECT_TRUE(weak);
+  frame->Close(true);
+  settle(weak);
+}
+
+}  // namespace

@@ -3,6 +3,14 @@
 // brainpoolP256r1, each reading the file and hashing it with SHA-256 per
 // operation, timed by turns in one benchmark (bench/common/bench_pair.h),
 // idle and with a busy loop on every processor. Prints the ratios.
+//
+// And the end-to-end case of the signing dialog: a 1 MiB file signed with
+// "sha2" on p256r1 through the dialog's own action (hash, sign, write the
+// ".ecsg"), once with a finished precomputation and once with a fresh k,
+// beside `openssl dgst -sha256 -sign key.pem -out sig.bin file` run as a
+// child process on the same file with a brainpoolP256r1 key made in the same
+// run. Outside the timing both outputs are verified (ell_verify_file;
+// `openssl dgst -sha256 -verify`).
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <unistd.h>
@@ -24,6 +32,9 @@
 #include "ecc/ell_mult.h"
 #include "engine/file_hash.h"
 #include "primitives/rand_pool.h"
+#include "signing/sign_ellip_logic.h"
+#include "signing/signature_text.h"
+#include "signing/thread_runner.h"
 
 namespace {
 
@@ -34,6 +45,7 @@ using bench_pair::run_pair;
 using bench_pair::run_pair_prepared;
 
 constexpr std::size_t kFileBytes = 1000;
+constexpr std::size_t kBigFileBytes = std::size_t(1) << 20;
 
 struct setting {
   fs::path dir;
@@ -48,6 +60,7 @@ struct setting {
   ell_domain dom;
   longnumber d{8, true};
   ellpoint Q;
+  std::string big_file;
 };
 
 setting* g = nullptr;
@@ -66,6 +79,8 @@ bool set_up(setting& s) {
   if (::mkdtemp(pattern.data()) == nullptr) return false;
   s.dir = pattern;
   s.secrets_dir = wxString::FromUTF8(pattern);
+  s.big_file = (s.dir / "big.bin").string();
+  write_bytes(s.big_file, kBigFileBytes, 3);
   s.file = (s.dir / "small.bin").string();
   s.wfile = wxString::FromUTF8(s.file);
   write_bytes(s.file, kFileBytes, 1);
@@ -174,6 +189,108 @@ void BM_verify(benchmark::State& st) {
       [&] { peer.verify(); });
 }
 
+// ---- The signing dialog's action on 1 MiB, beside openssl dgst --------------------------
+
+// Swallows the action's messages; "Ok" to the overwrite question.
+class quiet_reporter : public headless_reporter {
+public:
+  int news(const wxString&) override { return 1; }
+  int thrown(const wxString&, int) override { return 1; }
+  int ask_yes_no(const wxString&) override { return 1; }
+};
+
+// The dialog's logic on the bench key; the recording runner runs each
+// precomputation inside the join that waits for it, so a worker never runs
+// beside a timed turn.
+struct signing_dialog {
+  ell_privkey key;
+  dom_list portfolio;
+  wxString def_privkey = "bench";
+  std::int32_t def_hash = 0;
+  wxString docpath, last_docdir;
+  signing::recording_runner runner;
+  std::unique_ptr<sign_env> env;
+  std::unique_ptr<sign_ellip_logic> logic;
+
+  signing_dialog() {
+    runner.run_at_join = true;
+    key.d.copy(g->d, false);
+    key.id = "bench";
+    key.holder = "Bench";
+    key.dom_name = g->dom.name;
+    ellpt_copy(key.Q, g->Q);
+    ell_domain p256;
+    domlist_add(portfolio, &p256, 0);
+    env = std::make_unique<sign_env>(sign_env{key, g->dom, portfolio, def_privkey, def_hash,
+                                              docpath, last_docdir, *g->pool, nullptr, nullptr,
+                                              nullptr, nullptr, nullptr, nullptr, runner.port()});
+    logic = std::make_unique<sign_ellip_logic>(*env);
+    if (!logic->open()) std::abort();
+  }
+  void sign() { logic->on_sign_file(wxString::FromUTF8(g->big_file), 0, false); }
+  // Waits for the worker started after the last signature.
+  void finish_worker() { logic->on_exit(); }
+};
+
+bool run(const std::string& cmd) { return std::system(cmd.c_str()) == 0; }
+
+std::string shell_arg(const fs::path& p) { return "'" + p.string() + "'"; }
+
+struct openssl_dgst {
+  fs::path key = g->dir / "key.pem";
+  fs::path pub = g->dir / "pub.pem";
+  fs::path sig = g->dir / "sig.bin";
+  bool made = run("openssl ecparam -name brainpoolP256r1 -genkey -noout -out " + shell_arg(key)) &&
+              run("openssl ec -in " + shell_arg(key) + " -pubout -out " + shell_arg(pub) +
+                  " 2>/dev/null");
+  void sign() {
+    if (!run("openssl dgst -sha256 -sign " + shell_arg(key) + " -out " + shell_arg(sig) + " " +
+             shell_arg(fs::path(g->big_file))))
+      std::abort();
+  }
+  bool verified() const {
+    return run("openssl dgst -sha256 -verify " + shell_arg(pub) + " -signature " + shell_arg(sig) +
+               " " + shell_arg(fs::path(g->big_file)) + " >/dev/null");
+  }
+};
+
+// The ".ecsg" written beside the big file verifies.
+bool ecsg_verifies() {
+  const std::string path = g->big_file + signing::kSignatureExtension;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  const signing::signature_read got = signing::read_signature(f, signing::kVerifierWidths);
+  std::fclose(f);
+  longnumber r(8), s(8);
+  if (!got.ok() || !got.numbers(r, s) || got.hash_name() != "sha2") return false;
+  return ell_verify_file(wxString::FromUTF8(g->big_file), g->dom, g->Q, r, s, "sha2", 0);
+}
+
+void BM_dialog_sign(benchmark::State& st, bool precomputed) {
+  quiet_reporter quiet;
+  const bool was_on = msg_dialog_on;
+  msg_dialog_on = true;
+  set_reporter(&quiet);
+  {
+    openssl_dgst peer;
+    if (!peer.made) {
+      st.SkipWithError("openssl could not make the key");
+    } else {
+      signing_dialog dialog;
+      dialog.sign();  // G's table and the file cache, before the timing
+      if (precomputed)
+        run_pair_prepared(st, [&] { dialog.finish_worker(); }, [&] { dialog.sign(); },
+                          [&] { peer.sign(); });
+      else
+        run_pair(st, [&] { dialog.sign(); }, [&] { peer.sign(); });
+      if (!ecsg_verifies()) st.SkipWithError("our signature file does not verify");
+      if (!peer.verified()) st.SkipWithError("openssl's signature does not verify");
+    }
+  }
+  set_reporter(nullptr);
+  msg_dialog_on = was_on;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -189,6 +306,10 @@ int main(int argc, char** argv) {
   register_row("sign deterministic k p256r1 sha2", [](benchmark::State& st) { BM_sign(st, 1); });
   register_row("sign precomputed k p256r1 sha2", BM_sign_pre);
   register_row("verify p256r1 sha2", BM_verify);
+  register_row("dialog sign 1 MiB precomputed k", [](benchmark::State& st) {
+    BM_dialog_sign(st, true);
+  });
+  register_row("dialog sign 1 MiB fresh k", [](benchmark::State& st) { BM_dialog_sign(st, false); });
   benchmark::Initialize(&argc, argv);
   pair_reporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);
@@ -203,6 +324,21 @@ int main(int argc, char** argv) {
     rep.print(std::string("sign deterministic k p256r1 sha2") + load, "OpenSSL sign", 0);
     rep.print(std::string("sign precomputed k p256r1 sha2") + load, "OpenSSL sign", 0);
     rep.print(std::string("verify p256r1 sha2") + load, "OpenSSL verify", idle ? 0.8 : 0);
+  }
+  std::printf("\n1 MiB file signed end to end by the signing dialog's action (hash, sign, write\n"
+              "the .ecsg) beside openssl dgst -sha256 -sign as a child process; ms per signature\n");
+  for (const char* load : {"/idle", "/loaded"}) {
+    const bool idle = load[1] == 'i';
+    rep.print(std::string("dialog sign 1 MiB precomputed k") + load, "openssl dgst -sign",
+              idle ? 1.0 : 0);
+    rep.print(std::string("dialog sign 1 MiB fresh k") + load, "openssl dgst -sign",
+              idle ? 1.5 : 0);
+  }
+  for (const char* row : {"dialog sign 1 MiB precomputed k/idle", "dialog sign 1 MiB fresh k/idle"}) {
+    const auto it = rep.rows.find(row);
+    if (it != rep.rows.end())
+      std::printf("%-44s ours %.2f ms, openssl %.2f ms per signature\n", row,
+                  it->second.ours_us / 1000, it->second.peer_us / 1000);
   }
   std::error_code ec;
   fs::remove_all(s.dir, ec);

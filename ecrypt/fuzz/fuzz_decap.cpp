@@ -100,4 +100,12 @@ void fuzz_write_seeds(const std::string& dir) {
   capped += "body";
   std::ofstream(dir + "/capped_header", std::ios::binary) << capped;
   std::ofstream(dir + "/cut_header", std::ios::binary) << capped.substr(0, 530);
+  // The capped seed must really de-cap, or the corpus never reaches the
+  // reader's stream and the snippet it writes.
+  store_io::work_file snippet;
+  std::uint64_t offset = 0;
+  check(decap_file(intrinsic_cap_text, wxString(dir + "/capped_header"), snippet, "X:", &dom.G,
+                   offset, false) == 1);
+  check(offset == std::uint64_t(cap_counter_len) + header.size());
+  snippet.discard();
 }

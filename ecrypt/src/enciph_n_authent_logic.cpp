@@ -7,6 +7,7 @@
 #include "common/report.h"
 #include "ecc/domain_list.h"
 #include "ecc/ell_mult.h"
+#include "ecrypt/elliptic_encipher_logic.h"
 #include "keys/key_loaders.h"
 #include "login/login_state.h"
 
@@ -42,23 +43,6 @@ int sne_cipher_choice(std::int32_t def_cip) {
   static const int index[] = {4, 5, 9, 6, 7, 8, 0, 2, 10};
   if (def_cip < 0 || def_cip >= int(sizeof index / sizeof index[0])) return 6;
   return index[def_cip];
-}
-
-wxString sne_raru_text() {
-  static const char* const pieces[] = {
-      " \nRARU stands for No Access Data Available\n",
-      "A RARU Cap conceals all formatting info \nand renders the cipher \nindistinguishable from "
-      "noise in toto.\n\n",
-      "The adversary cannot extract ANY information.\n",
-      "In fact he doesn't even know \nif it is a cipher at all. RARU!!\n",
-      "If you leave \"intrinsic\" as RARU key, the \nRARU-cap key is calculated from public key "
-      "info.\n",
-      "On \"intrinsic\" the recipient must guess, \nwhat key the file was enciphered for.\n",
-      "If using other RARU keywords, you need \nto transmit the RARU key via alternate means.\n",
-  };
-  wxString text;
-  for (const char* p : pieces) text += tr(p);
-  return text;
 }
 
 enciph_n_authent_logic::enciph_n_authent_logic(enciph_n_authent_env& env, ecipher_steps* steps)
@@ -193,7 +177,7 @@ std::optional<int> enciph_n_authent_logic::on_signer(sne_fields& f,
   return std::nullopt;
 }
 
-void enciph_n_authent_logic::raru_info() { throw_msg(sne_raru_text(), dt::raru_seconds); }
+void enciph_n_authent_logic::raru_info() { throw_msg(raru_explanation(true), dt::raru_seconds); }
 
 std::optional<int> enciph_n_authent_logic::on_sign_encipher(sne_fields& f) {
   busy_scope busy(busy_);

@@ -33,7 +33,51 @@ constexpr int ciquad_batch = 25600;
 
 std::int64_t c_time() { return std::int64_t(std::time(nullptr)); }
 
+// The pool whose draw this thread is running (nested draws pass), and the
+// pool that refused this thread's last draw.
+thread_local const rand_pool* tls_drawing = nullptr;
+thread_local const rand_pool* tls_refused = nullptr;
+
 }  // namespace
+
+// Held for the run of one draw. A thread that finds the flag taken by
+// another thread is refused; the refusal touches only the counter and this
+// thread's own flag.
+class rand_pool::draw_guard {
+public:
+  explicit draw_guard(rand_pool& pool) : pool_(pool) {
+    if (tls_drawing == &pool_) {
+      admitted_ = true;  // nested inside this thread's own draw
+      return;
+    }
+    bool expected = false;
+    if (!pool_.drawing_.compare_exchange_strong(expected, true, std::memory_order_acquire)) {
+      pool_.refused_draws_.fetch_add(1);
+      tls_refused = &pool_;
+      throw_msg(_(draw_refused_text), draw_refused_seconds);
+      return;
+    }
+    admitted_ = true;
+    owner_ = true;
+    tls_drawing = &pool_;
+    if (tls_refused == &pool_) tls_refused = nullptr;
+  }
+  ~draw_guard() {
+    if (!owner_) return;
+    tls_drawing = nullptr;
+    pool_.drawing_.store(false, std::memory_order_release);
+  }
+  draw_guard(const draw_guard&) = delete;
+  draw_guard& operator=(const draw_guard&) = delete;
+  bool admitted() const { return admitted_; }
+
+private:
+  rand_pool& pool_;
+  bool admitted_ = false;
+  bool owner_ = false;
+};
+
+bool rand_pool::draw_failed() const { return tls_refused == this || last_draw_failed_; }
 
 rand_pool::rand_pool(pool_env& env, pool_file_hash hash, pool_prompts* prompts)
     : needs_init(1),
@@ -91,6 +135,8 @@ bool rand_pool::serve_check() {
 }
 
 std::uint8_t rand_pool::next_byte() {
+  draw_guard guard(*this);
+  if (!guard.admitted()) return 0;
   std::uint8_t b = 0;
   last_draw_failed_ = true;
   if (!serve_check()) return 0;
@@ -107,6 +153,11 @@ std::uint8_t rand_pool::next_byte() {
 
 // The same bytes as n calls of next_byte, copied a block at a time.
 int rand_pool::get_bytes(int n, std::uint8_t* buffer) {
+  draw_guard guard(*this);
+  if (!guard.admitted()) {
+    if (n > 0) secure_wipe(buffer, std::size_t(n));
+    return 0;
+  }
   last_draw_failed_ = true;
   if (!init_on_demand()) {
     if (n > 0) secure_wipe(buffer, std::size_t(n));
@@ -136,6 +187,14 @@ int rand_pool::get_bytes(int n, std::uint8_t* buffer) {
 }
 
 int rand_pool::fill_lonu(longnumber* x, int n) {
+  draw_guard guard(*this);
+  if (!guard.admitted()) {
+    if (n > 0 && x->resize(std::uint32_t(n), false)) {
+      secure_wipe(x->buf, std::size_t(n));
+      x->counted = 0;
+    }
+    return 0;
+  }
   last_draw_failed_ = true;
   if (!init_on_demand()) return 0;
   if (n <= 0) return get_bytes(n, nullptr);
@@ -264,6 +323,8 @@ int rand_pool::mix_time() {
 }
 
 int rand_pool::mix_pool_time() {
+  draw_guard guard(*this);
+  if (!guard.admitted()) return 0;
   if (!init_on_demand()) return 0;
   return mix_time();
 }

@@ -647,3 +647,50 @@ TEST_F(RandPool, RemixWithTypedTextWarnsForShortTexts) {
   EXPECT_EQ(scratch.used, 1u);
   EXPECT_EQ(scratch.buf[0], 'q');
 }
+
+// One drawer at a time: a draw that a second thread starts while the first
+// thread's draw runs (here: while that draw waits for the file selector of
+// its on-demand initialisation) is refused, zeroed, reported and counted,
+// and leaves the running draw and the pool as they were.
+TEST_F(RandPool, DrawOfASecondThreadDuringADrawIsRefused) {
+  prompts.files.push_back(prime_file());
+  prompts.typed.push_back("abc");
+  bytes other(32, 0xAA);
+  int other_result = -1;
+  bool other_failed = false;
+  longnumber other_lonu(8);
+  int other_fill = -1;
+  std::uint8_t other_byte = 0xEE;
+  prompts.on_select = [&] {
+    std::thread t([&] {
+      other_result = pool->get_bytes(int(other.size()), other.data());
+      other_failed = pool->draw_failed();
+      other_fill = pool->fill_lonu(&other_lonu, 8);
+      other_byte = pool->next_byte();
+    });
+    t.join();
+  };
+  pool->next_byte();
+  EXPECT_FALSE(pool->draw_failed());
+  EXPECT_EQ(pool->needs_init, 0);
+  EXPECT_EQ(other_result, 0);
+  EXPECT_TRUE(other_failed);
+  EXPECT_EQ(other, bytes(32, 0));
+  EXPECT_EQ(other_fill, 0);
+  EXPECT_EQ(other_byte, 0);
+  EXPECT_EQ(pool->refused_draws(), 3u);
+  EXPECT_EQ(log.count(rand_pool::draw_refused_text), 3u);
+
+  // Afterwards another thread draws as usual, and its draw_failed() is its own.
+  prompts.on_select = nullptr;
+  bool later_failed = true;
+  int later = -1;
+  std::thread t([&] {
+    later = pool->get_bytes(int(other.size()), other.data());
+    later_failed = pool->draw_failed();
+  });
+  t.join();
+  EXPECT_EQ(later, 1);
+  EXPECT_FALSE(later_failed);
+  EXPECT_EQ(pool->refused_draws(), 3u);
+}

@@ -15,6 +15,17 @@ constexpr const char kSDirective[] = "s: ";
 constexpr const char kHashDirective[] = "Hash: ";
 constexpr const char kSkipBlank[] = " ";
 
+// A token as from_hex reads it: its hex digits in place, every other byte
+// (which from_hex skips) as a plain non-hex letter, so that no byte of the
+// file reaches the toolkit's conversions.
+wxString hex_digits(const std::string& token) {
+  wxString out;
+  out.reserve(token.size());
+  for (char c : token)
+    out += hex_value(static_cast<unsigned char>(c)) >= 0 ? wxUniChar(c) : wxUniChar('z');
+  return out;
+}
+
 bool hex_bytes(longnumber& n, std::string& out) {
   wxString hex;
   if (n.to_hex(hex, false) == 0) return false;
@@ -63,8 +74,8 @@ bool signature_read::numbers(longnumber& r, longnumber& s) const {
   if (failed == signature_field::domain || failed == signature_field::r ||
       failed == signature_field::s)
     return false;
-  r.from_hex(wxString::FromAscii(r_hex.c_str()));
-  s.from_hex(wxString::FromAscii(s_hex.c_str()));
+  r.from_hex(hex_digits(r_hex));
+  s.from_hex(hex_digits(s_hex));
   return true;
 }
 

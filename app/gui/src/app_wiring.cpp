@@ -11,6 +11,7 @@
 #include "ecc/domain_list.h"
 #include "ecc/domain_selector.h"
 #include "ecc/get_prime.h"
+#include "ecrypt/elliptic_encipher.h"
 #include "ecrypt/enciph_n_authent.h"
 #include "engine/pool_tap.h"
 #include "gnupg/gnupg_select.h"
@@ -18,8 +19,11 @@
 #include "gnupg/gpg_key_dialogs.h"
 #include "keys/del_imp_priv.h"
 #include "keys/delete_pub.h"
+#include "keys/ellky_load1.h"
+#include "keys/key_loaders.h"
 #include "keys/load_save_pub.h"
 #include "primitives/seedial.h"
+#include "signing/sign_ellip.h"
 #include "symmetric/advancd_symm.h"
 #include "symmetric/makehash.h"
 
@@ -113,11 +117,46 @@ menu_tools program_tools(paxholdFrame& frame, std::function<bool()> check_armed)
     DeletePubEllky dialog(parent, env, check_armed);
     return dialog.ShowModal();
   };
+  tools[std::size_t(menu_entry::ellip_sign)] = [parent, &ctx, check_armed] {
+    rand_pool_tap tap(ctx.the_pool);
+    keys_env keys = keys_of(ctx, tap);
+    sign_env env{ctx.cur_privkey,
+                 ctx.cur_domain,
+                 ctx.dom_portfolio,
+                 ctx.def_privkey,
+                 ctx.def_hash,
+                 ctx.docpath,
+                 ctx.last_docdir,
+                 ctx.the_pool,
+                 nullptr,  // the dialog's own file selectors
+                 nullptr,
+                 [&keys, &ctx](const wxString& id) {
+                   return load_privky_store(keys, ctx.cur_privkey, id);
+                 },
+                 [&keys, check_armed] {
+                   ellky_load1 chooser(wxGetActiveWindow(), keys, check_armed);
+                   chooser.ShowModal();
+                 },
+                 check_armed,
+                 [&ctx] { wipe_keys(ctx.login, ctx.cur_privkey, ctx.cur_domain); },
+                 signing::joinable_thread_runner()};
+    sign_ellip dialog(parent, env);
+    return dialog.ShowModal();
+  };
   tools[std::size_t(menu_entry::edit_privkeys)] = [parent, &ctx, check_armed] {
     rand_pool_tap tap(ctx.the_pool);
     keys_env env = keys_of(ctx, tap);
     Del_imp_priv dialog(parent, env, check_armed);
     return dialog.ShowModal();
+  };
+  tools[std::size_t(menu_entry::ellip_encrypt)] = [parent, &ctx, check_armed] {
+    rand_pool_tap tap(ctx.the_pool);
+    keys_env keys = keys_of(ctx, tap);
+    elliptic_encipher_env env{keys,           ctx.def_pubkey, ctx.def_cip, ctx.last_cipdir,
+                              ctx.cryptpath, check_armed,    nullptr};
+    elliptic_encipher dialog(parent, env);
+    dialog.ShowModal();
+    return 0;
   };
   tools[std::size_t(menu_entry::sign_encrypt)] = [parent, &ctx, check_armed] {
     rand_pool_tap tap(ctx.the_pool);

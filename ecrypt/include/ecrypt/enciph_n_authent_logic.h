@@ -39,7 +39,8 @@
 //                   cur_privkey. Unknown domain: "unknown signature ellipse:
 //                   \"<name>\" cannot sign!" (10 s); else the field shows id
 //                   ",  " holder and cur_privkey's Q := d·G on its domain.
-// raru_info()       the RARU explanation (100 s), ending in one "\n".
+// raru_info()       the RARU explanation (100 s), its short form ending in
+//                   one "\n" (raru_explanation(true)).
 // on_sign_encipher(f)
 //                   determ_flag := the box; the action (sign_n_encipher.h)
 //                   over the first lines of the file and output fields,
@@ -112,8 +113,6 @@ inline constexpr int raru_seconds = 100;
 // 5 F_cnt_ld 8, 6 Gruvs_l 0, 7 Gruvs_lc 2, 8 chimera 10, else 6).
 int sne_hash_choice(std::int32_t def_hash);
 int sne_cipher_choice(std::int32_t def_cip);
-// The RARU explanation as this dialog shows it.
-wxString sne_raru_text();
 
 class enciph_n_authent_logic {
 public:

@@ -31,9 +31,17 @@
 //   an uninitialised pool fails the draw. After a failed on-demand
 //   initialisation later draws fail at once without asking again, until
 //   init_pool() is called explicitly.
-// - No lock: one thread draws at a time (the owner of the pool sees to it).
+// - One thread draws at a time: the owner of the pool sees to it, and a guard
+//   checks it. Every draw (next_byte, get_bytes, fill_lonu, get_u32,
+//   get_u16, mix_pool_time) holds an atomic flag while it runs; a draw that
+//   another thread starts meanwhile is refused: it fails with its bytes
+//   zeroed, is reported (draw_refused_text), is counted (refused_draws(),
+//   so tests can assert that none happened) and sets a failure flag of its
+//   own thread that draw_failed() reads there; it changes no shared field.
+//   Draws nested inside a draw of the same thread pass.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -137,8 +145,14 @@ struct rand_pool {
   int fill_lonu(longnumber* x, int n);
   std::uint32_t get_u32();  // 4 bytes, first byte lowest
   std::uint16_t get_u16();  // 2 bytes, first byte lowest
-  // True when the last draw could not be served.
-  bool draw_failed() const { return last_draw_failed_; }
+  // True when the last draw of this thread could not be served (refused by
+  // the guard, or failed).
+  bool draw_failed() const;
+  // Draws refused so far because another thread was drawing.
+  std::uint64_t refused_draws() const { return refused_draws_.load(); }
+  static constexpr const char* draw_refused_text =
+      "Random pool in use by another thread!\ndraw refused.";
+  static constexpr int draw_refused_seconds = 3;
   // True when the pool is initialised and its output block may be handed out.
   bool ready() const { return needs_init == 0 && output_ok_; }
 
@@ -187,6 +201,10 @@ private:
   bool output_ok_ = false;         // the output block may be handed out
   bool init_refused_ = false;      // an on-demand initialisation failed
   bool last_draw_failed_ = false;
+  // The one-drawer guard.
+  class draw_guard;
+  std::atomic<bool> drawing_{false};
+  std::atomic<std::uint64_t> refused_draws_{0};
 };
 
 // The remix with a typed text (the develop action of the remix dialog): the

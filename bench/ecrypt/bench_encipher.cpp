@@ -1,0 +1,367 @@
+// Enciphering one random 64 MiB file (QK_BENCH_MIB=<n> for another size) for
+// a p256r1 public key through the encipher action, uncapped, with "aes",
+// "threefish" and "W_ryo_9h" (the dialog's default), beside `gpg --encrypt`
+// of the same file to an ECC key in the same run, at gpg's defaults and with
+// --compress-algo none, in a throw-away GNUPGHOME whose key is made in batch
+// without passphrase ("future-default").
+//
+// Prints MB/s (10^6 bytes per second), each time's ratio to gpg's at its
+// defaults (target for "aes": at most 1), the share of the action's time
+// spent outside the engine's body (encipher_hdr_by_algo: the key agreement,
+// the header, and the flush of the complete cipher file to disk before it
+// takes its name, which gpg does not do), what an intrinsic
+// and a password cap add, and the peak resident memory of one "aes" run at
+// 16 MiB and at the full size (each in a child process of its own: it must
+// not follow the file size). "W_ryo_9h" is bound by the engine's counter
+// mode; its ratio is printed, not chased.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <wx/init.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/report.h"
+#include "ecc/ell_mult.h"
+#include "ecc/random_range.h"
+#include "ecrypt/ell_encipher.h"
+#include "testsupport/gnupg_home.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using clock_type = std::chrono::steady_clock;
+
+std::size_t data_bytes() {
+  static const std::size_t n = [] {
+    const char* e = std::getenv("QK_BENCH_MIB");
+    const long mib = e != nullptr ? std::atol(e) : 64;
+    return std::size_t(mib > 0 ? mib : 64) << 20;
+  }();
+  return n;
+}
+
+class bench_tap : public pool_tap {
+public:
+  bool next_byte(std::uint8_t& out) override {
+    out = std::uint8_t(rng_());
+    return true;
+  }
+  bool get_bytes(std::uint8_t* out, int count) override {
+    for (int i = 0; i < count; ++i) out[i] = std::uint8_t(rng_());
+    return true;
+  }
+
+private:
+  std::mt19937_64 rng_{7};
+};
+
+// The action's messages ("enciphered") stay off the table.
+class quiet_reporter : public headless_reporter {
+public:
+  int news(const wxString&) override { return 1; }
+  int thrown(const wxString&, int) override { return 1; }
+  int box(const wxString&) override { return 1; }
+};
+
+// The engine step timed, so the share outside the body can be printed.
+class timed_steps : public ecipher_steps {
+public:
+  double body_seconds = 0;
+  bool append_body(pool_tap& pool, const wxString& cipher_path, const wxString& header_path,
+                   const wxString& plain_path, const std::uint8_t* key, int keylen, int rounds,
+                   int depth, int half, int chaining, const wxString& name,
+                   bool progress) override {
+    const auto t0 = clock_type::now();
+    const bool ok = ecipher_steps::append_body(pool, cipher_path, header_path, plain_path, key,
+                                               keylen, rounds, depth, half, chaining, name,
+                                               progress);
+    body_seconds += std::chrono::duration<double>(clock_type::now() - t0).count();
+    return ok;
+  }
+};
+
+void write_random(const std::string& path, std::size_t bytes) {
+  // Written a MiB at a time, so that the peak memory shows the action.
+  std::vector<std::uint8_t> buf(std::size_t(1) << 20);
+  std::mt19937_64 rng(64);
+  std::ofstream file(path, std::ios::binary);
+  for (std::size_t done = 0; done < bytes; done += buf.size()) {
+    for (std::size_t i = 0; i < buf.size(); i += 8) {
+      const std::uint64_t r = rng();
+      for (int b = 0; b < 8; ++b) buf[i + b] = std::uint8_t(r >> (8 * b));
+    }
+    file.write(reinterpret_cast<const char*>(buf.data()),
+               std::streamsize(std::min(buf.size(), bytes - done)));
+  }
+}
+
+struct bench_world {
+  fs::path dir;
+  std::string plain, plain16;
+  ell_domain cur, work;
+  dom_list portfolio;
+  ell_pubkey recipient;
+  wxString ax, ay;
+  bench_world() {
+    std::string pattern = (fs::temp_directory_path() / "qk_bench_encipher_XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    dir = pattern;
+    plain = (dir / "plain.bin").string();
+    plain16 = (dir / "plain16.bin").string();
+    write_random(plain, data_bytes());
+    write_random(plain16, std::size_t(16) << 20);
+    // The recipient's key: d drawn in [1, q-1], Q = d·G.
+    longnumber d(40, true), bound(cur.q.capacity + 2);
+    bound.copy(cur.q, false);
+    bound.decrement();
+    bench_tap tap;
+    if (!draw_in_range(d, bound, tap)) std::abort();
+    ellpt_copy(recipient.Q, cur.G);
+    ell_mult(recipient.Q, d, cur, 1);
+    recipient.id = "bench_key";
+    recipient.holder = "Bench";
+    recipient.dom_name = cur.name;
+    recipient.Q.x.to_hex(ax, false);
+    recipient.Q.y.to_hex(ay, false);
+  }
+  ~bench_world() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+
+bench_world& world() {
+  static bench_world w;
+  return w;
+}
+
+// One run of the action; false when it did not report "enciphered".
+bool encipher_once(const std::string& plain, const char* algo, const char* cap_text,
+                   timed_steps& steps, bench_tap& tap) {
+  bench_world& w = world();
+  ell_encipher_env env{w.cur, w.portfolio, tap, {}, [cap_text](wxString& text, bool& legacy) {
+                         if (cap_text) text = cap_text;
+                         legacy = false;
+                         return 1;
+                       }};
+  ell_encipher_request q;
+  q.file = wxString::FromUTF8(plain);
+  q.domain = w.cur.name;
+  q.recipient = &w.recipient;
+  q.ax = w.ax;
+  q.ay = w.ay;
+  q.algo = algo;
+  q.cap = cap_text != nullptr;
+  q.output = wxString::FromUTF8(plain + ".ec");
+  ell_encipher action(env, &steps);
+  return action.run(q, w.work) == ell_encipher::enciphered;
+}
+
+void remove_output(const std::string& plain) {
+  std::error_code ec;
+  fs::remove(plain + ".ec", ec);
+}
+
+struct our_figures {
+  double total = 0, body = 0;
+  std::int64_t runs = 0;
+};
+std::map<std::string, our_figures>& ours() {
+  static std::map<std::string, our_figures> m;
+  return m;
+}
+
+void ours_row(benchmark::State& st, const char* row, const char* algo, const char* cap_text) {
+  bench_tap tap;
+  timed_steps steps;
+  our_figures& f = ours()[row];
+  for (auto _ : st) {
+    const auto t0 = clock_type::now();
+    if (!encipher_once(world().plain, algo, cap_text, steps, tap)) {
+      st.SkipWithError("the encipherment failed");
+      return;
+    }
+    f.total += std::chrono::duration<double>(clock_type::now() - t0).count();
+    ++f.runs;
+    st.PauseTiming();
+    remove_output(world().plain);
+    st.ResumeTiming();
+  }
+  f.body += steps.body_seconds;
+  st.SetBytesProcessed(std::int64_t(st.iterations()) * std::int64_t(data_bytes()));
+}
+
+// gpg with an argument vector and GNUPGHOME set, its output silenced.
+bool run_gpg(const std::string& home, const std::vector<std::string>& args) {
+  const pid_t pid = ::fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::setenv("GNUPGHOME", home.c_str(), 1);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+const char* const gpg_uid = "bench <bench@quilmk.invalid>";
+
+testsupport::gnupg_home& gpg_home() {
+  static testsupport::gnupg_home home;
+  static const bool keyed =
+      home.ok() && run_gpg(home.path(), {"gpg", "--batch", "--passphrase", "", "--quick-gen-key",
+                                         gpg_uid, "future-default", "default", "never"});
+  if (!keyed) std::fprintf(stderr, "gpg: no throw-away key could be made\n");
+  return home;
+}
+
+void gpg_row(benchmark::State& st, bool compress) {
+  const std::string out = world().plain + ".gpg";
+  std::vector<std::string> args = {"gpg",     "--batch",  "--yes",          "--trust-model",
+                                   "always",  "--recipient", "bench@quilmk.invalid"};
+  if (!compress) args.insert(args.end(), {"--compress-algo", "none"});
+  args.insert(args.end(), {"--output", out, "--encrypt", world().plain});
+  const std::string& home = gpg_home().path();
+  for (auto _ : st) {
+    if (!run_gpg(home, args)) {
+      st.SkipWithError("gpg --encrypt failed");
+      return;
+    }
+  }
+  std::error_code ec;
+  fs::remove(out, ec);
+  st.SetBytesProcessed(std::int64_t(st.iterations()) * std::int64_t(data_bytes()));
+}
+
+void gpg_default(benchmark::State& st) { gpg_row(st, true); }
+void gpg_no_compress(benchmark::State& st) { gpg_row(st, false); }
+void aes_plain(benchmark::State& st) { ours_row(st, "aes_plain", "aes", nullptr); }
+void threefish_plain(benchmark::State& st) { ours_row(st, "threefish_plain", "threefish", nullptr); }
+void w_ryo_9h_plain(benchmark::State& st) { ours_row(st, "w_ryo_9h_plain", "W_ryo_9h", nullptr); }
+void aes_intrinsic_cap(benchmark::State& st) { ours_row(st, "aes_intrinsic_cap", "aes", "intrinsic"); }
+void aes_password_cap(benchmark::State& st) { ours_row(st, "aes_password_cap", "aes", "bench password"); }
+
+// gpg and aes take turns in the registration order so both meet one load.
+BENCHMARK(gpg_default)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(aes_plain)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(gpg_no_compress)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(threefish_plain)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(w_ryo_9h_plain)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(aes_intrinsic_cap)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(aes_password_cap)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+class summary_reporter : public benchmark::ConsoleReporter {
+public:
+  summary_reporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
+  std::map<std::string, double> seconds;  // per run
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const auto& r : runs) {
+      if (r.error_occurred || r.iterations <= 0 || r.run_type == Run::RT_Aggregate) continue;
+      seconds[r.run_name.function_name] = r.real_accumulated_time / double(r.iterations);
+    }
+  }
+};
+
+// The peak resident memory (KiB) of a child process that enciphers the file
+// once with "aes"; -1 when the child failed.
+long child_peak_kib(const std::string& plain) {
+  const pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    bench_tap tap;
+    timed_steps steps;
+    const bool ok = encipher_once(plain, "aes", nullptr, steps, tap);
+    remove_output(plain);
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  struct rusage u {};
+  if (::wait4(pid, &status, 0, &u) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return -1;
+  return u.ru_maxrss;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  wxInitializer init(argc, argv);
+  quiet_reporter quiet;
+  set_reporter(&quiet);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  world();
+  gpg_home();
+  summary_reporter rep;
+  benchmark::RunSpecifiedBenchmarks(&rep);
+
+  const double mb = double(data_bytes()) / 1e6;
+  const auto secs = [&](const char* n) {
+    const auto it = rep.seconds.find(n);
+    return it == rep.seconds.end() ? 0.0 : it->second;
+  };
+  const double gpg = secs("gpg_default");
+  std::printf("\n%zu MiB for a p256r1 key, uncapped   %10s %14s %16s\n", data_bytes() >> 20,
+              "MB/s", "time vs gpg", "outside body");
+  struct row {
+    const char* label;
+    const char* fn;
+  };
+  const row rows[] = {
+      {"gpg --encrypt (defaults)", "gpg_default"},
+      {"gpg --encrypt --compress-algo none", "gpg_no_compress"},
+      {"aes", "aes_plain"},
+      {"threefish", "threefish_plain"},
+      {"W_ryo_9h (the dialog's default)", "w_ryo_9h_plain"},
+  };
+  for (const row& r : rows) {
+    const double s = secs(r.fn);
+    if (s <= 0) continue;
+    char ratio[32] = "-", share[32] = "-";
+    if (gpg > 0) std::snprintf(ratio, sizeof ratio, "%.2f", s / gpg);
+    const auto it = ours().find(r.fn);
+    if (it != ours().end() && it->second.total > 0)
+      std::snprintf(share, sizeof share, "%.2f%%",
+                    100.0 * (it->second.total - it->second.body) / it->second.total);
+    std::printf("%-38s %10.1f %14s %16s\n", r.label, mb / s, ratio, share);
+  }
+  if (gpg > 0 && secs("aes_plain") > 0)
+    std::printf("aes against gpg at its defaults: ratio %.2f (target <= 1: %s)\n",
+                secs("aes_plain") / gpg, secs("aes_plain") <= gpg ? "met" : "missed");
+  const double base = secs("aes_plain");
+  if (base > 0) {
+    if (secs("aes_intrinsic_cap") > 0)
+      std::printf("an intrinsic cap adds %.1f ms per file (aes)\n",
+                  1e3 * (secs("aes_intrinsic_cap") - base));
+    if (secs("aes_password_cap") > 0)
+      std::printf("a password cap adds %.1f ms per file (aes)\n",
+                  1e3 * (secs("aes_password_cap") - base));
+  }
+  const long peak16 = child_peak_kib(world().plain16);
+  const long peak_full = child_peak_kib(world().plain);
+  std::printf("peak resident memory of one aes encipherment: 16 MiB %ld KiB, %zu MiB %ld KiB\n",
+              peak16, data_bytes() >> 20, peak_full);
+  benchmark::Shutdown();
+  set_reporter(nullptr);
+  return 0;
+}

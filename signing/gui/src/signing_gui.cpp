@@ -1,1 +1,0 @@
-// The signing dialog window is built here.
