@@ -26,6 +26,8 @@
 #include "engine/threefish_file.h"
 #include "login/locked_file.h"
 #include "login/mylogin_env.h"
+#include "common/text_utils.h"
+#include "signing/sign_ellip_logic.h"
 #include "signing/signature_text.h"
 
 namespace st = sne_text;
@@ -197,8 +199,17 @@ sign_n_encipher::outcome sign_n_encipher::run(const sign_n_encipher_request& req
     return stopped;
   }
   if (is_placeholder_key(signer)) {
-    news_message(tr(st::placeholder_signer));
+    throw_msg(tr(sign_text::placeholder_key), sign_text::placeholder_key_seconds);
     return stopped;
+  }
+  // The verifier reads the domain name as a token of at most 50 bytes.
+  {
+    std::string name;
+    if (!utf8_bytes(signer.dom_name, name) ||
+        name.size() > std::size_t(signing::kVerifierWidths.domain)) {
+      throw_msg(tr(sign_text::domain_name_long), sign_text::domain_name_long_seconds);
+      return stopped;
+    }
   }
   const wxString hash = sne_hash_name(req.hash);
   const wxString cipher = sne_cipher_name(req.cipher);
@@ -228,7 +239,7 @@ sign_n_encipher::outcome sign_n_encipher::run(const sign_n_encipher_request& req
     return stopped;
   }
   if (document.length() > std::size_t(max_digest_path_chars)) {
-    news_message(tr(st::document_path_long));
+    throw_msg(tr(sign_text::path_long), sign_text::path_long_seconds);
     return stopped;
   }
   // Where the work files go: the document's folder ("." for a bare name).

@@ -9,6 +9,7 @@
 #include "ecc/builtin_domains.h"
 #include "ecc/ell_mult.h"
 #include "ecrypt/enciph_n_authent_logic.h"
+#include "signing/sign_ellip_logic.h"
 #include "own_store_util.h"
 #include "testsupport/test_pool.h"
 
@@ -342,7 +343,7 @@ TEST_F(sne_dialog, signs_and_enciphers_from_the_fields) {
   std::filesystem::remove(files.path("report.ec"));
   rep.clear();
   EXPECT_EQ(l->on_sign_encipher(f), std::nullopt);
-  EXPECT_EQ(rep.log.back().text, sne_text::placeholder_signer);
+  EXPECT_EQ(rep.log.back().text, sign_text::placeholder_key);
   EXPECT_FALSE(std::filesystem::exists(files.path("report.ec")));
   // A refusing guard closes the dialog.
   armed = false;

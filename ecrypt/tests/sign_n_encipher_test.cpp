@@ -10,6 +10,7 @@
 
 #include "common/report.h"
 #include "ecrypt/sign_n_encipher.h"
+#include "signing/sign_ellip_logic.h"
 #include "engine/cipher_table.h"
 #include "engine/stream_cnt.h"
 #include "testsupport/folders.h"
@@ -376,9 +377,18 @@ TEST_F(sign_n_encipher_test, a_failure_at_any_step_changes_nothing) {
        "The key id holds white space; the file could not be read back."},
       {"a placeholder signer",
        [this](sign_n_encipher_request&) { make_startup_placeholder(alice_key, cur); }, nullptr,
-       0, -1, sne_text::placeholder_signer},
+       0, -1, sign_text::placeholder_key},
+      {"a signer's domain name the verifier could not read",
+       [this](sign_n_encipher_request&) {
+         ell_domain longer;
+         elldom_copy(longer, cur);
+         longer.name = wxString(std::string(51, 'n'));
+         domlist_add(portfolio, &longer, 0);
+         alice_key.dom_name = longer.name;
+       },
+       nullptr, 0, -1, sign_text::domain_name_long},
       {"the dummy signer", [this](sign_n_encipher_request&) { privky_init_dummy(alice_key, cur); },
-       nullptr, 0, -1, sne_text::placeholder_signer},
+       nullptr, 0, -1, sign_text::placeholder_key},
   };
   for (const row& w : rows) {
     SCOPED_TRACE(w.what);
@@ -468,7 +478,7 @@ TEST_F(sign_n_encipher_test, long_paths_are_refused_before_signing) {
   sign_n_encipher_request q = request();
   q.document = wxString::FromUTF8(doc);
   EXPECT_EQ(run(q), sign_n_encipher::stopped);
-  EXPECT_EQ(rec.log.back().text, sne_text::document_path_long);
+  EXPECT_EQ(rec.log.back().text, sign_text::path_long);
   EXPECT_EQ(tap.drawn, 0u);
 
   // A folder whose body path ("<folder>/.qkXXXXXX/s1", 13 more) is too long

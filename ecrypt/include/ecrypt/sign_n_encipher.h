@@ -23,12 +23,14 @@
 //   recipient's domain U (the current one, else the portfolio)
 //                    "unknown cipher ellipse: \"<name>\" cannot encipher!" (10 s)
 //   signer's domain S  "unknown sign-key ellipse: \"<name>\" cannot sign!" (10 s)
-//   a placeholder signer (is_placeholder_key) is refused
+//   a placeholder signer (is_placeholder_key), and a signer's domain name
+//   longer than the verifier reads (50 bytes), are refused with the signing
+//   dialog's texts (signing/sign_ellip_logic.h)
 //   deterministic: the word ("Give short determinate word"; Cancel and the
 //   time-out sign without one), cut to 100 characters with its alert
 //   no such document  "file to encipher does not exist!\nDo Nothing." (3 s)
 //   refused before anything is signed or written: a document path over
-//   max_digest_path_chars, a body path lock_file (800 characters) or the
+//   max_digest_path_chars (the signing dialog's text), a body path lock_file (800 characters) or the
 //   engine's limit for the cipher would refuse, a header the readers could
 //   not read back, an output naming the document (same device and inode)
 //   the signature (signer's pool)  "Alert!\n signing failed! did nothing." (2 s)
@@ -124,15 +126,11 @@ inline constexpr const char* cannot_encipher = " cannot encipher!";
 inline constexpr const char* unknown_sign_ellipse = "unknown sign-key ellipse: ";
 inline constexpr const char* cannot_sign = " cannot sign!";
 inline constexpr int unknown_ellipse_seconds = 10;
-inline constexpr const char* placeholder_signer =
-    "No private key loaded:\nthe placeholder key cannot sign!\nDo Nothing.";
 inline constexpr const char* word_prompt = "Give short determinate word";
 inline constexpr const char* word_too_long =
     "Alert! suggested determinate excessively long\n truncating!";
 inline constexpr const char* no_document = "file to encipher does not exist!\nDo Nothing.";
 inline constexpr const char* no_choice = "No algorithm specified! \nAborting.";
-inline constexpr const char* document_path_long =
-    "Filename of the file to sign is excessively long!\nDo Nothing.";
 inline constexpr const char* work_path_long =
     "The work files in the folder of this file would have\npaths too long for the chosen "
     "cipher!\nDo Nothing.";
