@@ -172,6 +172,7 @@ TEST_F(MainWindow, StartsShowsItsMenuAndQuitsWritingSettingsAndPool) {
                          it.entry == menu_entry::hardened_encrypt ||
                          it.entry == menu_entry::make_hash ||
                          it.entry == menu_entry::ellip_encrypt ||
+                         it.entry == menu_entry::sign_encrypt ||
                          it.entry == menu_entry::gpg_sign || it.entry == menu_entry::gpg_verify ||
                          it.entry == menu_entry::gpg_encrypt ||
                          it.entry == menu_entry::gpg_decrypt ||

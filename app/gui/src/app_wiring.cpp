@@ -13,6 +13,7 @@
 #include "ecc/get_prime.h"
 #include "ecrypt/deciph_dialog.h"
 #include "ecrypt/elliptic_encipher.h"
+#include "ecrypt/enciph_n_authent.h"
 #include "engine/pool_tap.h"
 #include "gnupg/gnupg_select.h"
 #include "gnupg/gpg_file_dialogs.h"
@@ -201,6 +202,16 @@ menu_tools program_tools(paxholdFrame& frame, std::function<bool()> check_armed)
                             nullptr, nullptr, nullptr, {}, {}};
     elliptic_verify dialog(parent, env, -1);
     return dialog.ShowModal();
+  };
+  tools[std::size_t(menu_entry::sign_encrypt)] = [parent, &ctx, check_armed] {
+    rand_pool_tap tap(ctx.the_pool);
+    keys_env keys = keys_of(ctx, tap);
+    enciph_n_authent_env env{keys,          ctx.the_pool, ctx.def_privkey, ctx.def_pubkey,
+                             ctx.def_hash,  ctx.def_cip,  ctx.last_cipdir, ctx.cryptpath,
+                             check_armed,   nullptr};
+    enciph_n_authent dialog(parent, env, -1);
+    dialog.ShowModal();
+    return 0;
   };
   // The four file operations: each dialog gets the runner, the folders, the
   // guard and the re-login flag; the key managers open from inside them.
