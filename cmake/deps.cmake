@@ -69,7 +69,8 @@ find_package(OpenSSL QUIET COMPONENTS Crypto)
 # test discovery keeps one label per program); the ThreadSanitizer build of
 # scripts/test.sh builds them (target thread_tests) and runs -L threads.
 set(QK_THREAD_TEST_PROGRAMS primitives_tests engine_tests ecc_tests ecdsa_tests login_tests
-    keys_tests signing_tests symmetric_tests ecrypt_tests ecrypt_dialog_tests)
+    keys_tests signing_tests symmetric_tests ecrypt_tests ecrypt_dialog_tests
+    ecrypt_decipher_tests ecrypt_sne_tests)
 function(qk_add_tests)
   # SERIAL: the tests type through the X server (wxUIActionSimulator); the
   # keyboard goes to whichever window has the focus, so nothing may run

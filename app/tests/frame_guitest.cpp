@@ -164,6 +164,7 @@ TEST_F(MainWindow, StartsShowsItsMenuAndQuitsWritingSettingsAndPool) {
                          it.entry == menu_entry::gpg_manage_priv ||
                          it.entry == menu_entry::gpg_manage_pub ||
                          it.entry == menu_entry::load_save_public ||
+                         it.entry == menu_entry::ellip_verify ||
                          it.entry == menu_entry::edit_pubkeys ||
                          it.entry == menu_entry::edit_privkeys ||
                          it.entry == menu_entry::ellip_sign ||
@@ -171,9 +172,13 @@ TEST_F(MainWindow, StartsShowsItsMenuAndQuitsWritingSettingsAndPool) {
                          it.entry == menu_entry::hardened_encrypt ||
                          it.entry == menu_entry::make_hash ||
                          it.entry == menu_entry::ellip_encrypt ||
+                         it.entry == menu_entry::sign_encrypt ||
                          it.entry == menu_entry::gpg_sign || it.entry == menu_entry::gpg_verify ||
                          it.entry == menu_entry::gpg_encrypt ||
-                         it.entry == menu_entry::gpg_decrypt;
+                         it.entry == menu_entry::gpg_decrypt ||
+                         it.entry == menu_entry::make_timestamp ||
+                         it.entry == menu_entry::check_timestamp ||
+                         it.entry == menu_entry::ellip_decrypt;
       EXPECT_EQ(frame->controller().is_wired(it.entry), wired) << it.label;
       EXPECT_EQ(frame->item(it.entry)->IsEnabled(), wired && !is_gpg_operation(it.entry))
           << it.label;
@@ -510,3 +515,94 @@ TEST_F(MainWindow, EllipSignOpensTheSigningDialog) {
 }
 
 }  // namespace
+
+TEST_F(MainWindow, TimestampEntriesOpenTheirDialogsAfterTheGuard) {
+  frame_services s = services();
+  wxWeakRef<wxFrame> weak;
+  auto* frame = new paxholdFrame(nullptr, wxID_ANY, s);
+  weak = frame;
+  ASSERT_FALSE(frame->startup_result().close);
+  frame->Show();
+  const struct {
+    menu_entry entry;
+    std::vector<const char*> controls;
+    const char* shot;
+  } entries[] = {
+      {menu_entry::make_timestamp,
+       {"ID_BUTTON1", "ID_STATICTEXT1", "ID_STATICTEXT2", "ID_STAMPEE_CTRL", "ID_BUTTON3",
+        "ID_STATICTEXT5", "ID_TIM_SIG_FIL_CTRL", "ID_STATICTEXT3", "ID_TIM_INF_CTRL",
+        "ID_BUTTON4", "ID_STATICTEXT10", "ID_CLI_NAM", "ID_STATICTEXT4", "ID_STATICTEXT11",
+        "ID_COMM_CTRL", "ID_TEXTCTRL3", "ID_STATICTEXT6", "ID_BUTTON5", "ID_STATICTEXT9",
+        "ID_KYID_CTRL", "ID_KYFULLNAM_CTRL", "ID_CHOICE1", "ID_STATICTEXT7", "ID_BUTTON2",
+        "ID_STATICTEXT8", "ID_TEXTCTRL1", "ID_TEXTCTRL2"},
+       "quilmk_make_timestamp.png"},
+      {menu_entry::check_timestamp,
+       {"ID_BUTTON1", "ID_STATICTEXT1", "ID_STATICTEXT2", "ID_STAMPEE_CTRL", "ID_BUTTON3",
+        "ID_STATICTEXT5", "ID_TIM_SIG_FIL_CTRL", "ID_STATICTEXT4", "ID_STATICTEXT3",
+        "ID_TIM_INF_CTRL", "ID_TEXTCTRL3", "ID_BUTTON5", "ID_STATICTEXT6", "ID_STATICTEXT7",
+        "ID_KYID_CTRL", "ID_KYFULLNAM_CTRL", "ID_TEXTCTRL1", "ID_BUTTON2", "ID_STATICTEXT8",
+        "ID_STATICTEXT9", "ID_EVALCTRL", "ID_TEXTCTRL2"},
+       "quilmk_check_timestamp.png"},
+  };
+  for (const auto& e : entries) {
+    EXPECT_TRUE(frame->item(e.entry)->IsEnabled());
+    std::vector<std::string> missing;
+    bool shot = false;
+    when_modal([&](wxDialog* d) {
+      for (const char* c : e.controls)
+        if (named(d, c) == nullptr) missing.push_back(c);
+      shot = save_screenshot(d, (old_cwd_ / e.shot).string(), wxPoint(20, 20));
+      click(d, "ID_BUTTON1");
+    });
+    wxCommandEvent open(wxEVT_MENU, paxholdFrame::entry_id(e.entry));
+    frame->GetEventHandler()->ProcessEvent(open);
+    EXPECT_TRUE(missing.empty()) << testing::PrintToString(missing);
+    EXPECT_TRUE(shot) << e.shot;
+  }
+  EXPECT_FALSE(weak == nullptr) << "Cancel/Exit keeps the main window";
+  frame->Close();
+  settle(weak);
+}
+
+// "ellip_Verify" opens the verification dialog after the guard, with its 27
+// controls, and closes with "Cancel/Exit".
+TEST_F(MainWindow, VerifyEntryOpensTheVerificationDialog) {
+  frame_services s = services();
+  int guard_runs = 0;
+  s.check_armed = [&guard_runs] {
+    ++guard_runs;
+    return true;
+  };
+  wxWeakRef<wxFrame> weak;
+  auto* frame = new paxholdFrame(nullptr, wxID_ANY, s);
+  weak = frame;
+  ASSERT_FALSE(frame->startup_result().close);
+  frame->Show();
+  // A shown key that is not the placeholder: the store is not asked.
+  ctx.cur_pubkey.id = "someone";
+  EXPECT_TRUE(frame->item(menu_entry::ellip_verify)->IsEnabled());
+  const char* const controls[] = {
+      "ID_BUTTON5",   "ID_STATICTEXT1", "ID_STATICTEXT2", "ID_TEXTCTRL1",   "ID_BUTTON1",
+      "ID_STATICTEXT11", "ID_TEXTCTRL9", "ID_STATICTEXT3", "ID_STATICTEXT10", "ID_BUTTON2",
+      "ID_STATICTEXT4", "ID_STATICTEXT5", "ID_STATICTEXT6", "ID_TEXTCTRL2",   "ID_TEXTCTRL3",
+      "ID_TEXTCTRL4", "ID_STATICTEXT7", "ID_TEXTCTRL5",   "ID_STATICTEXT9", "ID_STATICTEXT8",
+      "ID_TEXTCTRL6", "ID_TEXTCTRL7",   "ID_BUTTON4",     "ID_BUTTON6",     "ID_BUTTON7",
+      "ID_BUTTON3",   "ID_TEXTCTRL8"};
+  int found = 0;
+  wxString title;
+  when_modal([&](wxDialog* d) {
+    title = named(d, "ID_STATICTEXT1") ? named(d, "ID_STATICTEXT1")->GetLabel() : wxString();
+    for (const char* c : controls) found += named(d, c) != nullptr ? 1 : 0;
+    EXPECT_TRUE(save_screenshot(d, (old_cwd_ / "quilmk_verify_from_menu.png").string(),
+                                wxPoint(50, 50)));
+    click(d, "ID_BUTTON5");
+  });
+  wxCommandEvent open(wxEVT_MENU, paxholdFrame::entry_id(menu_entry::ellip_verify));
+  frame->GetEventHandler()->ProcessEvent(open);
+  EXPECT_EQ(found, 27);
+  EXPECT_EQ(title, "Verify ECCS Signature");
+  EXPECT_EQ(guard_runs, 1) << "the menu's guard";
+  EXPECT_TRUE(weak) << "the window stays open";
+  frame->Close();
+  settle(weak);
+}

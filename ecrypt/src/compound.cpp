@@ -9,6 +9,7 @@
 #include "common/file_split.h"
 #include "common/report.h"
 #include "common/store_io.h"
+#include "ecrypt/ell_encipher.h"
 #include "engine/file_join.h"
 #include "engine/old_placement.h"
 
@@ -44,7 +45,7 @@ std::uint64_t compound_filler(unsigned r16, std::int64_t length, unsigned r8) {
 }
 
 bool write_compound(pool_tap& pool, const wxString& sig_text, const wxString& document,
-                    const wxString& output) {
+                    const wxString& output, const wxString& stem, ecipher_steps* steps) {
   std::uint8_t b1 = 0, b2 = 0, r8 = 0;
   if (!pool.next_byte(b1) || !pool.next_byte(b2)) {
     throw_msg("Could not draw random numbers!\nAborting.", 3);
@@ -67,15 +68,18 @@ bool write_compound(pool_tap& pool, const wxString& sig_text, const wxString& do
   head += compound_end_sig;
   head.append(std::size_t(z), ' ');
   store_io::work_file pilot;
-  if (!pilot.create(folder_of(output), "sigwork")) {
+  if (!pilot.create(folder_of(output), stem)) {
     throw_msg("The signature work file cannot be written!\nAborting.", 3);
     return false;
   }
-  if (!store_io::write_bytes(pilot.path(), head.data(), head.size(), false)) {
+  const bool written = steps ? steps->write(pilot.path(), head.data(), head.size())
+                             : store_io::write_bytes(pilot.path(), head.data(), head.size(), false);
+  if (!written) {
     throw_msg("The signature work file cannot be written!\nAborting.", 3);
     return false;
   }
-  return join_files_ex(pool, pilot.path(), document, output, compound_split_here, 0);
+  return steps ? steps->join_ex(pool, pilot.path(), document, output, compound_split_here, 0)
+               : join_files_ex(pool, pilot.path(), document, output, compound_split_here, 0);
 }
 
 bool compound_names(const wxString& restored, wxString& doc, wxString& sig) {

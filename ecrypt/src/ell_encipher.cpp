@@ -13,7 +13,9 @@
 #include "ecrypt/ecipher_format.h"
 #include "ecrypt/raru_cap.h"
 #include "engine/cipher_table.h"
+#include "engine/file_join.h"
 #include "engine/hdr_stream.h"
+#include "login/locked_file.h"
 #include "login/mylogin_env.h"
 
 namespace {
@@ -89,6 +91,25 @@ bool ecipher_steps::append_body(pool_tap& pool, const wxString& cipher_path,
                                 int half, int chaining, const wxString& name, bool progress) {
   return encipher_hdr_by_algo(pool, cipher_path, header_path, plain_path, key, keylen, rounds,
                               depth, half, chaining, name, progress);
+}
+
+bool ecipher_steps::join_ex(pool_tap& pool, const wxString& pilot, const wxString& trailing,
+                            const wxString& output, const wxString& text, std::uint64_t count) {
+  return join_files_ex(pool, pilot, trailing, output, text, count);
+}
+
+bool ecipher_steps::join(const wxString& pilot, const wxString& trailing,
+                         const wxString& output) {
+  return join_files(pilot, trailing, output);
+}
+
+bool ecipher_steps::lock(pool_tap& pool, const wxString& path, longnumber& key,
+                         const wxString& name, bool progress) {
+  return lock_file(pool, path, key, name, progress);
+}
+
+bool ecipher_steps::write(const wxString& path, const void* data, std::size_t n) {
+  return store_io::write_bytes(path, data, n, false);
 }
 
 ell_encipher::ell_encipher(ell_encipher_env& env, ecipher_steps* steps)

@@ -11,7 +11,9 @@
 #include "ecc/domain_list.h"
 #include "ecc/domain_selector.h"
 #include "ecc/get_prime.h"
+#include "ecrypt/deciph_dialog.h"
 #include "ecrypt/elliptic_encipher.h"
+#include "ecrypt/enciph_n_authent.h"
 #include "engine/pool_tap.h"
 #include "gnupg/gnupg_select.h"
 #include "gnupg/gpg_file_dialogs.h"
@@ -23,7 +25,10 @@
 #include "keys/key_loaders.h"
 #include "keys/load_save_pub.h"
 #include "primitives/seedial.h"
+#include "signing/elliptic_verify.h"
 #include "signing/sign_ellip.h"
+#include "signing/time_verify.h"
+#include "signing/timstamp.h"
 #include "symmetric/advancd_symm.h"
 #include "symmetric/makehash.h"
 
@@ -162,12 +167,49 @@ menu_tools program_tools(paxholdFrame& frame, std::function<bool()> check_armed)
     Del_imp_priv dialog(parent, env, check_armed);
     return dialog.ShowModal();
   };
+  tools[std::size_t(menu_entry::ellip_decrypt)] = [parent, &ctx, check_armed] {
+    rand_pool_tap tap(ctx.the_pool);
+    store_env store{ctx.secrets_dir, ctx.login, tap};
+    deciph_dialog_env env{ell_encipher_env{ctx.cur_domain, ctx.dom_portfolio, tap, check_armed, {}},
+                          store,
+                          ctx.cur_privkey,
+                          ctx.def_privkey,
+                          ctx.last_cipdir,
+                          ctx.cryptpath,
+                          [&ctx, &tap, check_armed](wxWindow* owner) {
+                            keys_env keys = keys_of(ctx, tap);
+                            ellky_load1 chooser(owner, keys, check_armed, -1);
+                            chooser.ShowModal();
+                          },
+                          {}};
+    deciph_dialog dialog(parent, env, -1);
+    dialog.ShowModal();
+    return 0;
+  };
   tools[std::size_t(menu_entry::ellip_encrypt)] = [parent, &ctx, check_armed] {
     rand_pool_tap tap(ctx.the_pool);
     keys_env keys = keys_of(ctx, tap);
     elliptic_encipher_env env{keys,           ctx.def_pubkey, ctx.def_cip, ctx.last_cipdir,
                               ctx.cryptpath, check_armed,    nullptr};
     elliptic_encipher dialog(parent, env);
+    dialog.ShowModal();
+    return 0;
+  };
+  tools[std::size_t(menu_entry::ellip_verify)] = [parent, &ctx, check_armed] {
+    rand_pool_tap tap(ctx.the_pool);
+    keys_env keys = keys_of(ctx, tap);
+    signing::verify_env env{keys, ctx.def_pubkey, ctx.last_docdir, ctx.docpath, check_armed,
+                            nullptr, nullptr, nullptr, {}, {}};
+    elliptic_verify dialog(parent, env, -1);
+    return dialog.ShowModal();
+  };
+  tools[std::size_t(menu_entry::sign_encrypt)] = [parent, &ctx, check_armed] {
+    rand_pool_tap tap(ctx.the_pool);
+    keys_env keys = keys_of(ctx, tap);
+    enciph_n_authent_env env{keys,          ctx.the_pool, ctx.def_privkey, ctx.def_pubkey,
+                             ctx.def_hash,  ctx.def_cip,  ctx.last_cipdir, ctx.cryptpath,
+                             check_armed,   nullptr};
+    enciph_n_authent dialog(parent, env, -1);
     dialog.ShowModal();
     return 0;
   };
@@ -209,6 +251,28 @@ menu_tools program_tools(paxholdFrame& frame, std::function<bool()> check_armed)
         gpg_dec_dialog dialog(t, p);
         return dialog.ShowModal();
       });
+  tools[std::size_t(menu_entry::make_timestamp)] = [parent, &ctx, check_armed] {
+    rand_pool_tap tap(ctx.the_pool);
+    keys_env keys = keys_of(ctx, tap);
+    timstamp dialog(parent,
+                    timstamp_env{ctx.login, ctx.cur_privkey, ctx.cur_domain, ctx.dom_portfolio,
+                                 ctx.the_pool, ctx.last_docdir, ctx.docpath, ctx.def_hash,
+                                 check_armed, wall_clock_seconds, nullptr, nullptr, nullptr,
+                                 wxString()},
+                    keys);
+    return dialog.ShowModal();
+  };
+  tools[std::size_t(menu_entry::check_timestamp)] = [parent, &ctx, check_armed] {
+    rand_pool_tap tap(ctx.the_pool);
+    keys_env keys = keys_of(ctx, tap);
+    time_verify dialog(parent,
+                       time_verify_env{ctx.login, ctx.cur_privkey, ctx.cur_domain,
+                                       ctx.dom_portfolio, ctx.cur_pubkey, ctx.the_pool,
+                                       ctx.last_docdir, ctx.docpath, check_armed, nullptr,
+                                       nullptr},
+                       keys);
+    return dialog.ShowModal();
+  };
   tools[std::size_t(menu_entry::about)] = [] {
     wxMessageBox(about_text(), wxGetTranslation(about_caption), wxOK | wxCENTRE, nullptr);
     return 0;

@@ -36,7 +36,11 @@ constexpr const char* compound_split_here = "split_here:";
 constexpr double compound_filler_divisor = 16003.0;
 
 std::uint64_t compound_filler(unsigned r16, std::int64_t length, unsigned r8);
+class ecipher_steps;
+// stem: the signature work file's name in the output's folder; steps: the
+// write and the join go through it when given.
 bool write_compound(pool_tap& pool, const wxString& sig_text, const wxString& document,
-                    const wxString& output);
+                    const wxString& output, const wxString& stem = "sigwork",
+                    ecipher_steps* steps = nullptr);
 bool compound_names(const wxString& restored, wxString& doc, wxString& sig);
 int split_compound(const wxString& path);

@@ -60,6 +60,15 @@ public:
                            const wxString& header_path, const wxString& plain_path,
                            const std::uint8_t* key, int keylen, int rounds, int depth, int half,
                            int chaining, const wxString& name, bool progress);
+  // Sign-and-encipher's contacts: the joins (engine/file_join.h), the lock
+  // of its body (login/locked_file.h) and its plain work-file writes
+  // (store_io::write_bytes, truncating).
+  virtual bool join_ex(pool_tap& pool, const wxString& pilot, const wxString& trailing,
+                       const wxString& output, const wxString& text, std::uint64_t count);
+  virtual bool join(const wxString& pilot, const wxString& trailing, const wxString& output);
+  virtual bool lock(pool_tap& pool, const wxString& path, longnumber& key, const wxString& name,
+                    bool progress);
+  virtual bool write(const wxString& path, const void* data, std::size_t n);
 };
 
 struct ell_encipher_env {

@@ -1,0 +1,368 @@
+// Deciphering an elliptic cipher file end to end: a random file of 16 and
+// 64 MiB enciphered for a p256r1 key without a cap, then deciphered through
+// the Do Decipher action (ell_decipher::on_do_decipher) with "aes" (block
+// path), "threefish" and "W_ryo_9h" (stream path); beside it, in the same
+// run, gpg --decrypt of gpg's own cipher file of the same file (made at
+// gpg's defaults and with --compress-algo none) in a throw-away GNUPGHOME.
+// Both restored files are checked with sha256sum outside the timing.
+// Prints MB/s (10^6 bytes of plain file per second), the ratio to gpg
+// (above 1 is faster), the time outside the engine's body call
+// (decipher_by_algo2 / decipher_hdr_file) as a share of the whole and of
+// that call, and the peak resident
+// memory after the 16 MiB and after the 64 MiB rows.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <wx/init.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/report.h"
+#include "ecc/builtin_domains.h"
+#include "ecc/ell_mult.h"
+#include "ecc/random_range.h"
+#include "ecrypt/ell_decipher.h"
+#include "ecrypt/ell_encipher.h"
+#include "engine/pool_tap.h"
+
+namespace fs = std::filesystem;
+using clock_type = std::chrono::steady_clock;
+
+namespace {
+
+std::string work_dir;
+constexpr const char* passphrase = "bench passphrase";
+
+class quiet_reporter : public headless_reporter {
+public:
+  int news(const wxString&) override { return 1; }
+  int thrown(const wxString&, int) override { return 1; }
+  int box(const wxString&) override { return 1; }
+  int titled(const wxString&, const wxString&) override { return 1; }
+  int ask_yes_no(const wxString&) override { return 1; }
+};
+
+// A pool stand-in: a fixed stream (the benchmark needs no secrecy).
+class bench_tap : public pool_tap {
+public:
+  bool next_byte(std::uint8_t& out) override {
+    out = std::uint8_t(rng_());
+    return true;
+  }
+  bool get_bytes(std::uint8_t* out, int count) override {
+    for (int i = 0; i < count; ++i) out[i] = std::uint8_t(rng_());
+    return true;
+  }
+
+private:
+  std::mt19937_64 rng_{20261228};
+};
+
+std::string make_file(const std::string& name, std::uint64_t bytes) {
+  const std::string p = work_dir + "/" + name;
+  std::FILE* f = std::fopen(p.c_str(), "wb");
+  std::mt19937_64 rng(bytes);
+  std::vector<std::uint64_t> block(1 << 16);
+  for (std::uint64_t done = 0; done < bytes;) {
+    for (auto& w : block) w = rng();
+    const std::size_t n = std::size_t(std::min<std::uint64_t>(bytes - done, block.size() * 8));
+    std::fwrite(block.data(), 1, n, f);
+    done += n;
+  }
+  std::fclose(f);
+  return p;
+}
+
+std::string sha256_of(const std::string& path) {
+  const std::string cmd = "sha256sum '" + path + "'";
+  std::FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return std::string();
+  char buf[65] = {};
+  const std::size_t n = std::fread(buf, 1, 64, p);
+  ::pclose(p);
+  return std::string(buf, n);
+}
+
+// The engine's body calls, timed.
+class timed_steps : public decipher_steps {
+public:
+  double seconds = 0;
+  bool block_body(std::uint64_t offset, const wxString& cipher_path, const wxString& out_path,
+                  const std::uint8_t* key, int keylen, int rounds, int depth, int half,
+                  const wxString& name) override {
+    const auto t0 = clock_type::now();
+    const bool ok = decipher_steps::block_body(offset, cipher_path, out_path, key, keylen, rounds,
+                                               depth, half, name);
+    seconds += std::chrono::duration<double>(clock_type::now() - t0).count();
+    return ok;
+  }
+  bool stream_body(std::uint64_t offset, const wxString& cipher_path, wxString& restored,
+                   const std::uint8_t* key, int keylen, int rounds, int depth, int half,
+                   const wxString& name) override {
+    const auto t0 = clock_type::now();
+    const bool ok = decipher_steps::stream_body(offset, cipher_path, restored, key, keylen,
+                                                rounds, depth, half, name);
+    seconds += std::chrono::duration<double>(clock_type::now() - t0).count();
+    return ok;
+  }
+};
+
+struct row_result {
+  double total = 0;
+  double engine = 0;
+};
+std::map<std::string, row_result> ours_results;
+std::map<std::string, long> peak_kib;
+
+long peak_now() {
+  rusage ru{};
+  ::getrusage(RUSAGE_SELF, &ru);
+  return ru.ru_maxrss;
+}
+
+void ours(benchmark::State& st, const char* name, const char* algo, std::uint64_t bytes) {
+  const std::string folder = work_dir + "/" + algo + std::to_string(bytes);
+  fs::create_directories(folder);
+  const std::string plain = make_file(std::string("src_") + algo + std::to_string(bytes), bytes);
+  const std::string want = sha256_of(plain);
+  bench_tap tap;
+  ell_domain cur;
+  dom_list portfolio;
+  ell_privkey key;
+  {
+    longnumber bound(40), d(40, true);
+    bound.copy(cur.q, false);
+    bound.decrement();
+    draw_in_range(d, bound, tap);
+    privky_set(key, d, cur.name, "bench_key", "Bench");
+  }
+  ell_pubkey pub;
+  {
+    longnumber dc(40, true);
+    dc.copy(key.d, false);
+    ellpt_copy(pub.Q, cur.G);
+    ell_mult(pub.Q, dc, cur, 1);
+    pub.id = key.id;
+    pub.dom_name = cur.name;
+  }
+  ell_encipher_env enc{cur, portfolio, tap, {}, {}};
+  ell_encipher_request q;
+  q.file = wxString::FromUTF8(plain.c_str());
+  q.domain = cur.name;
+  q.recipient = &pub;
+  pub.Q.x.to_hex(q.ax, false);
+  pub.Q.y.to_hex(q.ay, false);
+  q.algo = algo;
+  q.output = wxString::FromUTF8((folder + "/cipher").c_str());
+  ell_domain work;
+  ell_encipher writer(enc);
+  if (writer.run(q, work) != ell_encipher::enciphered) {
+    st.SkipWithError("encipher failed");
+    return;
+  }
+  const wxString secrets = wxString::FromUTF8(work_dir.c_str());
+  login_state login;
+  store_env store{secrets, login, tap};
+  wxString def_privkey;
+  ell_decipher_env env{enc, store, key, def_privkey, {}};
+  timed_steps steps;
+  double total = 0;
+  ::sync();  // the set-up's writes are not ours to wait for
+  const std::string restored = folder + "/" + fs::path(plain).filename().string();
+  for (auto _ : st) {
+    ell_decipher dec(env, &steps);
+    const auto t0 = clock_type::now();
+    const ell_decipher::outcome got = dec.on_do_decipher(q.output, true);
+    total += std::chrono::duration<double>(clock_type::now() - t0).count();
+    st.PauseTiming();
+    if (got != ell_decipher::restored || sha256_of(restored) != want)
+      st.SkipWithError("restored file differs");
+    fs::remove(restored);
+    ::sync();
+    st.ResumeTiming();
+  }
+  fs::remove_all(folder);
+  fs::remove(plain);
+  st.SetBytesProcessed(std::int64_t(st.iterations()) * std::int64_t(bytes));
+  ours_results[name] = {total, steps.seconds};
+  peak_kib[std::to_string(bytes >> 20) + " MiB"] = peak_now();
+}
+
+// gpg with an argument vector, GNUPGHOME set, the passphrase on stdin.
+bool run_gpg(const std::string& home, const std::vector<std::string>& args) {
+  int fds[2];
+  if (::pipe(fds) != 0) return false;
+  const pid_t pid = ::fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    ::dup2(fds[0], 0);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::setenv("GNUPGHOME", home.c_str(), 1);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(fds[0]);
+  const std::string line = std::string(passphrase) + "\n";
+  const bool written = ::write(fds[1], line.data(), line.size()) == ssize_t(line.size());
+  ::close(fds[1]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return written && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A GNUPGHOME of its own, its agent stopped and the folder removed at the end.
+struct gnupg_home {
+  std::string path;
+  gnupg_home() {
+    std::string pattern = (fs::temp_directory_path() / "qk_bench_gnupg_XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    path = pattern;
+  }
+  ~gnupg_home() {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      ::setenv("GNUPGHOME", path.c_str(), 1);
+      ::execlp("gpgconf", "gpgconf", "--kill", "all", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    if (pid > 0) ::waitpid(pid, nullptr, 0);
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+void peer_gpg(benchmark::State& st, std::uint64_t bytes, bool compress) {
+  gnupg_home home;
+  const std::string plain = make_file("gpg_plain", bytes);
+  const std::string want = sha256_of(plain);
+  const std::string sealed = plain + ".gpg";
+  const std::string back = plain + ".back";
+  std::vector<std::string> base = {"gpg", "--batch", "--yes", "--pinentry-mode", "loopback",
+                                   "--passphrase-fd", "0"};
+  std::vector<std::string> enc = base;
+  if (!compress) enc.insert(enc.end(), {"--compress-algo", "none"});
+  enc.insert(enc.end(), {"--symmetric", "--output", sealed, plain});
+  std::vector<std::string> dec = base;
+  dec.insert(dec.end(), {"--decrypt", "--output", back, sealed});
+  if (!run_gpg(home.path, enc)) {
+    st.SkipWithError("gpg --symmetric failed");
+    return;
+  }
+  ::sync();
+  for (auto _ : st) {
+    if (!run_gpg(home.path, dec)) st.SkipWithError("gpg --decrypt failed");
+    st.PauseTiming();
+    if (sha256_of(back) != want) st.SkipWithError("gpg restored another file");
+    fs::remove(back);
+    ::sync();
+    st.ResumeTiming();
+  }
+  fs::remove(plain);
+  fs::remove(sealed);
+  st.SetBytesProcessed(std::int64_t(st.iterations()) * std::int64_t(bytes));
+}
+
+class summary_reporter : public benchmark::ConsoleReporter {
+public:
+  summary_reporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
+  std::map<std::string, double> mb_per_s;
+  std::vector<std::string> order;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const auto& r : runs) {
+      if (r.error_occurred || r.real_accumulated_time <= 0) continue;
+      const std::string n = r.benchmark_name();
+      const auto it = r.counters.find("bytes_per_second");
+      if (it == r.counters.end()) continue;
+      if (!mb_per_s.count(n)) order.push_back(n);
+      mb_per_s[n] = double(it->second) / 1e6;
+    }
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  wxInitializer init;
+  if (!init.IsOk()) return 2;
+  quiet_reporter quiet;
+  msg_dialog_on = true;
+  set_reporter(&quiet);
+  std::string pattern = (fs::temp_directory_path() / "qk_bench_decipher_XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) return 3;
+  work_dir = pattern;
+
+  constexpr std::uint64_t MiB = 1 << 20;
+  struct ours_case {
+    const char* name;
+    const char* algo;
+    std::uint64_t bytes;
+    const char* peer;
+  } cases[] = {{"ours/aes/16MiB", "aes", 16 * MiB, "gpg/16MiB"},
+               {"ours/threefish/16MiB", "threefish", 16 * MiB, "gpg/16MiB"},
+               {"ours/W_ryo_9h/16MiB", "W_ryo_9h", 16 * MiB, "gpg/16MiB"},
+               {"ours/aes/64MiB", "aes", 64 * MiB, "gpg/64MiB"},
+               {"ours/threefish/64MiB", "threefish", 64 * MiB, "gpg/64MiB"},
+               {"ours/W_ryo_9h/64MiB", "W_ryo_9h", 64 * MiB, "gpg/64MiB"}};
+  for (const ours_case& c : cases)
+    benchmark::RegisterBenchmark(c.name, ours, c.name, c.algo, c.bytes)
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+  for (std::uint64_t mib : {16, 64}) {
+    const std::string n = "gpg/" + std::to_string(mib) + "MiB";
+    benchmark::RegisterBenchmark(n.c_str(), peer_gpg, mib * MiB, true)
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+    benchmark::RegisterBenchmark((n + "/no-compress").c_str(), peer_gpg, mib * MiB, false)
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+  }
+
+  summary_reporter rep;
+  benchmark::RunSpecifiedBenchmarks(&rep);
+  std::error_code ec;
+  fs::remove_all(work_dir, ec);
+
+  auto find = [&](const std::string& prefix) -> double {
+    for (const auto& n : rep.order)
+      if (n.rfind(prefix + "/iterations", 0) == 0) return rep.mb_per_s[n];
+    return 0;
+  };
+  std::printf("\ndecipher                   MB/s   vs gpg   vs gpg (no compress)   outside engine %% of total / of engine\n");
+  for (const ours_case& c : cases) {
+    const double v = find(c.name);
+    const double g = find(c.peer);
+    const double gn = find(std::string(c.peer) + "/no-compress");
+    const row_result& r = ours_results[c.name];
+    std::printf("%-22s %10.1f %8.3f %8.3f %22.1f %10.1f\n", c.name, v, g > 0 ? v / g : 0.0,
+                gn > 0 ? v / gn : 0.0, r.total > 0 ? 100.0 * (r.total - r.engine) / r.total : 0.0,
+                r.engine > 0 ? 100.0 * (r.total - r.engine) / r.engine : 0.0);
+  }
+  for (const char* p : {"gpg/16MiB", "gpg/16MiB/no-compress", "gpg/64MiB",
+                        "gpg/64MiB/no-compress"})
+    std::printf("%-22s %10.1f\n", p, find(p));
+  std::printf("\npeak resident memory: %ld KiB after the 16 MiB rows, %ld KiB after the 64 MiB rows\n",
+              peak_kib["16 MiB"], peak_kib["64 MiB"]);
+  set_reporter(nullptr);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,134 @@
+// The timestamp maker and checker on a real (virtual) display: a stamp made
+// by clicks and typing, checked by a click, the result field's colours,
+// the fonts and the screenshots.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <wx/choice.h>
+#include <wx/textctrl.h>
+
+#include "../../common/tests/gui_test_util.h"
+#include "engine/pool_tap.h"
+#include "keys/keys_env.h"
+#include "signing/time_verify.h"
+#include "signing/timstamp.h"
+#include "testsupport/folders.h"
+#include "testsupport/recording_reporter.h"
+#include "timestamp_test_util.h"
+
+using namespace gui_test;
+using namespace ts_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+wxTextCtrl* text(wxWindow* top, const char* name) {
+  return dynamic_cast<wxTextCtrl*>(named(top, name));
+}
+
+class TimestampDialogs : public testsupport::folder_test {
+public:
+  void SetUp() override {
+    folder_test::SetUp();
+    fs::create_directories(dir_ / "work");
+    fs::current_path(dir_ / "work");
+    put(path("work/doc.txt"), "the stamped document\n");
+    w.publish(w.cur_pubkey);
+  }
+  void TearDown() override {
+    pending_timers().clear();
+    folder_test::TearDown();
+  }
+  keys_env keys() {
+    return keys_env{secrets,     tray,          w.login,      w.cur_domain, stretch,
+                    w.portfolio, w.cur_privkey, w.cur_pubkey, tap};
+  }
+
+  stamp_world w;
+  testsupport::recording_reporter r;
+  wxString secrets = "x_secrets";
+  wxString tray = "key_tray/";
+  ell_domain stretch;
+  rand_pool_tap tap{w.pool.get()};
+};
+
+}  // namespace
+
+TEST_F(TimestampDialogs, AStampMadeByClicksIsCheckedValidByAClick) {
+  keys_env k = keys();
+  w.def_hash = 0;
+  w.chosen = wpath("work/doc.txt");
+  {
+    timstamp maker(nullptr, w.maker_env(), k);
+    maker.Show();
+    EXPECT_EQ(maker.GetName(), "id");
+    EXPECT_EQ(named(&maker, "ID_STATICTEXT1")->GetFont().GetPointSize(), 14);
+    EXPECT_EQ(named(&maker, "ID_BUTTON2")->GetFont().GetPointSize(), 11);
+    EXPECT_EQ(named(&maker, "ID_TEXTCTRL1")->GetFont().GetPointSize(), 6);
+    EXPECT_EQ(named(&maker, "ID_BUTTON2")->GetBackgroundColour(), wxColour(167, 208, 247));
+    auto* hash = dynamic_cast<wxChoice*>(named(&maker, "ID_CHOICE1"));
+    ASSERT_NE(hash, nullptr);
+    EXPECT_EQ(hash->GetCount(), 9u);
+    EXPECT_EQ(hash->GetSelection(), 1) << "def_hash 0 preselects sha512";
+    EXPECT_EQ(text(&maker, "ID_TIM_INF_CTRL")->GetValue(), "-");
+    EXPECT_EQ(text(&maker, "ID_KYID_CTRL")->GetValue(), "jr01");
+
+    click(&maker, "ID_BUTTON3");
+    EXPECT_EQ(text(&maker, "ID_STAMPEE_CTRL")->GetValue(), wpath("work/doc.txt"));
+    EXPECT_EQ(text(&maker, "ID_TIM_SIG_FIL_CTRL")->GetValue(), wpath("work/doc.txt.ects"));
+    // Typing in the client field rebuilds the timing text.
+    text(&maker, "ID_CLI_NAM")->SetValue("ACME Ltd");
+    EXPECT_TRUE(
+        text(&maker, "ID_TIM_INF_CTRL")
+            ->GetValue()
+            .StartsWith("Timestamping doc.txt for ACME_Ltd\nat: 2024-03-05 14:07:09 MEZ \n"));
+    hash->SetSelection(0);
+    click(&maker, "ID_BUTTON2");
+    EXPECT_TRUE(r.saw("Timestamp generated!")) << r.all();
+    EXPECT_TRUE(
+        save_screenshot(&maker, (old_cwd_ / "timstamp_dialog.png").string(), wxPoint(20, 20)));
+    click(&maker, "ID_BUTTON1");
+    EXPECT_EQ(maker.GetReturnCode(), 0);
+  }
+  ASSERT_TRUE(exists(path("work/doc.txt.ects")));
+  EXPECT_EQ(testsupport::listing(dir_ / "work"),
+            (std::vector<std::string>{"doc.txt", "doc.txt.ects"}));
+
+  time_verify checker(nullptr, w.checker_env(), k);
+  checker.Show();
+  EXPECT_EQ(named(&checker, "ID_EVALCTRL")->GetFont().GetPointSize(), 16);
+  EXPECT_EQ(named(&checker, "ID_EVALCTRL")->GetBackgroundColour(), wxColour(255, 200, 170));
+  EXPECT_EQ(text(&checker, "ID_EVALCTRL")->GetValue(), "Not evaluated yet");
+  EXPECT_EQ(text(&checker, "ID_KYID_CTRL")->GetValue(), "jr01");
+  click(&checker, "ID_BUTTON3");
+  EXPECT_EQ(text(&checker, "ID_TEXTCTRL3")->GetValue(), "Jane_Roe");
+  click(&checker, "ID_BUTTON2");
+  EXPECT_EQ(text(&checker, "ID_EVALCTRL")->GetValue(), "Valid Time Stamp") << r.all();
+  EXPECT_EQ(named(&checker, "ID_EVALCTRL")->GetBackgroundColour(), wxColour(120, 255, 120));
+  EXPECT_TRUE(text(&checker, "ID_TIM_INF_CTRL")
+                  ->GetValue()
+                  .StartsWith("Timestamped  doc.txt    for client ACME_Ltd\n"));
+  EXPECT_TRUE(
+      save_screenshot(&checker, (old_cwd_ / "time_verify_dialog.png").string(), wxPoint(20, 20)));
+
+  // One byte changed: rejected on red.
+  put(path("work/doc.txt"), "the stamped documenT\n");
+  click(&checker, "ID_BUTTON2");
+  EXPECT_EQ(text(&checker, "ID_EVALCTRL")->GetValue(), "Timestamp rejected");
+  EXPECT_EQ(named(&checker, "ID_EVALCTRL")->GetBackgroundColour(), wxColour(255, 120, 120));
+  EXPECT_EQ(text(&checker, "ID_TIM_INF_CTRL")->GetValue(), "Invalid Time stamp!");
+  EXPECT_EQ(testsupport::listing(dir_ / "work"),
+            (std::vector<std::string>{"doc.txt", "doc.txt.ects"}));
+  click(&checker, "ID_BUTTON1");
+  EXPECT_EQ(checker.GetReturnCode(), 0);
+}
+
+TEST_F(TimestampDialogs, ARefusedGuardShowsNeitherDialog) {
+  keys_env k = keys();
+  w.armed = false;
+  timstamp maker(nullptr, w.maker_env(), k);
+  EXPECT_EQ(maker.ShowModal(), 0);
+  time_verify checker(nullptr, w.checker_env(), k);
+  EXPECT_EQ(checker.ShowModal(), wxID_CANCEL);
+}
