@@ -3,7 +3,12 @@
 // list editor (unlock both files, read the key list, rewrite both, lock and
 // replace both), beside OpenSSL: AES-256-CBC deciphering plus HMAC-SHA-512
 // of the plain key file's bytes for the load, enciphering plus HMAC of both
-// files' bytes for the move. Prints the times and the ratios.
+// files' bytes for the move. The same for a private store of 1000 own keys:
+// the private-key chooser's load of the last key (unlock, find, decode d
+// under the login key, relock) and one delete of the private-key list
+// editor (unlock both files, read every record, rewrite both, lock and
+// replace both), beside the same OpenSSL work on the private files' bytes.
+// Prints the times and the ratios.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -21,7 +26,9 @@
 #include "common/report.h"
 #include "common/store_io.h"
 #include "engine/pool_tap.h"
+#include "keys/del_imp_priv_logic.h"
 #include "keys/delete_pub_logic.h"
+#include "keys/ellky_load1_logic.h"
 #include "keys/key_loaders.h"
 #include "login/locked_cph.h"
 #include "login/locked_file.h"
@@ -51,6 +58,12 @@ private:
   std::uint64_t x_ = 88172645463325252ull;
 };
 
+// The chooser's success box would print on every load.
+class quiet_reporter : public headless_reporter {
+public:
+  int thrown(const wxString&, int) override { return 1; }
+};
+
 struct setting {
   fs::path dir;
   wxString secrets_dir, tray;
@@ -62,9 +75,21 @@ struct setting {
   ell_pubkey cur_pubkey;
   keys_env env{secrets_dir, tray, login, cur, stretch, portfolio, cur_privkey, cur_pubkey, tap};
   std::string names_text, keys_text;
+  std::string priv_names_text, priv_keys_text;
+  std::string priv_names_locked, priv_keys_locked;  // to put back after a delete
 };
 
 setting* g = nullptr;
+
+bool read_all(const wxString& path, std::string& out) {
+  std::FILE* f = std::fopen(store_io::local(path).c_str(), "rb");
+  if (f == nullptr) return false;
+  char block[65536];
+  std::size_t n;
+  while ((n = std::fread(block, 1, sizeof block, f)) > 0) out.append(block, n);
+  std::fclose(f);
+  return !out.empty();
+}
 
 bool set_up(setting& s) {
   std::string pattern = (fs::temp_directory_path() / "qk_bench_keystore_XXXXXX").string();
@@ -90,8 +115,42 @@ bool set_up(setting& s) {
   if (!store_io::write_bytes(names, s.names_text.data(), s.names_text.size(), false) ||
       !store_io::write_bytes(keys, s.keys_text.data(), s.keys_text.size(), false))
     return false;
-  return lock_file(s.tap, names, s.login.login_key, store_cipher, false) &&
-         lock_file_cph(s.tap, s.secrets_dir, keys, s.login.login_key, pub_key_cipher, false);
+  if (!lock_file(s.tap, names, s.login.login_key, store_cipher, false) ||
+      !lock_file_cph(s.tap, s.secrets_dir, keys, s.login.login_key, pub_key_cipher, false))
+    return false;
+  // The own keys: d of 32 bytes each, stored as the store stores it.
+  for (int i = 0; i < kKeys; ++i) {
+    const wxString id = wxString::Format("own_%04d", i);
+    const wxString holder = wxString::Format("Owner_number_%d", i);
+    std::uint8_t bytes[32];
+    s.tap.get_bytes(bytes, 32);
+    bytes[31] |= 1;
+    longnumber d;
+    d.set_bytes(bytes, 32);
+    wxString stored;
+    if (!encode_stored_d(d, s.login.login_key, stored)) return false;
+    s.priv_names_text += priv_name_record(record_form::appended, id, holder);
+    s.priv_keys_text += priv_key_record(record_form::appended, id, holder, s.cur.name, stored);
+  }
+  const wxString priv_names = store_path(s.secrets_dir, store_file::priv_names);
+  const wxString priv_keys = store_path(s.secrets_dir, store_file::priv_keys);
+  if (!store_io::write_bytes(priv_names, s.priv_names_text.data(), s.priv_names_text.size(),
+                             false) ||
+      !store_io::write_bytes(priv_keys, s.priv_keys_text.data(), s.priv_keys_text.size(),
+                             false) ||
+      !lock_file(s.tap, priv_names, s.login.login_key, store_cipher, false) ||
+      !lock_file(s.tap, priv_keys, s.login.login_key, store_cipher, false))
+    return false;
+  return read_all(store_locked_path(s.secrets_dir, store_file::priv_names), s.priv_names_locked) &&
+         read_all(store_locked_path(s.secrets_dir, store_file::priv_keys), s.priv_keys_locked);
+}
+
+// Puts the private store back as it was built.
+bool restore_private(setting& s) {
+  return store_io::write_bytes(store_locked_path(s.secrets_dir, store_file::priv_names),
+                               s.priv_names_locked.data(), s.priv_names_locked.size(), false) &&
+         store_io::write_bytes(store_locked_path(s.secrets_dir, store_file::priv_keys),
+                               s.priv_keys_locked.data(), s.priv_keys_locked.size(), false);
 }
 
 void BM_ours_load_last(benchmark::State& st) {
@@ -111,6 +170,27 @@ void BM_ours_move(benchmark::State& st) {
     if (r != 1) st.SkipWithError("move failed");
     down = !down;
   }
+}
+
+void BM_ours_chooser_load_last(benchmark::State& st) {
+  ellky_load1_logic chooser(g->env, nullptr);
+  if (!chooser.open() || chooser.ids().size() != std::size_t(kKeys))
+    st.SkipWithError("open failed");
+  for (auto _ : st)
+    if (chooser.on_load(kKeys - 1) != 1) st.SkipWithError("load failed");
+}
+
+void BM_ours_priv_delete(benchmark::State& st) {
+  for (auto _ : st) {
+    st.PauseTiming();
+    if (!restore_private(*g)) st.SkipWithError("restore failed");
+    del_imp_priv_logic editor(g->env, nullptr);
+    if (!editor.open()) st.SkipWithError("open failed");
+    st.ResumeTiming();
+    // A key in the middle: every record before and after it is carried.
+    if (editor.on_delete(kKeys / 2) != 1) st.SkipWithError("delete failed");
+  }
+  restore_private(*g);
 }
 
 // ---- OpenSSL ------------------------------------------------------------------------
@@ -141,9 +221,9 @@ void mac_of(const ossl_keys& k, const unsigned char* data, std::size_t n, unsign
   HMAC(EVP_sha512(), k.mac, sizeof k.mac, data, n, md, &len);
 }
 
-void BM_openssl_decipher_auth(benchmark::State& st) {
+void openssl_decipher_auth(benchmark::State& st, const std::string& text) {
   ossl_keys k;
-  const std::vector<unsigned char> body = encipher(k, g->keys_text);
+  const std::vector<unsigned char> body = encipher(k, text);
   std::vector<unsigned char> plain(body.size() + 32);
   unsigned char md[64], want[64];
   mac_of(k, body.data(), body.size(), want);
@@ -160,16 +240,28 @@ void BM_openssl_decipher_auth(benchmark::State& st) {
   }
 }
 
-void BM_openssl_encipher_auth(benchmark::State& st) {
+void openssl_encipher_auth(benchmark::State& st, const std::string& names,
+                           const std::string& keys) {
   ossl_keys k;
   unsigned char md[64];
   for (auto _ : st) {
-    for (const std::string* text : {&g->names_text, &g->keys_text}) {
+    for (const std::string* text : {&names, &keys}) {
       const std::vector<unsigned char> body = encipher(k, *text);
       mac_of(k, body.data(), body.size(), md);
       benchmark::DoNotOptimize(md);
     }
   }
+}
+
+void BM_openssl_decipher_auth(benchmark::State& st) { openssl_decipher_auth(st, g->keys_text); }
+void BM_openssl_encipher_auth(benchmark::State& st) {
+  openssl_encipher_auth(st, g->names_text, g->keys_text);
+}
+void BM_openssl_decipher_auth_own(benchmark::State& st) {
+  openssl_decipher_auth(st, g->priv_keys_text);
+}
+void BM_openssl_encipher_auth_own(benchmark::State& st) {
+  openssl_encipher_auth(st, g->priv_names_text, g->priv_keys_text);
 }
 
 class ratio_reporter : public benchmark::ConsoleReporter {
@@ -189,6 +281,8 @@ public:
 int main(int argc, char** argv) {
   wxInitializer init;
   msg_dialog_on = false;
+  quiet_reporter quiet;
+  set_reporter(&quiet);
   setting s;
   if (!set_up(s)) {
     std::fprintf(stderr, "could not build the store\n");
@@ -202,6 +296,10 @@ int main(int argc, char** argv) {
   reg("ours/list_editor/move", BM_ours_move);
   reg("openssl/aes256cbc_hmac512/decipher_auth_key_file", BM_openssl_decipher_auth);
   reg("openssl/aes256cbc_hmac512/encipher_auth_both_files", BM_openssl_encipher_auth);
+  reg("ours/ellky_load1/last_of_1000_own", BM_ours_chooser_load_last);
+  reg("ours/priv_list_editor/delete", BM_ours_priv_delete);
+  reg("openssl/aes256cbc_hmac512/decipher_auth_own_key_file", BM_openssl_decipher_auth_own);
+  reg("openssl/aes256cbc_hmac512/encipher_auth_own_files", BM_openssl_encipher_auth_own);
   benchmark::Initialize(&argc, argv);
   ratio_reporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);
@@ -213,13 +311,19 @@ int main(int argc, char** argv) {
   };
   std::printf("\n%d-key public store: key file %zu bytes, name file %zu bytes\n", kKeys,
               s.keys_text.size(), s.names_text.size());
+  std::printf("%d-key own store: key file %zu bytes, name file %zu bytes\n", kKeys,
+              s.priv_keys_text.size(), s.priv_names_text.size());
   std::printf("%-40s %12s %12s %8s\n", "operation", "ours ms", "OpenSSL ms", "ratio");
   const struct {
     const char* ours;
     const char* peer;
   } rows[] = {{"ours/load_pubky_store/last_of_1000",
                "openssl/aes256cbc_hmac512/decipher_auth_key_file"},
-              {"ours/list_editor/move", "openssl/aes256cbc_hmac512/encipher_auth_both_files"}};
+              {"ours/list_editor/move", "openssl/aes256cbc_hmac512/encipher_auth_both_files"},
+              {"ours/ellky_load1/last_of_1000_own",
+               "openssl/aes256cbc_hmac512/decipher_auth_own_key_file"},
+              {"ours/priv_list_editor/delete",
+               "openssl/aes256cbc_hmac512/encipher_auth_own_files"}};
   for (const auto& row : rows) {
     const double o = get(row.ours), p = get(row.peer);
     if (o <= 0) continue;
@@ -227,5 +331,6 @@ int main(int argc, char** argv) {
   }
   std::error_code ec;
   fs::remove_all(s.dir, ec);
+  set_reporter(nullptr);
   return 0;
 }

@@ -217,6 +217,27 @@ TEST_F(AskInputWindow, LayoutAndOkCopiesTheAnswer) {
   EXPECT_EQ(answer, "Jane Doe");
 }
 
+TEST_F(AskInputWindow, MaskedModeHidesTheAnswerAndEmptiesTheFieldOnceTaken) {
+  wxString answer;
+  AskInput in(nullptr, "Give key_export password:", &answer, wxID_ANY, wxDefaultPosition,
+              wxDefaultSize, true);
+  wxTextCtrl* field = text_named(&in, "ID_TEXTCTRL2");
+  ASSERT_NE(field, nullptr);
+  EXPECT_TRUE(field->HasFlag(wxTE_PASSWORD));
+  EXPECT_FALSE(text_named(&in, "ID_TEXTCTRL1")->HasFlag(wxTE_PASSWORD));
+  after(400, [&] {
+    field->SetValue("s3cret words");
+    EXPECT_TRUE(save_screenshot(&in, "askinput_masked.png", wxPoint(600, 700)));
+    click(&in, "ID_BUTTON2");
+  });
+  EXPECT_EQ(in.ShowModal(), 1);
+  EXPECT_EQ(answer, "s3cret words");
+  EXPECT_TRUE(field->GetValue().empty());
+
+  AskInput plain(nullptr, "Name:", &answer);
+  EXPECT_FALSE(text_named(&plain, "ID_TEXTCTRL2")->HasFlag(wxTE_PASSWORD));
+}
+
 TEST_F(AskInputWindow, EnterTakesTheProposal) {
   wxString answer = "John";
   AskInput in(nullptr, "Name:", &answer);

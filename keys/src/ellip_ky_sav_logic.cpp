@@ -460,6 +460,38 @@ ellip_ky_sav_logic::outcome ellip_ky_sav_logic::on_show_privkey() {
   return outcome::stays;
 }
 
+ellip_ky_sav_logic::outcome ellip_ky_sav_logic::on_export_secret_key() {
+  busy_scope busy(busy_);
+  tick_count_ = 0;
+  if (!guard()) return outcome::closes;
+  // The mark holds for a placeholder whose id and holder were typed over.
+  if (refuse_placeholder()) return outcome::stays;
+  const export_fields fields{first_line(fields_.d), first_line(fields_.id),
+                             first_line(fields_.holder), first_line(fields_.key_domain),
+                             placeholder_mark_};
+  if (refuse_unfit(fields.id, fields.holder)) return outcome::stays;
+  if (export_secret_key(env_, fields, ports_.export_questions)) tick_count_ = 0;
+  return outcome::stays;
+}
+
+ellip_ky_sav_logic::outcome ellip_ky_sav_logic::on_import() {
+  busy_scope busy(busy_);
+  tick_count_ = 0;
+  if (!guard()) return outcome::closes;
+  const wxString path = ports_.choose_import_file ? ports_.choose_import_file() : wxString();
+  if (!import_priv_key(env_, path, ports_.ask_passphrase, editor_import_row))
+    return outcome::stays;
+  // The key is brought in as a load brings one.
+  note_brought_key();
+  ell_privkey& key = env_.cur_privkey;
+  fields_.id = key.id;
+  fields_.holder = key.holder;
+  fields_.key_domain = key.dom_name;
+  fields_.d = hex_of(key.d);
+  settle_key_domain(key.dom_name, kt::domain_unknown);
+  return get_priv_d();
+}
+
 ellip_ky_sav_logic::outcome ellip_ky_sav_logic::on_tick() {
   ++tick_count_;
   if (tick_count_ <= idle_ticks_limit || busy_) return outcome::stays;

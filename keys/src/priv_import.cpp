@@ -1,4 +1,5 @@
 #include "keys/priv_import.h"
+#include "keys/key_export_file.h"
 
 #include <string>
 
@@ -30,6 +31,14 @@ const char* const own_allowed[] = {
     "Gruvs_lc", "Gruvs_ld", "aes",      "F_cnt_1c", "F_cnt_1d", "W_ryo_9h",
 };
 
+// The key pair editor's import also takes the two ciphers the plain locked
+// form knows beyond the list editor's table.
+const char* const editor_allowed[] = {
+    "Gruvs_3",  "Gruvs_o5", "Yeffg_7_1", "Gruvs_4",  "Gruvs_5",  "Gruvs_x2", "Gruvs_x5",
+    "Gruvs_o2", "Gruvs_l",  "Gruvs_ls",  "Gruvs_l3", "Gruvs_lb", "Gruvs_lc", "Gruvs_ld",
+    "aes",      "F_cnt_1c", "F_cnt_1d",  "W_ryo_9h", "threefish", "chimera",
+};
+
 wxString tr(const char* text) { return wxGetTranslation(text); }
 
 bool allowed(const import_row& row, const wxString& name) {
@@ -38,40 +47,78 @@ bool allowed(const import_row& row, const wxString& name) {
   return false;
 }
 
+// The mixer d was coded with. The keyed number coding has no round function
+// for the two stream ciphers the editor's import also unlocks, so a body
+// locked with one of them carries d coded as the exporter codes it.
+wxString d_coding_name(const wxString& cipher) {
+  if (cipher == "threefish" || cipher == "chimera") return "Gruvs_o5";
+  return cipher;
+}
+
 // The secrets of one import, wiped on every way out.
 struct import_secrets {
   wxString passphrase;
   longnumber key{8, true};
   longnumber d{8, true};
+  ell_privkey work;  // the key as read, before it goes where the row says
   ~import_secrets() {
     wipe_text(passphrase);
     key.setzero();
     d.setzero();
+    privky_free(work);
   }
 };
 
-struct body_fields {
-  std::string id, name, domain, d_hex;
-};
-
-// The four body fields; false when one is not read (each is tried).
-bool read_body(const wxString& path, int d_width, body_fields& out, bool& opened) {
-  record_scan::reader r(path);
-  opened = r.is_open();
-  if (!opened) return false;
-  const bool id = r.field("id:", key_id_max_chars, &out.id) == 1;
-  const bool name = r.field("fullnam:", key_id_max_chars, &out.name) == 1;
-  const bool dom = r.field("domnam:", key_id_max_chars, &out.domain) == 1;
-  const bool d = r.field("d:", d_width, &out.d_hex) == 1;
-  return id && name && dom && d;
+// The editor's settlement of a taken id: a public key's id is kept; a
+// private key's (with the public one free) gets "x" appended until it is
+// free there or a public key uses it, at most three times. False after
+// "Are you Nuts !\nAborting.".
+bool settle_id(store_env& store, wxString& id) {
+  wxString probe = id;
+  if (!check_pub_key_id(store, probe, false)) return true;
+  probe = id;
+  if (check_priv_key_id(store, probe, false)) return true;
+  throw_msg(tr(it::id_changed), it::id_changed_seconds);
+  for (int appended = 0; appended < 3; ++appended) {
+    id += "x";
+    probe = id;
+    if (!check_pub_key_id(store, probe, false)) return true;
+    probe = id;
+    if (check_priv_key_id(store, probe, false)) return true;
+  }
+  throw_msg(tr(it::nuts), it::nuts_seconds);
+  return false;
 }
 
-// The ".ciph" header as read.
-struct ciph_header {
-  longnumber salt{8, false};
-  wxString cipher, domain;
-  int stretch = 0;
-};
+// The list editor's rule: an id used by a private or a public key is
+// refused, the id at the head of the message.
+bool refuse_taken_id(store_env& store, const wxString& id) {
+  wxString checked = id;
+  if (!check_priv_key_id(store, checked, false)) {
+    news_message(id + tr(it::priv_in_use));
+    return false;
+  }
+  checked = id;
+  if (!check_pub_key_id(store, checked, false)) {
+    news_message(id + tr(it::pub_in_use));
+    return false;
+  }
+  return true;
+}
+
+// Both private files gain the key's appended record, or neither changes.
+bool append_to_store(keys_env& env, store_env& store, ell_privkey& key) {
+  wxString stored_d;
+  if (!encode_stored_d(key.d, env.login.login_key, stored_d)) return false;
+  store_update update(store);
+  return update.open(store_file::priv_names) && update.open(store_file::priv_keys) &&
+         update.append(store_file::priv_names,
+                       priv_name_record(record_form::appended, key.id, key.holder)) &&
+         update.append(store_file::priv_keys,
+                       priv_key_record(record_form::appended, key.id, key.holder, key.dom_name,
+                                       stored_d)) &&
+         update.commit();
+}
 
 // A work file of the data folder beside the others; false after no message.
 bool make_work(const wxString& dir, const char* stem, store_io::work_file& f) {
@@ -80,39 +127,43 @@ bool make_work(const wxString& dir, const char* stem, store_io::work_file& f) {
 
 // Reads the four header fields of the head work file; false after the
 // first missing field's message.
-bool read_header(const wxString& head, ciph_header& h) {
-  ecc_io::c_file f(std::fopen(ecc_io::local_path(head).c_str(), "r"));
-  if (!f) {
-    throw_msg(tr(it::no_head), it::header_seconds);
-    return false;
+bool read_head(const wxString& head, export_file::header& h) {
+  switch (export_file::read_header(head, h)) {
+    case export_file::header_end::ok: return true;
+    case export_file::header_end::no_file: throw_msg(tr(it::no_head), it::header_seconds); break;
+    case export_file::header_end::salt: throw_msg(tr(it::no_salt), it::header_seconds); break;
+    case export_file::header_end::algo: throw_msg(tr(it::no_algo), it::header_seconds); break;
+    case export_file::header_end::stretch:
+      throw_msg(tr(it::no_stretch), it::header_seconds);
+      break;
+    case export_file::header_end::domain:
+      throw_msg(tr(it::no_stretch_dom), it::header_seconds);
+      break;
   }
-  ecc_io::field_scan salt("salt: ", 400, " "), algo("algo: ", 400, " "), dom("", 400, " ");
-  if (!salt.read(f.get()) || !h.salt.from_hex(salt.utf8())) {
-    throw_msg(tr(it::no_salt), it::header_seconds);
-    return false;
-  }
-  if (!algo.read(f.get())) {
-    throw_msg(tr(it::no_algo), it::header_seconds);
-    return false;
-  }
-  h.cipher = algo.utf8();
-  // A factor below 1 would stretch nothing: refused like an unreadable one.
-  if (std::fscanf(f.get(), "stretch: %i ", &h.stretch) != 1 || h.stretch < 1) {
-    throw_msg(tr(it::no_stretch), it::header_seconds);
-    return false;
-  }
-  if (!dom.read(f.get())) {
-    throw_msg(tr(it::no_stretch_dom), it::header_seconds);
-    return false;
-  }
-  h.domain = dom.utf8();
-  return true;
+  return false;
 }
 
 }  // namespace
 
-const import_row own_import_row = {it::prompt, it::empty_passphrase, own_allowed,
-                                   sizeof own_allowed / sizeof own_allowed[0], 2046};
+const import_row own_import_row = {it::prompt,
+                                   it::empty_passphrase,
+                                   0,
+                                   own_allowed,
+                                   sizeof own_allowed / sizeof own_allowed[0],
+                                   2046,
+                                   import_domain_rule::warn,
+                                   import_id_rule::refuse,
+                                   import_destination::private_store};
+
+const import_row editor_import_row = {it::editor_prompt,
+                                      it::empty_passphrase,
+                                      it::editor_empty_seconds,
+                                      editor_allowed,
+                                      sizeof editor_allowed / sizeof editor_allowed[0],
+                                      2048,
+                                      import_domain_rule::refuse,
+                                      import_id_rule::settle_with_x,
+                                      import_destination::cur_privkey};
 
 bool import_priv_key(keys_env& env, const wxString& path, const passphrase_source& ask,
                      const import_row& row) {
@@ -127,7 +178,7 @@ bool import_priv_key(keys_env& env, const wxString& path, const passphrase_sourc
   store_io::work_file copy, head, locked_body, plain;
   wxString locked = path;
   const bool ciph = path.EndsWith(".ciph");
-  ciph_header h;
+  export_file::header h;
   ell_domain fetched;
   const ell_domain* stretch = &env.stretch_dom;
   if (ciph) {
@@ -135,12 +186,12 @@ bool import_priv_key(keys_env& env, const wxString& path, const passphrase_sourc
         !make_work(env.secrets_dir, "import", head) ||
         !make_work(env.secrets_dir, "import", locked_body) ||
         !split_file(copy.path(), wxFileName(head.path()).GetFullName(),
-                    wxFileName(locked_body.path()).GetFullName(), "end_header_info::")) {
+                    wxFileName(locked_body.path()).GetFullName(), export_file::mark)) {
       throw_msg(tr(it::no_split), it::no_split_seconds);
       return false;
     }
     copy.discard();
-    if (!read_header(head.path(), h)) return false;
+    if (!read_head(head.path(), h)) return false;
     head.discard();
     cipher = h.cipher;
     if (h.domain != env.stretch_dom.name) {
@@ -159,7 +210,10 @@ bool import_priv_key(keys_env& env, const wxString& path, const passphrase_sourc
   }
   s.passphrase = ask ? ask(row.prompt) : wxString();
   if (s.passphrase.empty()) {
-    news_message(tr(row.empty_answer));
+    if (row.empty_seconds > 0)
+      throw_msg(tr(row.empty_answer), row.empty_seconds);
+    else
+      news_message(tr(row.empty_answer));
     return false;
   }
   if (ciph) {
@@ -182,59 +236,65 @@ bool import_priv_key(keys_env& env, const wxString& path, const passphrase_sourc
     return false;
   }
   locked_body.discard();
-  body_fields body;
-  bool opened = false;
-  const bool complete = read_body(plain.path(), row.d_width, body, opened);
+  export_file::body body;
+  export_file::body_got got;
+  const bool opened = export_file::read_body(plain.path(), row.d_width, body, got);
   plain.discard();
   if (!opened) {
     news_message(tr(it::no_open));
     return false;
   }
-  if (!complete) return false;
   const wxString id = wxString::FromUTF8(body.id.data(), body.id.size());
   const wxString holder = wxString::FromUTF8(body.name.data(), body.name.size());
   const wxString domain = wxString::FromUTF8(body.domain.data(), body.domain.size());
   const wxString d_text = wxString::FromUTF8(body.d_hex.data(), body.d_hex.size());
-  if (domain != env.cur_domain.name && !domlist_has(env.dom_portfolio, domain))
-    throw_msg(tr(it::domain_unknown), it::domain_unknown_seconds);
-  if (!s.d.from_hex(d_text)) {
-    news_message(tr(it::bad_hex));
-    return false;
+  // The domain is judged as it is read; the rule's refusal waits until d is
+  // decoded, as the editor has always told it.
+  bool domain_known = true;
+  if (got.domain) {
+    if (row.domain == import_domain_rule::warn) {
+      if (domain != env.cur_domain.name && !domlist_has(env.dom_portfolio, domain))
+        throw_msg(tr(it::domain_unknown), it::domain_unknown_seconds);
+    } else if (!domlist_has(env.dom_portfolio, domain)) {
+      news_message(tr(it::domain_missing));
+      domain_known = false;
+    }
   }
-  if (!s.d.lonu_decode(s.key, cipher, lonu_coded_length(d_text))) {
+  bool d_read = got.d;
+  if (d_read && !s.d.from_hex(d_text)) {
+    news_message(tr(it::bad_hex));
+    d_read = false;
+  }
+  // A field missing is bad input like any other: said, not passed over.
+  if (!got.all()) news_message(tr(it::no_fields));
+  if (!got.all() || !d_read) return false;
+  if (!s.d.lonu_decode(s.key, d_coding_name(cipher), lonu_coded_length(d_text))) {
     news_message(tr(it::lonu_error));
     return false;
   }
   s.d.setsize(true);
-  {
-    ell_privkey probe;
-    privky_set(probe, s.d, domain, id, holder);
-    const bool placeholder = is_placeholder_key(probe);
-    privky_free(probe);
-    if (placeholder) {
-      news_message(tr(it::placeholder));
-      return false;
-    }
+  if (!domain_known) {
+    throw_msg(tr(it::domain_refused), it::domain_refused_seconds);
+    return false;
+  }
+  privky_init_dummy(s.work, env.cur_domain);
+  privky_set(s.work, s.d, domain, id, holder);
+  if (is_placeholder_key(s.work)) {
+    news_message(tr(it::placeholder));
+    return false;
   }
   store_env store = store_of(env);
-  wxString checked = id;
-  if (!check_priv_key_id(store, checked, false)) {
-    news_message(id + tr(it::priv_in_use));
+  if (row.ids == import_id_rule::refuse) {
+    if (!refuse_taken_id(store, s.work.id)) return false;
+  } else if (!settle_id(store, s.work.id)) {
     return false;
   }
-  if (!check_pub_key_id(store, checked, false)) {
-    news_message(id + tr(it::pub_in_use));
-    return false;
+  if (row.destination == import_destination::cur_privkey) {
+    privky_copy(env.cur_privkey, s.work);
+    throw_msg(tr(it::done), it::done_seconds);
+    return true;
   }
-  wxString stored_d;
-  if (!encode_stored_d(s.d, env.login.login_key, stored_d)) return false;
-  store_update update(store);
-  if (!update.open(store_file::priv_names) || !update.open(store_file::priv_keys) ||
-      !update.append(store_file::priv_names, priv_name_record(record_form::appended, id, holder)) ||
-      !update.append(store_file::priv_keys,
-                     priv_key_record(record_form::appended, id, holder, domain, stored_d)) ||
-      !update.commit())
-    return false;
+  if (!append_to_store(env, store, s.work)) return false;
   news_message(tr(it::stored));
   return true;
 }

@@ -8,7 +8,9 @@
 #include <wx/textctrl.h>
 
 #include "../../common/tests/gui_test_util.h"
+#include "common/ask_input.h"
 #include "keys/ellip_ky_sav.h"
+#include "keys/priv_export.h"
 #include "keys/pw_show.h"
 #include "own_store_util.h"
 
@@ -81,8 +83,8 @@ TEST_F(editor_window, the_editor_on_the_startup_placeholder) {
   expect_control(&dialog, "ID_BUTTON7", "Export Secret Key to File", 8);
   expect_control(&dialog, "ID_TEXTCTRL3", nullptr, 6);
   expect_control(&dialog, "ID_TEXTCTRL4", nullptr, 6);
-  EXPECT_FALSE(named(&dialog, "ID_BUTTON7")->IsEnabled());
-  EXPECT_FALSE(named(&dialog, "ID_BUTTON8")->IsEnabled());
+  EXPECT_TRUE(named(&dialog, "ID_BUTTON7")->IsEnabled());
+  EXPECT_TRUE(named(&dialog, "ID_BUTTON8")->IsEnabled());
   EXPECT_TRUE(named(&dialog, "ID_BUTTON2")->IsEnabled());
   EXPECT_FALSE(dynamic_cast<wxCheckBox*>(named(&dialog, "ID_CHECKBOX1"))->GetValue());
   EXPECT_TRUE(dynamic_cast<wxCheckBox*>(named(&dialog, "ID_CHECKBOX2"))->GetValue());
@@ -177,6 +179,87 @@ TEST_F(editor_window, the_display_cancelled_leaves_the_text) {
   EXPECT_EQ(display.ShowModal(), 0);
   EXPECT_EQ(caller, "0abc");
   EXPECT_TRUE(rep.log.empty()) << rep.all();
+}
+
+// The masked one-line input, once it is up (the editor is modal as well).
+AskInput* open_ask_input() {
+  for (wxWindowList::compatibility_iterator n = wxTopLevelWindows.GetFirst(); n; n = n->GetNext())
+    if (auto* d = dynamic_cast<AskInput*>(n->GetData()); d && d->IsModal()) return d;
+  return nullptr;
+}
+
+void when_asked(std::function<void(AskInput*)> fn, int tries = 200) {
+  after(50, [fn, tries] {
+    if (AskInput* d = open_ask_input())
+      fn(d);
+    else if (tries > 0)
+      when_asked(fn, tries - 1);
+    else
+      ADD_FAILURE() << "no password question came up";
+  });
+}
+
+TEST_F(editor_window, the_secret_key_export_asks_twice_masked_and_writes_the_file) {
+  fs::create_directory(dir_ / "out");
+  ellip_ky_sav dialog(nullptr, editor_env());
+  dialog.logic().ports().export_questions.choose_path = [&](const wxString&) {
+    return wpath("out/ann");
+  };
+  int asked = 0;
+  const auto answer = [&](AskInput* ask) {
+    ++asked;
+    auto* field = dynamic_cast<wxTextCtrl*>(named(ask, "ID_TEXTCTRL2"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->HasFlag(wxTE_PASSWORD));
+    for (int i = 0; i < 40; ++i) {
+      wxTimerEvent tick(dialog.idle_timer());
+      dialog.GetEventHandler()->ProcessEvent(tick);
+    }
+    EXPECT_TRUE(dialog.IsModal());
+    if (asked == 1) {
+      EXPECT_EQ(text(ask, "ID_TEXTCTRL1")->GetValue(), wxString(export_text::ask));
+      dialog.Move(wxPoint(20, 20));
+      ask->Move(wxPoint(60, 120));
+      // Both repainted where they now stand before the screen is read.
+      for (int i = 0; i < 5; ++i) {
+        dialog.Refresh();
+        dialog.Update();
+        ask->Raise();
+        ask->Update();
+        wxTheApp->Yield(true);
+        wxMilliSleep(40);
+      }
+      EXPECT_TRUE(save_screen_rect(dialog.GetScreenRect().Union(ask->GetScreenRect()),
+                                   "ellip_ky_sav_export_password.png"));
+    } else {
+      EXPECT_EQ(text(ask, "ID_TEXTCTRL1")->GetValue(), wxString(export_text::ask_again));
+    }
+    field->SetValue("two words");
+    click(ask, "ID_BUTTON2");
+  };
+  std::function<void(AskInput*)> answer_and_wait;
+  answer_and_wait = [&](AskInput* ask) {
+    answer(ask);
+    if (asked == 1) when_asked(answer_and_wait);
+  };
+  after(500, [&] {
+    text(&dialog, "ID_TEXTCTRL4")->ChangeValue("9518");
+    click(&dialog, "ID_BUTTON4");
+    text(&dialog, "ID_TEXTCTRL1")->ChangeValue("ann-3f0a");
+    text(&dialog, "ID_TEXTCTRL2")->ChangeValue("Ann A");
+    when_asked(answer_and_wait);
+    click(&dialog, "ID_BUTTON7");
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(rep.saw(wxString(export_text::exported) + wpath("out/ann") + ".ciph" +
+                        export_text::exported_end))
+        << rep.all();
+    EXPECT_EQ(dialog.logic().tick_count(), 0);
+    EXPECT_TRUE(dialog.IsModal());
+    click(&dialog, "ID_BUTTON1");
+  });
+  EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
+  EXPECT_EQ(testsupport::listing(dir_ / "out"), std::vector<std::string>{"ann.ciph"});
+  EXPECT_EQ(login.logged_in, 1);
 }
 
 }  // namespace

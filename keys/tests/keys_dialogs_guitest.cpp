@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/listbox.h>
+#include <wx/textdlg.h>
 #include <wx/textctrl.h>
 
 #include "../../common/tests/gui_test_util.h"
@@ -13,6 +14,9 @@
 #include "keys/load_ell_key.h"
 #include "keys/load_save_pub.h"
 #include "keys/load_ell_key_logic.h"
+#include "keys/priv_import.h"
+#include "login/locked_file.h"
+#include "primitives/lonu_code.h"
 #include "keys_test_util.h"
 #include "own_store_util.h"
 
@@ -215,6 +219,75 @@ TEST_F(own_key_dialog, the_private_chooser_loads_the_selected_key_and_ends_with_
 
   ellky_load1 refused(nullptr, env, [] { return false; });
   EXPECT_EQ(refused.ShowModal(), 0);
+}
+
+// The masked passphrase question the import opens, once it is up.
+wxPasswordEntryDialog* open_password_entry() {
+  for (wxWindowList::compatibility_iterator n = wxTopLevelWindows.GetFirst(); n; n = n->GetNext())
+    if (auto* d = dynamic_cast<wxPasswordEntryDialog*>(n->GetData()); d && d->IsModal()) return d;
+  return nullptr;
+}
+
+void when_password_entry(std::function<void(wxPasswordEntryDialog*)> fn, int tries = 200) {
+  after(50, [fn, tries] {
+    if (wxPasswordEntryDialog* d = open_password_entry())
+      fn(d);
+    else if (tries > 0)
+      when_password_entry(fn, tries - 1);
+    else
+      ADD_FAILURE() << "no passphrase question came up";
+  });
+}
+
+TEST_F(own_key_dialog, ticks_while_the_import_asks_end_nothing_and_the_first_tick_after_does) {
+  const auto a = own("alice", "Alice A", 1);
+  put_own({a}, {a});
+  // A bare export locked under the passphrase's bytes.
+  longnumber d, key;
+  d.set_int(0x1234567);
+  key.set_utf8("pw");
+  d.grow(4);
+  ASSERT_TRUE(d.lonu_encode(key, "Gruvs_o5"));
+  put_text(path("e.prv"), "id: eve \nfullnam: Eve \ndomnam: " + std::string(cur.name.utf8_str()) +
+                               " \nd: " + lonu_coded_hex(d).ToStdString() + " ");
+  seeded_tap tap(3);
+  ASSERT_TRUE(lock_file(tap, wpath("e.prv"), key, "Gruvs_o5", false));
+  privky_from_int(cur_privkey, 77, cur, "mine", "Me");
+  const auto before = snapshot();
+
+  Del_imp_priv dialog(nullptr, env, armed);
+  dialog.set_file_chooser([&] { return wpath("e.prv_o5"); });
+  wxTimer source(&dialog, Del_imp_priv::ID_TIMER1);  // never started: the ticks are sent
+  const auto tick = [&] {
+    wxTimerEvent ev(source);
+    dialog.GetEventHandler()->ProcessEvent(ev);
+  };
+  bool asked = false;
+  after(400, [&] { dialog.Move(wxPoint(20, 20)); });
+  after(900, [&] {
+    when_password_entry([&](wxPasswordEntryDialog* ask) {
+      asked = true;
+      EXPECT_EQ(ask->GetTitle(), wxString(import_text::caption));
+      for (int i = 0; i < 25; ++i) tick();
+      EXPECT_TRUE(dialog.IsModal());
+      EXPECT_GT(dialog.logic().idle_count(), del_imp_priv_logic::idle_limit);
+      EXPECT_TRUE(save_screenshot(ask, "del_imp_priv_passphrase.png", wxPoint(20, 420)));
+      ask->SetValue("wrong");
+      ask->EndModal(wxID_OK);
+    });
+    click(&dialog, "ID_BUTTON3");
+    // The import has ended (refused): the editor is still open, and the
+    // next tick, the limit long passed, ends it with the keys wiped.
+    EXPECT_TRUE(rep.saw(import_text::no_unlock)) << rep.all();
+    EXPECT_TRUE(dialog.IsModal());
+    EXPECT_EQ(cur_privkey.id, wxString("mine"));
+    tick();
+  });
+  EXPECT_EQ(dialog.ShowModal(), 0);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(cur_privkey.id, wxString(privky_dummy_id));
+  EXPECT_EQ(login.logged_in, 0);
+  EXPECT_EQ(snapshot(), before);
 }
 
 }  // namespace

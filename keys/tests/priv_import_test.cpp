@@ -20,6 +20,7 @@ struct body {
   std::string id, holder, domain;
   std::uint64_t seed;
 };
+constexpr std::uint64_t wiped_seed = ~std::uint64_t(0);
 
 class priv_import : public own_store_case {
 protected:
@@ -38,6 +39,8 @@ protected:
     longnumber d, key;
     if (b.seed == 0)
       d.set_int(42);  // the start-up placeholder's scalar
+    else if (b.seed == wiped_seed)
+      d.from_hex(privky_filler_hex);  // the wiped placeholder's
     else
       set_number(d, seeded_bytes(32, b.seed));
     if (d_hex) *d_hex = hex_of(d);
@@ -69,6 +72,7 @@ protected:
     std::string stretch = "2";
     std::string domain;  // the stretching domain's name ("": stretch_dom's)
     std::string mark = "end_header_info::";
+    std::string lock_with = "Gruvs_o5";  // the body's real cipher
   };
   // A ".ciph" export: the header, the mark, the body locked under the key
   // kyprep makes of the passphrase (the body always locked with Gruvs_o5
@@ -80,9 +84,10 @@ protected:
     ciph_key(key, pass, form.salt, dom ? *dom : other, factor);
     put_text(path("body"), text);
     seeded_tap tap(6);
-    ASSERT_TRUE(lock_file(tap, wpath("body"), key, "Gruvs_o5", false));
-    const bytes locked = get(path("body_o5"));
-    fs::remove(path("body_o5"));
+    ASSERT_TRUE(lock_file(tap, wpath("body"), key, form.lock_with, false));
+    const std::string locked_name = "body" + std::string(locked_marker(form.lock_with));
+    const bytes locked = get(path(locked_name));
+    fs::remove(path(locked_name));
     const std::string head = "salt: " + form.salt + " \nalgo: " + form.algo + " \nstretch: " +
                              form.stretch + " " + form.domain + " \n" + form.mark;
     bytes all(head.begin(), head.end());
@@ -91,13 +96,14 @@ protected:
   }
   // The body of a ".ciph" export: d locked under its kyprep key.
   std::string ciph_body(const body& b, const wxString& pass, const ell_domain& dom, int factor,
-                        std::string* d_hex = nullptr) {
+                        std::string* d_hex = nullptr, const wxString& cipher = "Gruvs_o5",
+                        std::size_t d_bytes = 32) {
     longnumber d, key;
-    set_number(d, seeded_bytes(32, b.seed));
+    set_number(d, seeded_bytes(d_bytes, b.seed));
     if (d_hex) *d_hex = hex_of(d);
     ciph_key(key, pass, "0123456789abcdef", dom, factor);
     d.grow(4);
-    EXPECT_TRUE(d.lonu_encode(key, "Gruvs_o5"));
+    EXPECT_TRUE(d.lonu_encode(key, cipher));
     return "id: " + b.id + " \nfullnam: " + b.holder + " \ndomnam: " + b.domain +
            " \nd: " + lonu_coded_hex(d).ToStdString() + " ";
   }
@@ -190,6 +196,9 @@ TEST_F(priv_import, bad_input_leaves_the_store_and_the_export_as_they_were) {
   body dummy = alice;
   dummy.id = "42";
   dummy.seed = 0;
+  body wiped = alice;
+  wiped.id = privky_dummy_id;
+  wiped.seed = wiped_seed;
   const struct {
     const char* name;
     std::string text;
@@ -204,7 +213,13 @@ TEST_F(priv_import, bad_input_leaves_the_store_and_the_export_as_they_were) {
       {"truncated", good, "pw", it::no_unlock, -1, 7},
       {"public id", body_text(pubby, "pw", "Gruvs_o5"), "pw", it::pub_in_use, -1, 0},
       {"placeholder", body_text(dummy, "pw", "Gruvs_o5"), "pw", it::placeholder, -1, 0},
+      {"wiped placeholder", body_text(wiped, "pw", "Gruvs_o5"), "pw", it::placeholder, -1, 0},
       {"bad d", "id: z \nfullnam: Z \ndomnam: D \nd: zz ", "pw", it::bad_hex, -1, 0},
+      {"no holder", "id: z \nfull: Z \ndomnam: D \nd: 12 ", "pw", it::no_fields, -1, 0},
+      {"id that is no text", "id: a\xF4\x9B\x9A\x99 \nfullnam: Z \ndomnam: D \nd: 12 ", "pw",
+       it::no_fields, -1, 0},
+      {"zero byte in the id", std::string("id: \0\0z \nfullnam: Z \ndomnam: D \nd: 12 ", 38),
+       "pw", it::no_fields, -1, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -252,7 +267,8 @@ TEST_F(priv_import, a_ciph_export_round_trips_and_bad_headers_are_refused) {
   EXPECT_EQ(hex_of(d), d_hex);
 
   const std::string good = ciph_body(alice, "pw", other, 2);
-  ciph_form no_mark, zero, negative, flight, threefish, unknown, chimera;
+  ciph_form no_mark, zero, negative, flight, threefish, unknown, chimera, zero_byte;
+  zero_byte.salt = std::string("01\0\0ff", 6);
   no_mark.mark = "end_header_nfo::";
   zero.stretch = "0";
   negative.stretch = "-5";
@@ -275,6 +291,7 @@ TEST_F(priv_import, a_ciph_export_round_trips_and_bad_headers_are_refused) {
       {"chimera", chimera, "pw", it::unknown_algo},
       {"unknown stretching domain", unknown, "pw", it::unknown_stretch},
       {"empty passphrase", {}, "", it::empty_passphrase},
+      {"zero byte in the salt", zero_byte, "pw", it::no_salt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -315,6 +332,204 @@ TEST_F(priv_import, a_ciph_export_stretched_on_another_listed_domain_with_factor
   EXPECT_EQ(rep.kind_of(it::unusual_stretch), "thrown 3");
   EXPECT_FALSE(rep.saw(it::domain_unknown));
   expect_clean_data_folder();
+}
+
+TEST_F(priv_import, files_beside_the_export_with_the_old_work_file_names_stay_untouched) {
+  alice.domain = std::string(cur.name.utf8_str());
+  // Names the import once made beside the export: the bare kind's plain
+  // body (the path without its last three characters), and the ".ciph"
+  // kind's head, body and locked body.
+  const char* const beside[] = {"a.prv", "k.head", "k.prv", "k.prv_o5", "k.prv_x5"};
+  put_bare("a.prv", body_text(alice, "pw", "Gruvs_o5"), "pw", "Gruvs_o5");
+  body bob = alice;
+  bob.id = "bob";
+  bob.seed = 12;
+  put_ciph("k.ciph", ciph_body(bob, "pw", other, 2), "pw", {});
+  for (const char* name : beside) put_text(path("exp/" + std::string(name)), name);
+  const auto exported = testsupport::snapshot(dir_ / "exp");
+  const bytes chosen = get(path("exp/a.prv_o5"));
+  ASSERT_TRUE(run(exp("a.prv_o5"), "pw")) << rep.all();
+  ASSERT_TRUE(run(exp("k.ciph"), "pw")) << rep.all();
+  EXPECT_EQ(get(path("exp/a.prv_o5")), chosen);
+  EXPECT_EQ(testsupport::snapshot(dir_ / "exp"), exported);
+  expect_clean_data_folder();
+  // And on a failing path too.
+  rep.clear();
+  EXPECT_FALSE(run(exp("a.prv_o5"), "wrong"));
+  EXPECT_FALSE(run(exp("k.ciph"), "wrong"));
+  EXPECT_EQ(testsupport::snapshot(dir_ / "exp"), exported);
+  expect_clean_data_folder();
+}
+
+// The key pair editor's import: the same files, its own row.
+class editor_import : public priv_import {
+protected:
+  void SetUp() override {
+    priv_import::SetUp();
+    privky_from_int(cur_privkey, 99, cur, "shown", "Shown_Key");
+    alice.domain = std::string(cur.name.utf8_str());
+  }
+  bool run_editor(const wxString& file, const wxString& pass = "pw") {
+    return import_priv_key(env, file, [&](const char*) { return pass; }, editor_import_row);
+  }
+  void expect_unchanged() {
+    EXPECT_EQ(cur_privkey.id, wxString("shown"));
+    EXPECT_EQ(cur_privkey.holder, wxString("Shown_Key"));
+    EXPECT_EQ(hex_of(cur_privkey.d), "63");
+  }
+};
+
+TEST_F(editor_import, threefish_chimera_and_a_d_of_2048_digits_become_the_current_key) {
+  const auto store = snapshot();
+  std::uint64_t seed = 40;
+  for (const char* cipher : {"Gruvs_o5", "threefish", "chimera"}) {
+    SCOPED_TRACE(cipher);
+    ciph_form form;
+    form.algo = form.lock_with = cipher;
+    body b = alice;
+    b.id = "k" + std::to_string(seed);
+    b.seed = seed++;
+    std::string d_hex;
+    // d itself is coded with the exporter's mixer where the keyed number
+    // coding knows no round function for the body's cipher.
+    const char* coding = std::string(cipher) == "Gruvs_o5" ? cipher : "Gruvs_o5";
+    put_ciph("t.ciph", ciph_body(b, "pw", other, 2, &d_hex, coding), "pw", form);
+    const auto exported = testsupport::snapshot(dir_ / "exp");
+    rep.clear();
+    ASSERT_TRUE(run_editor(exp("t.ciph"))) << rep.all();
+    EXPECT_EQ(rep.kind_of(it::done), "thrown 4");
+    EXPECT_EQ(cur_privkey.id, wxString(b.id));
+    EXPECT_EQ(cur_privkey.holder, wxString("Alice_A"));
+    EXPECT_EQ(cur_privkey.dom_name, cur.name);
+    EXPECT_EQ(hex_of(cur_privkey.d), d_hex);
+    EXPECT_EQ(testsupport::snapshot(dir_ / "exp"), exported);
+    expect_clean_data_folder();
+  }
+  // The list editor's table has neither of the two.
+  rep.clear();
+  EXPECT_FALSE(run(exp("t.ciph"), "pw"));
+  EXPECT_TRUE(rep.saw(it::unknown_algo)) << rep.all();
+
+  // A d whose coded text has 2048 digits is read whole.
+  std::string d_hex, text;
+  for (std::size_t n = 1016; n <= 1024 && text.empty(); ++n) {
+    const std::string t = ciph_body(alice, "pw", other, 2, &d_hex, "Gruvs_o5", n);
+    const std::size_t at = t.rfind("d: ");
+    if (t.size() - at - 4 == 2048) text = t;
+  }
+  ASSERT_FALSE(text.empty());
+  put_ciph("long.ciph", text, "pw", {});
+  rep.clear();
+  ASSERT_TRUE(run_editor(exp("long.ciph"))) << rep.all();
+  EXPECT_EQ(hex_of(cur_privkey.d), d_hex);
+  EXPECT_EQ(snapshot(), store);  // nothing written to the store
+}
+
+TEST_F(editor_import, a_domain_missing_from_the_list_gives_both_messages_and_adopts_nothing) {
+  body b = alice;
+  b.domain = "nowhere_256";
+  put_ciph("k.ciph", ciph_body(b, "pw", other, 2), "pw", {});
+  EXPECT_FALSE(run_editor(exp("k.ciph")));
+  EXPECT_EQ(rep.kind_of(it::domain_missing), "news");
+  EXPECT_EQ(rep.kind_of(it::domain_refused), "thrown 3");
+  expect_unchanged();
+  // The current domain alone does not count: it must be in the list.
+  domlist_free(portfolio);
+  domlist_add(portfolio, &other, 0);
+  put_ciph("c.ciph", ciph_body(alice, "pw", other, 2), "pw", {});
+  rep.clear();
+  EXPECT_FALSE(run_editor(exp("c.ciph")));
+  EXPECT_TRUE(rep.saw(it::domain_refused)) << rep.all();
+  expect_unchanged();
+}
+
+TEST_F(editor_import, a_taken_private_id_gets_x_at_most_three_times_and_a_public_one_is_kept) {
+  const auto ids = [&](std::vector<std::string> taken) {
+    std::string names;
+    for (const auto& id : taken) names += priv_name_record(record_form::appended, id, "H");
+    put_locked(store_file::priv_names, names);
+  };
+  put_ciph("k.ciph", ciph_body(alice, "pw", other, 2), "pw", {});
+  ids({"alice", "alicex", "alicexx"});
+  ASSERT_TRUE(run_editor(exp("k.ciph"))) << rep.all();
+  EXPECT_EQ(rep.kind_of(it::id_changed), "thrown 20");
+  EXPECT_EQ(cur_privkey.id, wxString("alicexxx"));
+
+  privky_from_int(cur_privkey, 99, cur, "shown", "Shown_Key");
+  ids({"alice", "alicex", "alicexx", "alicexxx"});
+  rep.clear();
+  EXPECT_FALSE(run_editor(exp("k.ciph")));
+  EXPECT_EQ(rep.kind_of(it::nuts), "thrown 20");
+  expect_unchanged();
+
+  // "alicex" used by a public key stops the appending there.
+  put_store({key_on(cur, 2, "alicex", "P")});
+  ids({"alice"});
+  rep.clear();
+  ASSERT_TRUE(run_editor(exp("k.ciph"))) << rep.all();
+  EXPECT_EQ(cur_privkey.id, wxString("alicex"));
+
+  // An id a public key uses is kept as it is.
+  body pub = alice;
+  pub.id = "pubby";
+  put_store({key_on(cur, 2, "pubby", "P")});
+  put_ciph("p.ciph", ciph_body(pub, "pw", other, 2), "pw", {});
+  rep.clear();
+  ASSERT_TRUE(run_editor(exp("p.ciph"))) << rep.all();
+  EXPECT_FALSE(rep.saw(it::id_changed));
+  EXPECT_EQ(cur_privkey.id, wxString("pubby"));
+}
+
+TEST_F(editor_import, bad_files_and_answers_end_with_their_message_and_change_nothing) {
+  const std::string good = ciph_body(alice, "pw", other, 2);
+  ciph_form zero;
+  zero.stretch = "0";
+  body dummy = alice;
+  dummy.id = "42";
+  dummy.seed = 0;
+  const struct {
+    const char* name;
+    ciph_form form;
+    std::string text;
+    wxString pass;
+    int damage;  // 0 none, 1 truncated, 2 a body byte flipped
+    const char* message;
+    const char* kind;  // "" any
+  } cases[] = {
+      {"wrong password", {}, good, "wrong", 0, it::no_unlock, ""},
+      {"truncated", {}, good, "pw", 1, it::no_unlock, ""},
+      {"tampered", {}, good, "pw", 2, it::no_unlock, ""},
+      {"stretch 0", zero, good, "pw", 0, it::no_stretch, "thrown 4"},
+      {"cancelled password", {}, good, "", 0, it::empty_passphrase, "thrown 3"},
+      {"placeholder", {}, body_text(dummy, "pw", "Gruvs_o5"), "pw", 0, it::placeholder, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (std::string(c.name) == "placeholder")
+      put_bare("d.prv", c.text, "pw", "Gruvs_o5");
+    else
+      put_ciph("b.ciph", c.text, "pw", c.form);
+    const std::string file = std::string(c.name) == "placeholder" ? "d.prv_o5" : "b.ciph";
+    if (c.damage > 0) {
+      bytes b = get(path("exp/" + file));
+      if (c.damage == 1)
+        b.resize(b.size() - 9);
+      else
+        b[b.size() - 20] ^= 8;
+      put(path("exp/" + file), b);
+    }
+    const auto before = snapshot();
+    const auto exported = testsupport::snapshot(dir_ / "exp");
+    rep.clear();
+    EXPECT_FALSE(run_editor(exp(file), c.pass));
+    EXPECT_NE(rep.all().find(c.message), std::string::npos) << rep.all();
+    if (*c.kind) {
+      EXPECT_EQ(rep.kind_of(c.message), c.kind);
+    }
+    expect_unchanged();
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(testsupport::snapshot(dir_ / "exp"), exported);
+  }
 }
 
 class priv_import_faults : public priv_import, public ::testing::WithParamInterface<fault> {};

@@ -17,10 +17,10 @@ constexpr int timeout_message_seconds = 2;
 }
 
 AskInput::AskInput(wxWindow* parent, const wxString& prompt, wxString* result, wxWindowID id,
-                   const wxPoint&, const wxSize&)
-    : logic_(result) {
+                   const wxPoint&, const wxSize&, bool masked)
+    : logic_(result), masked_(masked) {
   layout_.build(this, parent, id,
-                {ID_BUTTON1, ID_TEXTCTRL1, ID_STATICTEXT2, ID_TEXTCTRL2, ID_BUTTON2});
+                {ID_BUTTON1, ID_TEXTCTRL1, ID_STATICTEXT2, ID_TEXTCTRL2, ID_BUTTON2}, masked);
   SetEscapeId(wxID_NONE);
   timer_.SetOwner(this, ID_TIMER1);
   // The limit runs from construction, not from showing.
@@ -44,6 +44,8 @@ AskInput::~AskInput() { timer_.Stop(); }
 void AskInput::finish(std::optional<int> code) {
   if (!code) return;
   timer_.Stop();
+  // A password taken is not left in the field for the dialog's lifetime.
+  if (masked_) layout_.answer->ChangeValue(wxEmptyString);
   if (IsModal()) {
     EndModal(*code);
   } else {

@@ -25,7 +25,8 @@ wxFont sans(int points) {
 }
 }  // namespace
 
-void ask_input_layout::build(wxDialog* d, wxWindow* parent, wxWindowID id, const ids& ids) {
+void ask_input_layout::build(wxDialog* d, wxWindow* parent, wxWindowID id, const ids& ids,
+                             bool masked) {
   d->Create(parent, id, _("Answer in 90 seconds"), wxDefaultPosition, wxDefaultSize,
             wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, "id");
 
@@ -51,7 +52,8 @@ void ask_input_layout::build(wxDialog* d, wxWindow* parent, wxWindowID id, const
   label->SetFont(sans(button_points));
   grid->Add(label, 1, wxALL | wxALIGN_RIGHT | wxALIGN_BOTTOM, cell_border);
   answer = new wxTextCtrl(d, ids.answer, wxEmptyString, wxDefaultPosition,
-                          wxSize(answer_width, field_height), wxTE_PROCESS_ENTER,
+                          wxSize(answer_width, field_height),
+                          wxTE_PROCESS_ENTER | (masked ? wxTE_PASSWORD : 0),
                           wxDefaultValidator, "ID_TEXTCTRL2");
   answer->SetFocus();
   answer->SetFont(sans(field_points));

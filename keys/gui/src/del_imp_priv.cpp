@@ -1,10 +1,9 @@
 #include "keys/del_imp_priv.h"
 #include "common/end_dialog.h"
 
-#include <wx/filedlg.h>
 #include <wx/intl.h>
-#include <wx/textdlg.h>
 
+#include "keys/key_transfer_ports.h"
 #include "keys/priv_import.h"
 
 const long Del_imp_priv::ID_BUTTON2 = wxNewId();
@@ -52,17 +51,8 @@ void Del_imp_priv::on_delete(wxCommandEvent&) {
 void Del_imp_priv::on_import(wxCommandEvent&) {
   finish(logic_.on_import([this] {
     const wxString path =
-        wxFileSelector(_("Choose a file to import"), env_.key_tray_dir, wxEmptyString,
-                       "ciph|prv_o5",
-                       "salted&stretched (*.ciph)|*.ciph|o5 encoded nude(*.prv_o5)|*.prv_o5",
-                       wxFD_OPEN, this);
-    return import_priv_key(env_, path, [this](const char* prompt) {
-      wxPasswordEntryDialog ask(this, wxGetTranslation(prompt),
-                                wxGetTranslation(import_text::caption), wxEmptyString,
-                                wxOK | wxCANCEL | wxCENTRE);
-      if (ask.ShowModal() != wxID_OK) return wxString();
-      return ask.GetValue();
-    });
+        choose_file_ ? choose_file_() : choose_import_file(this, env_.key_tray_dir);
+    return import_priv_key(env_, path, toolkit_passphrase(this));
   }));
 }
 

@@ -7,6 +7,7 @@
 
 #include "common/end_dialog.h"
 #include "keys/ellky_load1.h"
+#include "keys/key_transfer_ports.h"
 #include "keys/pw_show.h"
 
 const long ellip_ky_sav::ID_BUTTON1 = wxNewId();
@@ -64,6 +65,9 @@ key_pair_ports ports_for(ellip_ky_sav* self, ellip_ky_sav_env& env) {
   };
   p.folder_exists = [](const wxString& folder) { return wxDirExists(folder); };
   p.fill_lonu = env.fill_lonu;
+  p.export_questions = toolkit_export_ports(self, env.key_tray_dir);
+  p.choose_import_file = [self, &env] { return choose_import_file(self, env.key_tray_dir); };
+  p.ask_passphrase = toolkit_passphrase(self);
   return p;
 }
 
@@ -80,9 +84,6 @@ ellip_ky_sav::ellip_ky_sav(wxWindow* parent, ellip_ky_sav_env env, wxWindowID id
                  ID_BUTTON6,   ID_BUTTON4,     ID_STATICTEXT6,  ID_STATICTEXT7,  ID_TEXTCTRL5,
                  ID_STATICTEXT8, ID_TEXTCTRL6, ID_BUTTON5,      ID_CHECKBOX1,    ID_BUTTON2,
                  ID_CHECKBOX2, ID_BUTTON3,     ID_BUTTON8,      ID_BUTTON10,     ID_BUTTON7});
-  // The transfer of the secret key to and from files is not offered yet.
-  layout_.import_secret->Disable();
-  layout_.export_secret->Disable();
   timer_.SetOwner(this, ID_TIMER1);
   Bind(wxEVT_BUTTON, &ellip_ky_sav::on_cancel_exit, this, ID_BUTTON1);
   Bind(wxEVT_TEXT_ENTER, &ellip_ky_sav::get_priv_d, this, ID_TEXTCTRL4);
@@ -93,6 +94,8 @@ ellip_ky_sav::ellip_ky_sav(wxWindow* parent, ellip_ky_sav_env env, wxWindowID id
   Bind(wxEVT_BUTTON, &ellip_ky_sav::on_make_new_key, this, ID_BUTTON5);
   Bind(wxEVT_BUTTON, &ellip_ky_sav::on_store_internally, this, ID_BUTTON2);
   Bind(wxEVT_BUTTON, &ellip_ky_sav::on_store_public, this, ID_BUTTON10);
+  Bind(wxEVT_BUTTON, &ellip_ky_sav::on_export_secret_key, this, ID_BUTTON7);
+  Bind(wxEVT_BUTTON, &ellip_ky_sav::on_import, this, ID_BUTTON8);
   Bind(wxEVT_TIMER, &ellip_ky_sav::kysav_timeout, this, ID_TIMER1);
   Bind(wxEVT_CLOSE_WINDOW, &ellip_ky_sav::on_close, this);
   opened_ = logic_.open();
@@ -154,6 +157,10 @@ void ellip_ky_sav::on_store_internally(wxCommandEvent&) {
   run(&ellip_ky_sav_logic::on_store_internally);
 }
 void ellip_ky_sav::on_store_public(wxCommandEvent&) { run(&ellip_ky_sav_logic::on_store_public); }
+void ellip_ky_sav::on_export_secret_key(wxCommandEvent&) {
+  run(&ellip_ky_sav_logic::on_export_secret_key);
+}
+void ellip_ky_sav::on_import(wxCommandEvent&) { run(&ellip_ky_sav_logic::on_import); }
 
 void ellip_ky_sav::kysav_timeout(wxTimerEvent&) {
   if (logic_.on_tick() == ellip_ky_sav_logic::outcome::closes) {

@@ -36,6 +36,18 @@
 //                       from cur_privkey whatever it ended with.
 // on_show_privkey()     the d field shown in the private-key display; an
 //                       accepted text becomes the d field and is derived.
+// on_export_secret_key() the key in a password-protected ".ciph" file
+//                       (keys/priv_export.h) from the d, ID, name and
+//                       key-domain fields; a marked placeholder refused
+//                       first. An export that reaches its last step sets
+//                       the idle count to 0 again; one that ends early
+//                       leaves it.
+// on_import()           an export file of another installation made the
+//                       current key (keys/priv_import.h, the editor's
+//                       row); on success the fields are refilled from
+//                       cur_privkey, the key domain settled and d derived
+//                       (the count 0 again); a failure leaves the key, the
+//                       fields and the count as they were.
 // on_tick()             the 6-second timer: the idle count + 1; above 30
 //                       with the busy flag clear the keys are wiped
 //                       (wipe_keys) and the editor closes.
@@ -68,6 +80,8 @@
 #include "ecc/ellpoint.h"
 #include "ecc/random_range.h"
 #include "keys/keys_env.h"
+#include "keys/priv_export.h"
+#include "keys/priv_import.h"
 
 // The windows and the random source the editor's actions open or draw from.
 struct key_pair_ports {
@@ -89,6 +103,12 @@ struct key_pair_ports {
   std::function<bool(const wxString& folder)> folder_exists;
   // The random source of new keys (rand_pool::fill_lonu).
   scalar_fill fill_lonu;
+  // The secret-key export's masked password question and save chooser.
+  export_ports export_questions;
+  // The import's file question: the chosen path, "" cancelled.
+  std::function<wxString()> choose_import_file;
+  // The import's masked passphrase question: "" cancelled.
+  passphrase_source ask_passphrase;
 };
 
 // The texts of the editor's fields.
@@ -135,6 +155,8 @@ public:
   outcome on_make_new_key();
   outcome on_load_stored_key();
   outcome on_show_privkey();
+  outcome on_export_secret_key();
+  outcome on_import();
   outcome on_tick();
 
   // ---- For the actions of the editor built elsewhere (import, export of

@@ -3,8 +3,9 @@
 // string holds the typed text); 0 for "Cancel", the close box, or 90 seconds
 // after construction (the string is emptied; the time-out is reported with
 // "timeout\ncancelling dialog!" for 2 seconds). Typing does not extend the
-// limit; Escape does not end it. Main thread only; ask_input
-// (common/report.h) is the usual way to ask.
+// limit; Escape does not end it. Masked (for passwords): the answer field
+// shows no characters and is emptied once the answer is taken. Main thread
+// only; ask_input (common/report.h) is the usual way to ask.
 #pragma once
 
 #include <wx/dialog.h>
@@ -19,7 +20,7 @@ public:
   // dialog signature and not used: the dialog is fitted to its contents.
   AskInput(wxWindow* parent, const wxString& prompt, wxString* result,
            wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
-           const wxSize& size = wxDefaultSize);
+           const wxSize& size = wxDefaultSize, bool masked = false);
   ~AskInput() override;
 
   static const long ID_BUTTON1;
@@ -38,5 +39,6 @@ private:
 
   ask_input_layout layout_;
   ask_input_logic logic_;
+  bool masked_ = false;
   wxTimer timer_;
 };

@@ -18,7 +18,9 @@ struct ask_input_layout {
   };
   // Creates `dialog` and its controls; fitting is left to the caller, which
   // first hands the timer to the dialog.
-  void build(wxDialog* dialog, wxWindow* parent, wxWindowID id, const ids& ids);
+  // masked: the answer field is a password field.
+  void build(wxDialog* dialog, wxWindow* parent, wxWindowID id, const ids& ids,
+             bool masked = false);
   // Sizes the prompt field to `prompt_text` (its lines wrap; never below its
   // given size, never above what the screen leaves) and fits the dialog.
   void fit(wxDialog* dialog, const wxString& prompt_text);

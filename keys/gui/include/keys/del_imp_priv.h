@@ -24,6 +24,9 @@ public:
 
   int ShowModal() override;
   del_imp_priv_logic& logic() { return logic_; }
+  // The import's file question; by default the toolkit's open chooser in
+  // the key folder. Returns "" when the user cancelled.
+  void set_file_chooser(std::function<wxString()> choose) { choose_file_ = std::move(choose); }
 
   static const long ID_BUTTON2;
   static const long ID_STATICTEXT2;
@@ -45,4 +48,5 @@ private:
   del_imp_priv_logic logic_;
   wxTimer timer_;
   bool opened_ = false;
+  std::function<wxString()> choose_file_;
 };

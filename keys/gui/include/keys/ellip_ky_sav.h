@@ -43,6 +43,8 @@ public:
   void on_make_new_key(wxCommandEvent& event);
   void on_store_internally(wxCommandEvent& event);
   void on_store_public(wxCommandEvent& event);
+  void on_export_secret_key(wxCommandEvent& event);
+  void on_import(wxCommandEvent& event);
 
   static const long ID_BUTTON1;
   static const long ID_STATICTEXT1;
