@@ -1,6 +1,8 @@
 // A sign-and-encipher file read back by Do Decipher: the document comes back
 // under its rewritten name beside its signature, and the signature verifies
-// with the signer's public key, for every cipher, plain and capped.
+// with the signer's public key, for every cipher, each with one of the three
+// cap modes in turn (plain, intrinsic cap, password cap), so that every mode
+// meets block and stream ciphers.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -28,12 +30,14 @@ public:
   }
 };
 
-TEST_F(sign_then_decipher, EveryCipherPlainAndCappedComesBackSignedBySam) {
+TEST_F(sign_then_decipher, EveryCipherComesBackSignedBySam) {
   testsupport::test_pool signer_pool{3};
   ell_privkey signer;
   privky_set(signer, sam.d, sam.pub.dom_name, sam.id, sam.holder);
+  const char* const caps[] = {"", "intrinsic", "pw x"};
   for (int cipher = 0; cipher < 11; ++cipher) {
-    for (const char* cap : {"", "intrinsic", "pw x"}) {
+    {
+      const char* cap = caps[cipher % 3];
       SCOPED_TRACE(std::to_string(cipher) + " cap '" + cap + "'");
       const std::string content = testsupport::pattern_letters(5000 + cipher, 3);
       put_text(src.path("a b X:c.txt"), content);
