@@ -557,3 +557,41 @@ TEST_F(Stamps, TheUnusualFileQuestionTable) {
     }
   }
 }
+
+TEST_F(Stamps, ChecksThatEndEarlyShowTheirMessageAndLeaveNoWorkFile) {
+  ASSERT_TRUE(stamp(doc, 0));
+  const std::string good = get_text(path("docs/doc.txt.ects"));
+  const std::string time_part = good.substr(good.find("\n\nstamp_data: "));
+  std::string unknown_hash = good;
+  unknown_hash.replace(unknown_hash.find("\nHash: sha2 "), 12, "\nHash: Sha2 ");
+  struct row {
+    const char* what;
+    std::string ects;
+    wxString stampee;
+    const char* message;
+    const char* result;  // the result field afterwards
+  } rows[] = {
+      {"no domain line", "garbage" + time_part, doc, V::domain_read, "before"},
+      {"no r", "Domnam: p256r1\n" + time_part, doc, V::r_read, "before"},
+      {"no s", "Domnam: p256r1\n r: 0a1b\n" + time_part, doc, V::s_read, "before"},
+      {"an unknown hash name goes on", unknown_hash, doc, V::unknown_hash, "Timestamp rejected"},
+      {"no stamped file", good, wpath("docs/missing.txt"), V::no_stamped, "before"},
+      {"a folder as the stamped file", good, wpath("docs"), V::no_stamped, "before"},
+  };
+  for (const row& rw : rows) {
+    SCOPED_TRACE(rw.what);
+    put(path("docs/doc.txt.ects"), rw.ects);
+    const auto before = docs();
+    time_verify_logic& c = open_checker();
+    c.fields().stampee = rw.stampee;
+    c.fields().target = doc + ".ects";
+    c.fields().result = "before";
+    r.clear();
+    EXPECT_EQ(c.verify_stamp(), std::nullopt);
+    EXPECT_TRUE(r.saw(rw.message)) << r.all();
+    EXPECT_EQ(c.fields().result, rw.result);
+    EXPECT_EQ(docs(), before);
+    EXPECT_TRUE(work_files().empty());
+    EXPECT_EQ(c.busy(), 0);
+  }
+}
