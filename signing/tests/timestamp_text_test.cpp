@@ -278,14 +278,15 @@ TEST_F(StampDigest, FailuresNameTheirFile) {
 
 TEST_F(StampDigest, EveryMakerNameGivesTheTablesLengths) {
   const wxString d = file("doc.bin", testsupport::pattern_bytes(5000, 3));
-  const wxString t = file("time", std::string(kStarLine) + "\n\nTimestamping doc.bin" + kStarLine + "\n");
+  const wxString t =
+      file("time", std::string(kStarLine) + "\n\nTimestamping doc.bin" + kStarLine + "\n");
   struct row {
     const char* name;
     std::uint32_t h1, h2;
   } rows[] = {
-      {"sha2", 32, 32},        {"sha4", 64, 64},     {"JH", 64, 64},
-      {"skein", 128, 128},     {"Gruvs_lx", 512, 128}, {"Gruvs_lx3", 512, 128},
-      {"Gruvs_c", 512, 128},   {"Gruvs_d", 512, 512}, {"Gruvs_b", 512, 512},
+      {"sha2", 32, 32},      {"sha4", 64, 64},       {"JH", 64, 64},
+      {"skein", 128, 128},   {"Gruvs_lx", 512, 128}, {"Gruvs_lx3", 512, 128},
+      {"Gruvs_c", 512, 128}, {"Gruvs_d", 512, 512},  {"Gruvs_b", 512, 512},
       {"Gruvs_lc", 512, 128},
   };
   for (const row& r : rows) {
