@@ -1,5 +1,8 @@
 #include "signing/timstamp_logic.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -46,6 +49,15 @@ int stamp_choice_for_def_hash(std::int32_t def_hash) {
 namespace {
 
 wxString first_line(const wxString& s) { return s.BeforeFirst('\n'); }
+
+// Both paths name one existing file (however spelt, links included): the
+// join would put the timestamp in place of the document it dates.
+bool same_file(const wxString& a, const wxString& b) {
+  std::error_code ec;
+  const bool same = std::filesystem::equivalent(std::filesystem::path(a.fn_str().data()),
+                                                std::filesystem::path(b.fn_str().data()), ec);
+  return same && !ec;
+}
 
 // The hex name of n fresh pool bytes; empty when the pool gives none.
 wxString random_name(int n, rand_pool& pool) {
@@ -191,6 +203,10 @@ bool timstamp_logic::refused_before_writing() {
   }
   if (target.empty() || target == "-") {
     throw_msg(wxGetTranslation(T::no_target), T::missing_seconds);
+    return true;
+  }
+  if (same_file(stamped, target)) {
+    throw_msg(wxGetTranslation(T::target_is_stamped), T::missing_seconds);
     return true;
   }
   std::string domain_bytes;

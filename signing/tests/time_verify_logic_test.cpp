@@ -9,8 +9,10 @@
 
 #include "bignum/longnumber.h"
 #include "ecc/builtin_domains.h"
+#include "ecc/ecdsa.h"
 #include "signing/signature_text.h"
 #include "signing/time_verify_logic.h"
+#include "signing/timestamp_digest.h"
 #include "signing/timestamp_text.h"
 #include "signing/timstamp_logic.h"
 #include "testsupport/folders.h"
@@ -257,6 +259,7 @@ TEST_F(Stamps, ADigestThatFailsRejectsWithoutTheBox) {
   EXPECT_TRUE(r.saw_part("Hash calculation failed for\n" + doc)) << r.all();
   EXPECT_EQ(c.fields().result, "Timestamp rejected");
   EXPECT_EQ(c.fields().timing_box, "Invalid Time stamp!");
+  EXPECT_EQ(c.fields().look, stamp_verdict_look::rejected);
   EXPECT_FALSE(r.saw(rejected_box));
   EXPECT_TRUE(work_files().empty());
   EXPECT_EQ(testsupport::listing(dir_ / "docs"),
@@ -393,4 +396,202 @@ TEST_F(Stamps, TheShaTwoTimestampOfAFixedPoolKeyAndClockIsFrozen) {
   // The frozen file checks valid from itself alone.
   put(path("docs/doc.txt.ects"), golden);
   EXPECT_EQ(check(doc).fields().result, "Valid Time Stamp") << r.all();
+}
+
+TEST_F(Stamps, TheCheckersWidthsAreReachedNotPassed) {
+  // A 100-byte domain name: the checker's width, read back whole.
+  const wxString long_name(100, 'd');
+  w.cur_domain.name = long_name;
+  w.cur_privkey.dom_name = long_name;
+  w.publish(w.cur_pubkey);
+  ASSERT_TRUE(stamp(doc, 0)) << r.all();
+  EXPECT_EQ(get_text(path("docs/doc.txt.ects")).rfind("Domnam: " + std::string(100, 'd') + "\n", 0),
+            0u);
+  EXPECT_EQ(check(doc).fields().result, "Valid Time Stamp") << r.all();
+
+  // A timestamp path of exactly 1000 characters is written and checks.
+  std::string folder = path("deep");
+  while (folder.size() < 660) folder += "/" + std::string(100, 'f');
+  folder += "/" + std::string(760 - folder.size() - 1, 'g');
+  fs::create_directories(folder);
+  const std::string base = folder + "/";
+  const std::string target = base + std::string(1000 - base.size(), 'n');
+  ASSERT_EQ(target.size(), 1000u);
+  timstamp_env e = w.maker_env();
+  timstamp_logic m(e);
+  ASSERT_TRUE(m.open());
+  w.chosen = doc;
+  m.sel_stamp_file();
+  m.fields().hash_choice = 0;
+  m.fields().target = wxString::FromUTF8(target);
+  r.clear();
+  ASSERT_TRUE(m.do_stamping()) << r.all();
+  EXPECT_EQ(testsupport::listing(folder), (std::vector<std::string>{std::string(239, 'n')}));
+  EXPECT_EQ(check(doc, wxString::FromUTF8(target)).fields().result, "Valid Time Stamp") << r.all();
+  EXPECT_TRUE(work_files().empty());
+}
+
+TEST_F(Stamps, AFileAlreadyHoldingTheTimeFilesNameIsLeftAlone) {
+  timstamp_env e = w.maker_env();
+  timstamp_logic m(e);
+  ASSERT_TRUE(m.open());
+  const std::string name = std::string(m.timefile_name().utf8_str());
+  put(path("work/" + name), "somebody's file");
+  w.chosen = doc;
+  m.sel_stamp_file();
+  m.fields().hash_choice = 0;
+  ASSERT_TRUE(m.do_stamping()) << r.all();
+  EXPECT_EQ(get_text(path("work/" + name)), "somebody's file");
+  EXPECT_EQ(work_files(), (std::vector<std::string>{name}));
+  EXPECT_EQ(check(doc).fields().result, "Valid Time Stamp") << r.all();
+  EXPECT_EQ(work_files(), (std::vector<std::string>{name}));
+}
+
+TEST_F(Stamps, Tick11DuringStampingOrCheckingWaitsForTheEndOfTheAction) {
+  timstamp_env e = w.maker_env();
+  timstamp_logic m(e);
+  ASSERT_TRUE(m.open());
+  w.chosen = doc;
+  m.sel_stamp_file();
+  m.fields().hash_choice = 0;
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(m.stamp_timeout(), std::nullopt);
+  std::optional<int> inside = 5;
+  e.sign = [&](const wxString& file, const ell_domain& dom, const longnumber& d, longnumber& rr,
+               longnumber& ss, wxString& hash) {
+    inside = m.stamp_timeout();
+    EXPECT_EQ(w.cur_privkey.id, "jr01") << "nothing wiped under the signing";
+    return ell_sign_file(file, dom, d, rr, ss, hash, 0, 0, nullptr, w.pool.get());
+  };
+  ASSERT_TRUE(m.do_stamping()) << r.all();
+  EXPECT_EQ(inside, std::nullopt);
+  EXPECT_EQ(m.busy(), 0);
+
+  // The checker: tick 11 while the trust warning is up.
+  time_verify_logic& c = open_checker();
+  c.fields().stampee = doc;
+  c.fields().target = doc + ".ects";
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(c.verify_timeout(), std::nullopt);
+  std::optional<int> during_check = 5;
+  r.thrown_answer = [&](const wxString& text) {
+    if (text == V::trust) during_check = c.verify_timeout();
+    return 1;
+  };
+  EXPECT_EQ(c.verify_stamp(), std::nullopt);
+  r.thrown_answer = nullptr;
+  EXPECT_EQ(during_check, std::nullopt);
+  EXPECT_EQ(c.fields().result, "Valid Time Stamp") << r.all();
+  EXPECT_EQ(w.login.logged_in, 1);
+  // Cancel/Exit ends with 0 and wipes nothing.
+  EXPECT_EQ(c.on_exit(), 0);
+  EXPECT_EQ(w.cur_privkey.id, "jr01");
+  EXPECT_EQ(w.login.logged_in, 1);
+  // The first ticks after the actions end both dialogs, wiping the keys.
+  EXPECT_EQ(c.verify_timeout(), 0);
+  EXPECT_TRUE(is_placeholder_key(w.cur_privkey));
+  EXPECT_EQ(w.login.logged_in, 0);
+  EXPECT_EQ(m.stamp_timeout(), 0);
+  EXPECT_TRUE(work_files().empty());
+}
+
+TEST_F(Stamps, WithoutAHashLineTheCheckHashesAndVerifiesUnderYeffg) {
+  // A timestamp made under "Yeffg_7_1" by hand, its Hash line left out:
+  // it checks valid only when the fallback name is really the one used.
+  ASSERT_TRUE(stamp(doc, 0));
+  const std::string ects = get_text(path("docs/doc.txt.ects"));
+  const std::string time_file = ects.substr(ects.find("\n\nstamp_data: ") + 14);
+  put(path("work/time"), time_file);
+  std::vector<std::uint8_t> b;
+  const signing::stamp_digest_row& row = signing::checker_digest_row("Yeffg_7_1");
+  ASSERT_EQ(signing::stamp_digest(row, "Yeffg_7_1", doc, wpath("work/time"), b),
+            signing::stamp_digest_failure::none);
+  put(path("work/digest"), testsupport::bytes(b.begin(), b.end()));
+  longnumber rr(8), ss(8);
+  wxString hash = "Yeffg_7_1";
+  ASSERT_EQ(ell_sign_file(wpath("work/digest"), w.cur_domain, w.cur_privkey.d, rr, ss, hash, 0, 0,
+                          nullptr, w.pool.get()),
+            0);
+  ASSERT_EQ(hash, "Yeffg_7_1");
+  fs::remove(path("work/time"));
+  fs::remove(path("work/digest"));
+  wxString rh, sh;
+  ASSERT_TRUE(rr.to_hex(rh, false));
+  ASSERT_TRUE(ss.to_hex(sh, false));
+  put(path("docs/doc.txt.ects"), "Domnam: p256r1\n r: " + std::string(rh.utf8_str()) + "\n s: " +
+                                     std::string(sh.utf8_str()) + " \n\nstamp_data: " + time_file);
+  r.clear();
+  time_verify_logic& c = check(doc);
+  EXPECT_TRUE(r.saw("Warning, \ncould not read Hash specifier"));
+  EXPECT_EQ(c.fields().result, "Valid Time Stamp") << r.all();
+  EXPECT_FALSE(r.saw(V::unknown_hash));
+  EXPECT_TRUE(work_files().empty());
+}
+
+TEST_F(Stamps, TheUnusualFileQuestionTable) {
+  ASSERT_TRUE(stamp(doc, 0));
+  put(path("docs/doc.txt.ecsg"), "sig");
+  put(path("docs/lone.pdf.ects"), "a timestamp without its document");
+  struct row {
+    const char* what;
+    wxString chosen;
+    int answer;
+    wxString stampee;  // the field afterwards
+    wxString target;
+  } rows[] = {
+      {"Ok keeps the signature file", doc + ".ecsg", 1, doc + ".ecsg", doc + ".ecsg.ects"},
+      {"No goes to the document", doc + ".ecsg", 0, doc, doc + ".ects"},
+      {"No without the document ends silently", wpath("docs/lone.pdf.ects"), 0, "-", "-"},
+  };
+  for (const row& rw : rows) {
+    SCOPED_TRACE(rw.what);
+    time_verify_logic& c = open_checker();
+    r.clear();
+    r.yes_no.push_back(rw.answer);
+    w.chosen = rw.chosen;
+    c.pick_stamped_file();
+    EXPECT_EQ(r.questions().size(), 1u);
+    EXPECT_EQ(c.fields().stampee, rw.stampee);
+    EXPECT_EQ(c.fields().target, rw.target);
+    EXPECT_EQ(c.busy(), 0);
+    if (rw.answer == 0 && rw.stampee == "-") {
+      EXPECT_TRUE(r.messages().empty()) << r.all();
+    }
+  }
+}
+
+TEST_F(Stamps, ChecksThatEndEarlyShowTheirMessageAndLeaveNoWorkFile) {
+  ASSERT_TRUE(stamp(doc, 0));
+  const std::string good = get_text(path("docs/doc.txt.ects"));
+  const std::string time_part = good.substr(good.find("\n\nstamp_data: "));
+  std::string unknown_hash = good;
+  unknown_hash.replace(unknown_hash.find("\nHash: sha2 "), 12, "\nHash: Sha2 ");
+  struct row {
+    const char* what;
+    std::string ects;
+    wxString stampee;
+    const char* message;
+    const char* result;  // the result field afterwards
+  } rows[] = {
+      {"no domain line", "garbage" + time_part, doc, V::domain_read, "before"},
+      {"no r", "Domnam: p256r1\n" + time_part, doc, V::r_read, "before"},
+      {"no s", "Domnam: p256r1\n r: 0a1b\n" + time_part, doc, V::s_read, "before"},
+      {"an unknown hash name goes on", unknown_hash, doc, V::unknown_hash, "Timestamp rejected"},
+      {"no stamped file", good, wpath("docs/missing.txt"), V::no_stamped, "before"},
+      {"a folder as the stamped file", good, wpath("docs"), V::no_stamped, "before"},
+  };
+  for (const row& rw : rows) {
+    SCOPED_TRACE(rw.what);
+    put(path("docs/doc.txt.ects"), rw.ects);
+    const auto before = docs();
+    time_verify_logic& c = open_checker();
+    c.fields().stampee = rw.stampee;
+    c.fields().target = doc + ".ects";
+    c.fields().result = "before";
+    r.clear();
+    EXPECT_EQ(c.verify_stamp(), std::nullopt);
+    EXPECT_TRUE(r.saw(rw.message)) << r.all();
+    EXPECT_EQ(c.fields().result, rw.result);
+    EXPECT_EQ(docs(), before);
+    EXPECT_TRUE(work_files().empty());
+    EXPECT_EQ(c.busy(), 0);
+  }
 }

@@ -12,6 +12,7 @@
 #include "primitives/gruvs_develop.h"
 #include "signing/timestamp_digest.h"
 #include "signing/timestamp_text.h"
+#include "testsupport/bytes.h"
 #include "testsupport/folders.h"
 
 using namespace signing;
@@ -273,4 +274,36 @@ TEST_F(StampDigest, FailuresNameTheirFile) {
   EXPECT_EQ(stamp_digest(*maker_digest_row("sha2"), "sha2", empty, some, b),
             stamp_digest_failure::none)
       << "SHA-256 of no bytes is a digest";
+}
+
+TEST_F(StampDigest, EveryMakerNameGivesTheTablesLengths) {
+  const wxString d = file("doc.bin", testsupport::pattern_bytes(5000, 3));
+  const wxString t =
+      file("time", std::string(kStarLine) + "\n\nTimestamping doc.bin" + kStarLine + "\n");
+  struct row {
+    const char* name;
+    std::uint32_t h1, h2;
+  } rows[] = {
+      {"sha2", 32, 32},      {"sha4", 64, 64},       {"JH", 64, 64},
+      {"skein", 128, 128},   {"Gruvs_lx", 512, 128}, {"Gruvs_lx3", 512, 128},
+      {"Gruvs_c", 512, 128}, {"Gruvs_d", 512, 512},  {"Gruvs_b", 512, 512},
+      {"Gruvs_lc", 512, 128},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const stamp_digest_row& m = *maker_digest_row(r.name);
+    longnumber h1(8), h2(8);
+    ASSERT_TRUE(stamp_hash(m, r.name, d, false, h1));
+    ASSERT_TRUE(stamp_hash(m, r.name, t, true, h2));
+    h1.setsize(true);
+    h2.setsize(true);
+    // Only top zero bytes may be missing: a run of two is already unlikely.
+    EXPECT_LE(h1.used, r.h1);
+    EXPECT_GE(h1.used, r.h1 - 2);
+    EXPECT_LE(h2.used, r.h2);
+    EXPECT_GE(h2.used, r.h2 - 2);
+    std::vector<std::uint8_t> b;
+    ASSERT_EQ(stamp_digest(m, r.name, d, t, b), stamp_digest_failure::none);
+    EXPECT_EQ(b.size(), std::size_t(h1.used) + h2.used);
+  }
 }

@@ -255,6 +255,11 @@ TEST_F(Maker, EveryRefusalShowsItsMessageAndWritesNothing) {
        [](Maker& t) { t.logic->fields().stampee = t.wpath("docs"); }, T::no_stamp_file},
       {"- as the timestamp file", [](Maker& t) { t.logic->fields().target = "-"; }, T::no_target},
       {"an empty timestamp file", [](Maker& t) { t.logic->fields().target = ""; }, T::no_target},
+      {"the stamped file as the timestamp file",
+       [](Maker& t) { t.logic->fields().target = t.doc; }, T::target_is_stamped},
+      {"the stamped file by another spelling",
+       [](Maker& t) { t.logic->fields().target = t.wpath("docs/../docs/./doc.txt"); },
+       T::target_is_stamped},
       {"a 101-byte domain name",
        [long_domain](Maker& t) {
          t.w.cur_domain.name = long_domain;

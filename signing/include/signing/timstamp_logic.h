@@ -24,7 +24,8 @@
 // do_stamping()      refuses, writing nothing: a key domain it cannot find,
 //                    the "Zorro" holder without a key choice, a placeholder
 //                    key, no existing file to stamp, an unnamed timestamp
-//                    file ("-" or empty), a domain name over 100 bytes, a
+//                    file ("-" or empty) or one that is the file to stamp
+//                    itself (however spelt), a domain name over 100 bytes, a
 //                    timestamp path over 1000 characters, a stamped path
 //                    over max_digest_path_chars, a pool that gave no
 //                    timefile_name. Then it rebuilds the timing text (the
@@ -120,6 +121,8 @@ inline constexpr const char* placeholder =
 inline constexpr int placeholder_seconds = 10;
 inline constexpr const char* no_stamp_file = "file stamp does not exist!\nDo Nothing.";
 inline constexpr const char* no_target = "Time Stamp File not named!\nDo Nothing.";
+inline constexpr const char* target_is_stamped =
+    "The Time Stamp File would replace the file to stamp!\nDo Nothing.";
 inline constexpr int missing_seconds = 3;
 inline constexpr const char* long_domain =
     "Domain name of the stamper key is longer than 100 bytes:\nno checker could read such a "
