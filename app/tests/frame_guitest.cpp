@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <wx/choice.h>
 #include <wx/image.h>
 #include <wx/menu.h>
@@ -58,10 +60,14 @@ protected:
                           [](paxholdFrame& f) { return program_tools(f, [] { return true; }); }};
   }
   // Lets the toolkit destroy what was closed.
+  // Runs the event loop until the frame is gone, for at most ten seconds:
+  // on a loaded machine the X server may need many more rounds than usual.
   static void settle(const wxWeakRef<wxFrame>& w) {
-    for (int i = 0; i < 200 && w; ++i) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int i = 0; w && (i < 200 || std::chrono::steady_clock::now() < until); ++i) {
       wxTheApp->Yield(true);
       wxTheApp->ProcessIdle();
+      if (i >= 200) wxMilliSleep(5);
     }
   }
 
