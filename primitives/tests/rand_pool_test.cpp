@@ -661,12 +661,18 @@ TEST_F(RandPool, DrawOfASecondThreadDuringADrawIsRefused) {
   longnumber other_lonu(8);
   int other_fill = -1;
   std::uint8_t other_byte = 0xEE;
+  std::uint32_t other_u32 = 1;
+  std::uint16_t other_u16 = 1;
+  int other_mix = -1;
   prompts.on_select = [&] {
     std::thread t([&] {
       other_result = pool->get_bytes(int(other.size()), other.data());
       other_failed = pool->draw_failed();
       other_fill = pool->fill_lonu(&other_lonu, 8);
       other_byte = pool->next_byte();
+      other_u32 = pool->get_u32();
+      other_u16 = pool->get_u16();
+      other_mix = pool->mix_pool_time();
     });
     t.join();
   };
@@ -678,8 +684,11 @@ TEST_F(RandPool, DrawOfASecondThreadDuringADrawIsRefused) {
   EXPECT_EQ(other, bytes(32, 0));
   EXPECT_EQ(other_fill, 0);
   EXPECT_EQ(other_byte, 0);
-  EXPECT_EQ(pool->refused_draws(), 3u);
-  EXPECT_EQ(log.count(rand_pool::draw_refused_text), 3u);
+  EXPECT_EQ(other_u32, 0u);
+  EXPECT_EQ(other_u16, 0u);
+  EXPECT_EQ(other_mix, 0);
+  EXPECT_EQ(pool->refused_draws(), 6u);
+  EXPECT_EQ(log.count(rand_pool::draw_refused_text), 6u);
 
   // Afterwards another thread draws as usual, and its draw_failed() is its own.
   prompts.on_select = nullptr;
@@ -692,5 +701,5 @@ TEST_F(RandPool, DrawOfASecondThreadDuringADrawIsRefused) {
   t.join();
   EXPECT_EQ(later, 1);
   EXPECT_FALSE(later_failed);
-  EXPECT_EQ(pool->refused_draws(), 3u);
+  EXPECT_EQ(pool->refused_draws(), 6u);
 }

@@ -4,6 +4,8 @@
 // failures.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "sign_test_util.h"
@@ -701,6 +703,56 @@ TEST_F(SignLogic, FailedPrecomputationAndFailedSigningWriteNothing) {
   EXPECT_TRUE(log.saw("signing failed at signature number 0"));
   EXPECT_TRUE(log.saw("signed 0 files out of 1 requests\n 1 signjobs failed."));
   EXPECT_TRUE(signature_of(d).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A document that exists but cannot be read: the digest fails inside the
+// signing routine, which says so; no signature file, no success message,
+// the default key and the idle count stay, and a random-k attempt leaves no
+// worker running. In a batch the file is counted as failed by its number.
+TEST_F(SignLogic, UnreadableDocumentFailsInTheDigestAndWritesNothing) {
+  auto dlg = open_dialog();
+  current("bob");
+  const wxString d = doc("locked.txt");
+  put(path("locked.txt.ecsg"), std::string("old signature"));
+  ASSERT_EQ(::chmod(path("locked.txt").c_str(), 0), 0);
+  permission_checks_on checks;
+  struct row {
+    const char* what;
+    bool deterministic;
+  } rows[] = {{"deterministic", true}, {"random k, precomputed", false}, {"random k, fresh", false}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    log.clear();
+    log.yes_no.push_back(1);
+    EXPECT_FALSE(dlg->on_sign_file(d, 0, r.deterministic));
+    EXPECT_TRUE(log.saw(" hash calculation failed")) << log.all();
+    EXPECT_FALSE(log.saw(st::overwrite)) << "nothing to write, nothing to ask";
+    EXPECT_FALSE(log.saw(st::created));
+    EXPECT_EQ(get_text(path("locked.txt.ecsg")), "old signature");
+    EXPECT_EQ(def_privkey, "alice");
+    EXPECT_EQ(dlg->tick_count, 0);
+    EXPECT_EQ(dlg->busy, 0);
+    if (!r.deterministic) {
+      EXPECT_EQ(dlg->worker_running, 0);
+    }
+  }
+  // A readable file beside it in the same batch still signs.
+  const wxString fine = doc("fine.txt");
+  chosen_files.Add(fine);
+  chosen_files.Add(d);
+  log.clear();
+  dlg->on_sign_files(0, false);
+  EXPECT_TRUE(log.saw("signing failed at signature number 1")) << log.all();
+  EXPECT_TRUE(log.saw("signed 1 files out of 2 requests\n 1 signjobs failed."));
+  EXPECT_EQ(get_text(path("locked.txt.ecsg")), "old signature");
+  EXPECT_TRUE(verifies(fine, "bob"));
+  EXPECT_EQ(testsupport::listing(dir_),
+            (std::vector<std::string>{"fine.txt", "fine.txt.ecsg", "locked.txt", "locked.txt.ecsg",
+                                      "seed.bin"}));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // field, the hash warnings, the domain and curve checks, the size rule
 // through the thread-runner port, the refused paths, and the worker on a
 // real thread.
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "testsupport/assert_watch.h"
@@ -425,6 +427,46 @@ TEST_F(VerifyAction, TheRealWorkerVerifiesAndIsJoined) {
     put(path("doc"), b);
     verify("doc");
     EXPECT_TRUE(rejected()) << rep.all();
+  }
+}
+
+// Files that exist but cannot be read: a signature file gives "file opening
+// error" and nothing more; a document's failed digest is a rejection after
+// the trust warning, on the worker as on the GUI thread. Both files stay.
+TEST_F(VerifyAction, UnreadableFilesAreReportedOrRejected) {
+  document("doc", 900);
+  sign("doc");
+  show("doc");
+  const auto before = snapshot();
+  for (const char* locked : {"doc.ecsg", "doc"}) {
+    SCOPED_TRACE(locked);
+    for (const auto how : {signing::thread_start::started, signing::thread_start::not_created}) {
+      ASSERT_EQ(::chmod(path(locked).c_str(), 0), 0);
+      {
+        permission_checks_on checks;
+        runner.next_start = how;
+        rep.clear();
+        EXPECT_EQ(logic->ecsg_verify(), std::nullopt);
+      }
+      ASSERT_EQ(::chmod(path(locked).c_str(), 0644), 0);
+      EXPECT_EQ(snapshot(), before);
+      EXPECT_EQ(logic->ver_thread(), nullptr);
+      const std::vector<shown_message> got = shown();
+      if (std::string(locked) == "doc.ecsg") {
+        EXPECT_EQ(got, std::vector<shown_message>{news(vt::open_error)});
+        EXPECT_TRUE(untouched());
+      } else {
+        ASSERT_GE(got.size(), 2u);
+        EXPECT_EQ(got[how == signing::thread_start::started ? 0 : 1], thrown(vt::trust, 20));
+        EXPECT_EQ(got.back(), news(vt::rejected_note)) << rep.all();
+        EXPECT_TRUE(rejected());
+        // The next run on the readable file verifies again.
+        rep.clear();
+        logic->ecsg_verify();
+        EXPECT_TRUE(verified()) << rep.all();
+        show("doc");
+      }
+    }
   }
 }
 

@@ -104,6 +104,16 @@ TEST_F(VerifyKeys, AStoredKeyBecomesCurrentAndDefault) {
   EXPECT_EQ(def_pubkey, "alice");
   EXPECT_EQ(fields[verify_field::holder], "Alice_A");
   EXPECT_EQ(fields.resets, 1);
+  // The next opening shows that key first, without asking the store.
+  loads.clear();
+  fields[verify_field::key_id] = "";
+  fields[verify_field::holder] = "";
+  logic = std::make_unique<verify_logic>(venv);
+  ASSERT_TRUE(logic->open());
+  EXPECT_TRUE(loads.empty());
+  EXPECT_EQ(fields[verify_field::key_id], "alice");
+  EXPECT_EQ(fields[verify_field::holder], "Alice_A");
+  EXPECT_EQ(logic->signer_key().id, "alice");
 }
 
 // A cancelled chooser after a refused store: the typed key becomes current.
