@@ -89,9 +89,10 @@ private:
 // block reader, which scans the header without its mark, reads it. An
 // empty name then fails the naming rule instead of becoming "X:".
 bool read_stored_name(hdr_temp_file& h, std::string& name) {
-  std::FILE* f = h.file();
+  std::FILE* f = nullptr;
   off_t mark_at = -1;
   if (h.rewind_for_reading()) {
+    f = h.file();
     if (fseeko(f, 0, SEEK_END) == 0) mark_at = ftello(f) - off_t(std::strlen(hdr_end_mark));
     if (fseeko(f, 0, SEEK_SET) != 0) mark_at = -1;
   }
