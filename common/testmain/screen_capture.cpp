@@ -58,4 +58,26 @@ bool save_screen_rect(const wxRect& r, const wxString& file) {
   return saved;
 }
 
+wxColour screen_pixel(const wxPoint& at) {
+  Display* d = XOpenDisplay(nullptr);
+  if (d == nullptr) return wxColour();
+  XSync(d, False);
+  const Window root = DefaultRootWindow(d);
+  XWindowAttributes root_at;
+  XGetWindowAttributes(d, root, &root_at);
+  wxColour c;
+  if (at.x >= 0 && at.y >= 0 && at.x < root_at.width && at.y < root_at.height) {
+    XImage* img = XGetImage(d, root, at.x, at.y, 1, 1, AllPlanes, ZPixmap);
+    if (img != nullptr) {
+      const unsigned long p = XGetPixel(img, 0, 0);
+      c.Set(static_cast<unsigned char>(channel(p, img->red_mask)),
+            static_cast<unsigned char>(channel(p, img->green_mask)),
+            static_cast<unsigned char>(channel(p, img->blue_mask)));
+      XDestroyImage(img);
+    }
+  }
+  XCloseDisplay(d);
+  return c;
+}
+
 }  // namespace gui_test

@@ -6,12 +6,15 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/colour.h>
 #include <wx/dialog.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
+#include <wx/utils.h>
 
 namespace gui_test {
 
@@ -86,6 +89,10 @@ inline void when_modal(std::function<void(wxDialog*)> fn, int tries = 200) {
 // read from the X server at the moment of the call.
 bool save_screen_rect(const wxRect& r, const wxString& file);
 
+// The colour the display shows at one point (screen coordinates), read from
+// the X server; not valid off the screen.
+wxColour screen_pixel(const wxPoint& at);
+
 // Copies what the window shows on screen into a PNG file. Tests run side by
 // side on one display, each window at the default place; the window is first
 // moved to `place`, a spot of its own, so no other window covers it.
@@ -94,7 +101,32 @@ inline bool save_screenshot(wxWindow* w, const wxString& file, wxPoint place) {
   w->Raise();
   w->Update();
   wxTheApp->Yield(true);
+  // Colours changed just before are drawn on the toolkit's next frames:
+  // a few turns of the loop let them reach the screen.
+  for (int turn = 0; turn < 5; ++turn) {
+    wxMilliSleep(20);
+    wxTheApp->Yield(true);
+  }
   return save_screen_rect(w->GetScreenRect(), file);
+}
+
+// What the display shows of a field's background, as "#RRGGBB": a point a
+// few pixels in from its right edge, half way down, where a left-aligned
+// text rarely reaches. The toolkit draws a changed colour on a later frame
+// of the main loop, not at the call that changes it, so the loop runs
+// (about two seconds at most) until the point shows `expected`; what it
+// shows last is returned. The window should be on the screen and uncovered
+// (save_screenshot puts it so).
+inline std::string shown_background(wxWindow* w, const wxColour& expected) {
+  wxColour seen;
+  for (int tries = 0; tries < 100; ++tries) {
+    const wxRect r = w->GetScreenRect();
+    seen = screen_pixel(wxPoint(r.GetRight() - 6, r.y + r.height / 2));
+    if (seen == expected) break;
+    wxMilliSleep(20);
+    wxTheApp->Yield(true);
+  }
+  return seen.IsOk() ? seen.GetAsString(wxC2S_HTML_SYNTAX).ToStdString() : std::string();
 }
 
 }  // namespace gui_test

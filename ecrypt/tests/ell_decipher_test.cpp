@@ -292,9 +292,9 @@ TEST_F(decipher_test_case, names_from_inside_stay_in_the_folder) {
     const char* stream_lands;
   } rows[] = {{"../x", "x", "x"},   {"a/b/../../c", "c", "c"}, {"/tmp/qk_dec_x", "qk_dec_x", "qk_dec_x"},
               {"..", "", ""},       {".", "", ""},
-              // The stream reader takes the end mark itself for an empty
-              // name; the file stays in the folder all the same.
-              {"", "", "X:"}};
+              // An empty name: the block reader finds no name before the
+              // mark and gives up; the stream reader refuses it by name.
+              {"", "", ""}};
   for (const char* algo : {"Gruvs_o2", "flight"}) {
     for (const auto& r : rows) {
       SCOPED_TRACE(std::string(algo) + " '" + r.name + "'");
@@ -321,6 +321,11 @@ TEST_F(decipher_test_case, names_from_inside_stay_in_the_folder) {
         std::remove(path(lands).c_str());
       } else {
         EXPECT_NE(got, ell_decipher::restored);
+        const bool no_name = std::string(algo) != "flight" && !*r.name;
+        EXPECT_TRUE(rec.saw(no_name ? "final splitting unseccessful\n deciphering failed"
+                                    : "Error, stored plain filename is not usable\n exiting "
+                                      "without renaming!"))
+            << rec.all();
         EXPECT_EQ(files(), before) << rec.all();
       }
     }

@@ -98,11 +98,11 @@ TEST_F(EncipherDialog, ControlsDropAndScreenshot) {
   for (const control& c : rows) {
     wxWindow* win = named(&dialog, c.name);
     ASSERT_NE(win, nullptr) << c.name;
-    if (c.label) EXPECT_EQ(win->GetLabel(), wxString::FromUTF8(c.label)) << c.name;
+    if (c.label) { EXPECT_EQ(win->GetLabel(), wxString::FromUTF8(c.label)) << c.name; }
     EXPECT_EQ(win->GetFont().GetPointSize(), c.points) << c.name;
     EXPECT_EQ(win->GetFont().GetFamily(), wxFONTFAMILY_SWISS) << c.name;
-    if (c.size != wxDefaultSize) EXPECT_EQ(win->GetSize(), c.size) << c.name;
-    if (c.colour.IsOk()) EXPECT_EQ(win->GetBackgroundColour(), c.colour) << c.name;
+    if (c.size != wxDefaultSize) { EXPECT_EQ(win->GetSize(), c.size) << c.name; }
+    if (c.colour.IsOk()) { EXPECT_EQ(win->GetBackgroundColour(), c.colour) << c.name; }
   }
   EXPECT_EQ(dialog.GetSizer()->GetItemCount(), 27u);
   auto field = [&](const char* n) { return dynamic_cast<wxTextCtrl*>(named(&dialog, n)); };

@@ -298,8 +298,8 @@ TEST_F(encipher_dialog, pell_imports_that_fail_keep_the_previous_key) {
     EXPECT_EQ(key_text(logic.recip_key()), key_before) << r.path;
     EXPECT_EQ(key_text(cur_pubkey), key_before) << r.path;
     EXPECT_EQ(logic.recip_dom().name, "p256r1");
-    if (r.message) EXPECT_EQ(texts().back(), r.message);
-    if (r.kind) EXPECT_EQ(rep.kind_of(r.message), r.kind);
+    if (r.message) { EXPECT_EQ(texts().back(), r.message); }
+    if (r.kind) { EXPECT_EQ(rep.kind_of(r.message), r.kind); }
   }
   // A key on a listed domain is taken, with that domain.
   rep.clear();

@@ -93,6 +93,8 @@ void decipher_header_stream(const row& r, const std::uint8_t* data, std::size_t 
                                     t.half, 1, r.cipher->name, false);
   if (!ok) return failed_cleanly(before, w.path(), rep, r.cipher->name);
   promise(fs::exists(std_path(out)), "a success names the plain file it made");
+  promise(std_path(out).filename().string().find(hdr_end_mark) == std::string::npos,
+          "the header's end mark is never part of the plain file's name");
   promise(get(cipher) == before.at("letter.ecry"), "the cipher file is only read");
   // The plain file, and the older file of its name moved to "_old".
   for (const std::string& n : new_files(before, w.path())) {
@@ -140,19 +142,24 @@ void fuzz_write_seeds(const std::string& dir) {
     }
     const std::string ehdr = std::string("kid: 4f1e0c7a9b3d\nDomnam: brainpoolP256r1\nB: 04a3f1\n"
                                          "algo: ") + r.cipher->name + " X:";
-    bytes header = seeded_bytes(hdr_random_prefix_bytes, 0x4844);
-    for (std::size_t j = 1; j < header.size(); ++j)
-      if (header[j - 1] == 'X' && header[j] == ':') header[j] = ';';
-    const std::string text = std::string(" fnam: ") + stored_name + "    X:";
-    header.insert(header.end(), text.begin(), text.end());
-    put(w / "cipher", ehdr);
-    put(w / "hdr1", header);
-    put(w / "plain", plain);
-    promise(encipher_hdr_by_algo(tap, (w / "cipher").string(), (w / "hdr1").string(),
-                                 (w / "plain").string(), key().data(), int(key().size()),
-                                 t.rounds, t.depth, t.half, 1, r.cipher->name, false),
-            "a seed is enciphered", r.cipher->name);
-    write_seed(dir, form_name + r.cipher->name, std::uint8_t(i), get(w / "cipher"));
+    auto stream_seed = [&](const std::string& name, const std::string& label) {
+      bytes header = seeded_bytes(hdr_random_prefix_bytes, 0x4844);
+      for (std::size_t j = 1; j < header.size(); ++j)
+        if (header[j - 1] == 'X' && header[j] == ':') header[j] = ';';
+      const std::string text = std::string(" fnam: ") + name + "    X:";
+      header.insert(header.end(), text.begin(), text.end());
+      put(w / "cipher", ehdr);
+      put(w / "hdr1", header);
+      put(w / "plain", plain);
+      promise(encipher_hdr_by_algo(tap, (w / "cipher").string(), (w / "hdr1").string(),
+                                   (w / "plain").string(), key().data(), int(key().size()),
+                                   t.rounds, t.depth, t.half, 1, r.cipher->name, false),
+              "a seed is enciphered", r.cipher->name);
+      write_seed(dir, label, std::uint8_t(i), get(w / "cipher"));
+    };
+    stream_seed(stored_name, form_name + r.cipher->name);
+    // A header that stores no name: only the end mark follows " fnam: ".
+    if (std::string(r.cipher->name) == "flight") stream_seed("", "hdr_flight_no_name");
   }
   w.clean();
 }

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include <sys/types.h>
+
 #include <wx/intl.h>
 #include <wx/strconv.h>
 #include <wx/translation.h>
@@ -26,7 +28,9 @@ namespace {
 static_assert(std::char_traits<char>::length(hdr_end_mark) == 2,
               "the split below looks for a two-byte end mark");
 static_assert(hdr_stored_name_max == 400, "the name format below reads %400s");
-constexpr const char* stored_name_format = " fnam: %400s ";
+// " fnam: %400s " with the token's bounds counted: the blanks after the
+// name only end the scan.
+constexpr const char* stored_name_format = " fnam: %n%400s%n ";
 
 enum class reader_kind { counter_mt, single };
 
@@ -75,21 +79,40 @@ private:
 };
 
 // The stored name: 30 bytes dropped, then " fnam: %400s ". The bytes of the
-// name as read (cut at a zero byte, as a C string ends); false after the
-// message.
+// name as read (cut at a zero byte, as a C string ends, and before the end
+// mark); false after the message.
+//
+// H holds the header up to and including the first "X:" of the stream, so
+// its only "X:" is its last two bytes, and a name never goes into them: a
+// token that runs into the mark ("X:" alone for an empty name, "nameX:"
+// when no blank separates the two) is cut where the mark begins, as the
+// block reader, which scans the header without its mark, reads it. An
+// empty name then fails the naming rule instead of becoming "X:".
 bool read_stored_name(hdr_temp_file& h, std::string& name) {
-  if (!h.rewind_for_reading()) {
+  std::FILE* f = nullptr;
+  off_t mark_at = -1;
+  if (h.rewind_for_reading()) {
+    f = h.file();
+    if (fseeko(f, 0, SEEK_END) == 0) mark_at = ftello(f) - off_t(std::strlen(hdr_end_mark));
+    if (fseeko(f, 0, SEEK_SET) != 0) mark_at = -1;
+  }
+  if (mark_at < 0) {
     throw_msg(_("Error, could not open header file 4 reading!\naborting."), 5);
     return false;
   }
-  std::FILE* f = h.file();
   for (int i = 0; i < hdr_random_prefix_bytes; ++i) std::fgetc(f);
+  const off_t scan_from = ftello(f);
   char buf[hdr_stored_name_max + 1] = {};
-  if (std::fscanf(f, stored_name_format, buf) != 1) {
+  int token_from = 0, token_to = 0;
+  if (scan_from < 0 || std::fscanf(f, stored_name_format, &token_from, buf, &token_to) != 1) {
     throw_msg(_("Error could not read plain filename\n exiting without renaming!"), 5);
     return false;
   }
-  name.assign(buf);
+  const off_t before_mark = mark_at - scan_from;
+  std::size_t kept = std::size_t(token_to - token_from);
+  if (off_t(token_to) > before_mark)
+    kept = before_mark > off_t(token_from) ? std::size_t(before_mark - token_from) : 0;
+  name.assign(buf, std::strlen(buf) < kept ? std::strlen(buf) : kept);
   secure_wipe(buf, sizeof buf);
   return true;
 }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -378,6 +379,55 @@ TEST_F(HdrNaming, UnusableStoredNamesAreRefused) {
         << rep.all();
   }
   EXPECT_EQ(w.count(), 0);
+}
+
+TEST_F(HdrNaming, EndMarkIsNeverPartOfTheStoredName) {
+  // An empty name leaves the mark as the only token after " fnam: "; a
+  // name written against the mark loses nothing but the mark.
+  const struct {
+    const char* text;   // the header after the 30 random bytes
+    const char* lands;  // empty: refused as unusable
+  } rows[] = {{" fnam:    X:", ""},          {" fnam: X:", ""},
+              {" fnam: /X:", ""},            {" fnam: nameX:", "name"},
+              {" fnam: a/nameXX:", "nameX"}, {" fnam: plain.txt X:", "plain.txt"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.text);
+    fs::remove_all(dir_ / "out");
+    fs::create_directory(dir_ / "out");
+    bytes header = first_level_header("x", 0);
+    header.resize(std::size_t(hdr_random_prefix_bytes));
+    header.insert(header.end(), r.text, r.text + std::strlen(r.text));
+    const bytes plain = seeded_bytes(70, 0x7e);
+    recording_reporter rep;
+    wxString plain_name;
+    const bool ok = round(header, plain, plain_name);
+    if (*r.lands) {
+      ASSERT_TRUE(ok) << rep.all();
+      EXPECT_EQ(plain_name.ToStdString(), out(r.lands));
+      EXPECT_TRUE(get(out(r.lands)) == plain);
+      EXPECT_EQ(out_listing(), (std::vector<std::string>{cipher_name_on_disk, r.lands}));
+    } else {
+      EXPECT_FALSE(ok);
+      EXPECT_TRUE(plain_name.empty());
+      EXPECT_EQ(out_listing(), std::vector<std::string>{cipher_name_on_disk});
+      EXPECT_NE(rep.all().find("stored plain filename is not usable"), std::string::npos)
+          << rep.all();
+    }
+  }
+}
+
+TEST_F(HdrNaming, CallerNameServesWithAnEmptyStoredName) {
+  // The caller's name is used as it is; the stored one is only read.
+  bytes header = first_level_header("x", 0);
+  header.resize(std::size_t(hdr_random_prefix_bytes));
+  const std::string text = " fnam:   X:";
+  header.insert(header.end(), text.begin(), text.end());
+  const bytes plain = seeded_bytes(80, 0x7f);
+  const std::string given = out("given.bin");
+  wxString plain_name = wxString::FromUTF8(given.c_str());
+  ASSERT_TRUE(round(header, plain, plain_name));
+  EXPECT_TRUE(get(given) == plain);
+  EXPECT_EQ(out_listing(), (std::vector<std::string>{"given.bin", cipher_name_on_disk}));
 }
 
 TEST_F(HdrNaming, AStoredNameBeyondAsciiServes) {

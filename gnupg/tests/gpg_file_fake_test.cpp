@@ -66,7 +66,7 @@ protected:
 };
 
 // gpg asks for the passphrase, reads it and reports the run done.
-const char* const asks_then_says(const char* word) {
+const char* asks_then_says(const char* word) {
   static std::string s;
   s = std::string("echo '[GNUPG:] GET_HIDDEN passphrase.enter'\nread pw\necho '[GNUPG:] ") +
       word + "'";
@@ -145,7 +145,7 @@ TEST_F(FakeFiles, EncipherFailsWithoutGpgOrWhenGpgSaysSo) {
     ASSERT_EQ(rec.log.size(), 1u) << r.name;
     EXPECT_EQ(rec.log[0].seconds, 12) << r.name;
     EXPECT_EQ(utf8(rec.log[0].text).rfind("encoding not successful\n 8-0\n\n", 0), 0u) << r.name;
-    if (!r.report.empty()) EXPECT_TRUE(rec.saw_part(wx(r.report))) << r.name << rec.all();
+    if (!r.report.empty()) { EXPECT_TRUE(rec.saw_part(wx(r.report))) << r.name << rec.all(); }
     EXPECT_FALSE(exists(path("doc.gpg"))) << r.name;
     for (const std::string& n : listing()) EXPECT_NE(n.rfind(".qk", 0), 0u) << r.name;
   }

@@ -105,7 +105,7 @@ TEST_F(priv_editor, long_and_zero_led_stored_d_texts_survive_byte_for_byte) {
 TEST_F(priv_editor, tokens_that_are_no_plain_text_are_carried_through_whole) {
   const own_key a = own("a", "A", 1);
   // An ideographic space inside a holder and a byte that is no UTF-8.
-  const std::string odd_name = "Ho\xe3\x80\x80ld", odd_id = "i\xffd";
+  const std::string odd_name = "Ho\xe3\x80\x80ld", odd_id = "i\xff" "d";
   const std::string odd_key = "\n id: " + odd_id + "  Name: " + odd_name + " DomainName: " +
                               a.domain + "\n d: " + a.d_text + "  \n";
   put_store({});

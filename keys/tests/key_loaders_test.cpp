@@ -176,7 +176,7 @@ TEST_F(loaders, accept_pubky_tests_domain_then_infinity_then_curve) {
     k.Q.inf = c.inf;
     rep.clear();
     EXPECT_EQ(accept_pubky(env, k, true), c.message == nullptr);
-    if (c.message) EXPECT_EQ(rep.kind_of(c.message), message_box_kind) << rep.all();
+    if (c.message) { EXPECT_EQ(rep.kind_of(c.message), message_box_kind) << rep.all(); }
     rep.clear();
     accept_pubky(env, k, false);
     EXPECT_TRUE(rep.messages().empty());

@@ -134,6 +134,7 @@ TEST_F(VerifyDialog, ControlsByNameInTheirGridAndAScreenshot) {
   after(700, [&] {
     EXPECT_TRUE(save_screenshot(&dialog, (old_cwd_ / "elliptic_verify_dialog.png").string(),
                                 wxPoint(30, 30)));
+    EXPECT_EQ(shown_background(result, wxColour(120, 255, 120)), "#78FF78");
     click(&dialog, "ID_BUTTON5");
   });
   EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);

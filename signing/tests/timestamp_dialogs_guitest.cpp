@@ -111,12 +111,14 @@ TEST_F(TimestampDialogs, AStampMadeByClicksIsCheckedValidByAClick) {
                   .StartsWith("Timestamped  doc.txt    for client ACME_Ltd\n"));
   EXPECT_TRUE(
       save_screenshot(&checker, (old_cwd_ / "time_verify_dialog.png").string(), wxPoint(20, 20)));
+  EXPECT_EQ(shown_background(named(&checker, "ID_EVALCTRL"), wxColour(120, 255, 120)), "#78FF78");
 
   // One byte changed: rejected on red.
   put(path("work/doc.txt"), "the stamped documenT\n");
   click(&checker, "ID_BUTTON2");
   EXPECT_EQ(text(&checker, "ID_EVALCTRL")->GetValue(), "Timestamp rejected");
   EXPECT_EQ(named(&checker, "ID_EVALCTRL")->GetBackgroundColour(), wxColour(255, 120, 120));
+  EXPECT_EQ(shown_background(named(&checker, "ID_EVALCTRL"), wxColour(255, 120, 120)), "#FF7878");
   EXPECT_EQ(text(&checker, "ID_TIM_INF_CTRL")->GetValue(), "Invalid Time stamp!");
   EXPECT_EQ(testsupport::listing(dir_ / "work"),
             (std::vector<std::string>{"doc.txt", "doc.txt.ects"}));

@@ -133,7 +133,7 @@ TEST_P(SymmRoundTrip, BytesOfTheFileAndBackAgain) {
   EXPECT_LE(p.h.nonce.size(), 96u);
   EXPECT_LE(p.h.mac.size(), 96u);
   EXPECT_EQ(p.h.has_plsc, c.camo);
-  if (c.camo) EXPECT_EQ(p.h.plsc.size(), 64u);
+  if (c.camo) { EXPECT_EQ(p.h.plsc.size(), 64u); }
 
   // The body, deciphered by the engine under the stretched key alone.
   longnumber key(514, true);
@@ -318,7 +318,7 @@ TEST_F(SymmBadInput, HeaderReadFailuresHaveTheirMessages) {
       {"salt: 1 \nalgo: bogus \nstretch: 1 stretchdom_253 \nMAC: sha2  ab \nnonce: 12 \n",
        "No valid or known algorithm specified! \nAborting."},
       // Bytes beyond ASCII in the tokens are compared, not converted.
-      {"salt: 1\xe9 \nalgo: a\xe9s \nstretch: 1 stretch\xffdom \nMAC: sha2  ab \nnonce: 12 \n",
+      {"salt: 1\xe9 \nalgo: a\xe9s \nstretch: 1 stretch\xff" "dom \nMAC: sha2  ab \nnonce: 12 \n",
        "No valid or known algorithm specified! \nAborting."},
   };
   for (const auto& c : cases) {
@@ -462,7 +462,7 @@ TEST_F(SymmTool, ForcedFailuresKeepTheOlderCipherFileAndLeaveNothing) {
     EXPECT_EQ(get(plain + "_ciph"), "older cipher file");
     EXPECT_EQ(listing(w.tmp.dir()), (std::set<std::string>{"b.txt", "b.txt_ciph"}));
     // Only a finished join draws the next salt.
-    if (c.where != A::join) EXPECT_EQ(f.salt, salt);
+    if (c.where != A::join) { EXPECT_EQ(f.salt, salt); }
   }
 }
 

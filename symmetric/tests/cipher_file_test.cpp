@@ -98,7 +98,9 @@ TEST(CipherRows, NamesMatchExactlyAndTheLegacyReaderRefusesGruvsLb) {
   EXPECT_EQ(symm_row_by_name("Gruvs_lb", true), nullptr);
   ASSERT_NE(symm_row_by_name("Gruvs_lb", false), nullptr);
   for (const expected_row& e : expected)
-    if (std::strcmp(e.name, "Gruvs_lb") != 0) EXPECT_NE(symm_row_by_name(e.name, true), nullptr);
+    if (std::strcmp(e.name, "Gruvs_lb") != 0) {
+      EXPECT_NE(symm_row_by_name(e.name, true), nullptr);
+    }
 }
 
 TEST(CipherRows, DefaultCipherPreselection) {

@@ -20,7 +20,8 @@
 //   workers for the run), F_cnt_1d with its code 10.
 //
 // plain_name: empty: the plain file is named after the stored name (its
-// last path component; "", "." and ".." are refused) in the cipher file's
+// last path component, never the end mark that follows it; "", "." and
+// ".." are refused) in the cipher file's
 // folder, and on success plain_name receives that path. It is placed by the
 // rule of engine/old_placement.h: a file of that name is first renamed to
 // name + "_old"; when name + "_old" exists too the user is asked
