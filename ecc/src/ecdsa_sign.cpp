@@ -87,14 +87,16 @@ int ell_sign_file(const wxString& file, const ell_domain& domain, const longnumb
     st = digest_by_name(h, file, hash_name, true, progress != 0);
   }
   h.setsize(true);
-  if (n > h.used)
-    throw_msg(_("Hash size is smaller than domain size.\nQuestionable practice!\n\nPlease "
-                "consider discarding this signature\nand redo with larger hash"),
-              kShortDigestSeconds);
+  // A digest that failed is reported alone: the size warning speaks of a
+  // signature that is not going to be made.
   if (st != digest_status::ok) {
     throw_msg(_(" hash calculation failed"), kHashFailedSeconds);
     return -1;
   }
+  if (n > h.used)
+    throw_msg(_("Hash size is smaller than domain size.\nQuestionable practice!\n\nPlease "
+                "consider discarding this signature\nand redo with larger hash"),
+              kShortDigestSeconds);
 
   longnumber k(secret_work_bytes(q), true);
   if (deterministic) {

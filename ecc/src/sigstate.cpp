@@ -140,14 +140,16 @@ int ell_sign_pre(sigstate& st, const wxString& file, const ell_domain& domain,
     dst = digest_by_name(h, file, hash_name, true, true);
   }
   h.setsize(true);
-  if (h.used < q.used)
-    throw_msg(_("Hash size is smaller than domain size.\nQuestionable practice!\n\nPlease "
-                "consider discarding this signature\nand redo with larger hash"),
-              kShortDigestSeconds);
+  // A digest that failed is reported alone: the size warning speaks of a
+  // signature that is not going to be made.
   if (dst != digest_status::ok) {
     throw_msg(_(" hash calculation failed"), kHashFailedSeconds);
     return -1;
   }
+  if (h.used < q.used)
+    throw_msg(_("Hash size is smaller than domain size.\nQuestionable practice!\n\nPlease "
+                "consider discarding this signature\nand redo with larger hash"),
+              kShortDigestSeconds);
 
   // s := kinv·(h + d·r) mod q. k is spent with this signature and wiped
   // right after it: its locked block serves as the work number, so the
