@@ -83,7 +83,9 @@ bool read_body(const wxString& path, int d_width, body& out, body_got& got) {
   got.id = take("id:", field_width, out.id);
   got.name = take("fullnam:", field_width, out.name);
   got.domain = take("domnam:", field_width, out.domain);
-  got.d = take("d:", d_width, out.d_hex);
+  // d is the last field: a longer token would be taken cut, silently giving
+  // another number. One byte more than the width tells it.
+  got.d = take("d:", d_width + 1, out.d_hex) && out.d_hex.size() <= std::size_t(d_width);
   return true;
 }
 

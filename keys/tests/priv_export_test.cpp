@@ -314,6 +314,45 @@ TEST_F(priv_export, refusals_leave_the_chosen_folder_and_its_files_as_they_were)
   EXPECT_TRUE(prompts.empty());
 }
 
+TEST_F(priv_export, files_named_p_p_o5_and_ppre_stay_as_they_were_on_success) {
+  // The names the export's working files once had beside the chosen name.
+  for (const char* name : {"alice", "alice_o5", "alicepre"})
+    put_text(path(std::string("out/") + name), std::string(name) + " of the user");
+  const auto before = testsupport::snapshot(dir_ / "out");
+  ASSERT_TRUE(run(ports({"pw", "pw"}))) << rep.all();
+  auto after = testsupport::snapshot(dir_ / "out");
+  ASSERT_EQ(after.erase("alice.ciph"), 1u);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(listing(), data_listing());
+  // And the file made is a whole export the importer takes.
+  installation there(dir_ / "there");
+  EXPECT_TRUE(import_priv_key(there.env, wpath("out/alice.ciph"),
+                              [](const char*) { return "pw"; }))
+      << rep.all();
+}
+
+TEST_F(priv_export, a_join_that_fails_part_way_leaves_no_ciph_and_no_work_file) {
+  // The sizes of a whole export: the joined file is the only one that grows
+  // beyond its locked body.
+  ASSERT_TRUE(run(ports({"pw", "pw"}, "sized"))) << rep.all();
+  std::string head;
+  bytes body;
+  split(get(path("out/sized.ciph")), head, body);
+  fs::remove(path("out/sized.ciph"));
+  rep.clear();
+  bool ok = true;
+  {
+    testsupport::file_size_cap cap(body.size() + 8);
+    ok = run(ports({"pw", "pw"}));
+  }
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(rep.kind_of(et::no_join), "thrown 20") << rep.all();
+  EXPECT_FALSE(rep.saw(et::created));
+  EXPECT_EQ(rep.all().find(et::exported), std::string::npos);
+  EXPECT_TRUE(out_listing().empty());
+  EXPECT_EQ(listing(), data_listing());
+}
+
 TEST_F(priv_export, a_ciph_appearing_while_the_export_runs_is_kept) {
   trigger_tap tap;
   keys_env e{wdir_, tray, login, cur, other, portfolio, cur_privkey, cur_pubkey, tap};

@@ -532,6 +532,79 @@ TEST_F(editor_import, bad_files_and_answers_end_with_their_message_and_change_no
   }
 }
 
+TEST_F(priv_import, an_unlisted_key_domain_is_stored_after_the_warning_and_listed_last) {
+  // Two keys already stored: the import's row comes after them.
+  const std::vector<own_key> two = {own("first", "F", 1), own("second", "S", 2)};
+  put_locked(store_file::priv_names, names_of(two, record_form::appended));
+  put_locked(store_file::priv_keys, keys_of(two, record_form::appended));
+  const std::string names_before = plain_of(store_file::priv_names);
+  const std::string keys_before = plain_of(store_file::priv_keys);
+  body far = alice;
+  far.domain = "nowhere_256";
+  std::string d_hex;
+  put_bare("a.prv", body_text(far, "pw", "Gruvs_o5", &d_hex), "pw", "Gruvs_o5");
+  ASSERT_TRUE(run(exp("a.prv_o5"), "pw")) << rep.all();
+  EXPECT_EQ(rep.kind_of(it::domain_unknown), "thrown 5");
+  EXPECT_TRUE(rep.saw(it::stored));
+  // Exactly one record more in each file, appended after the others.
+  EXPECT_EQ(plain_of(store_file::priv_names),
+            names_before + priv_name_record(record_form::appended, "alice", "Alice_A"));
+  const std::string keys = plain_of(store_file::priv_keys);
+  ASSERT_EQ(keys.compare(0, keys_before.size(), keys_before), 0);
+  std::vector<del_imp_priv_logic::raw_record> recs;
+  {
+    store_env store{wdir_, login, pool};
+    store_access a(store, store_file::priv_keys, store_access::mode::read_only);
+    ASSERT_EQ(del_imp_priv_logic::read_records(a.path(), recs),
+              del_imp_priv_logic::read_end::clean);
+  }
+  ASSERT_EQ(recs.size(), 3u);
+  EXPECT_EQ(recs[2].domain, "nowhere_256");
+  EXPECT_EQ(keys.substr(keys_before.size()),
+            priv_key_record(record_form::appended, "alice", "Alice_A", "nowhere_256",
+                            recs[2].d_hex));
+  longnumber d;
+  ASSERT_TRUE(decode_stored_d(wxString(recs[2].d_hex), login.login_key, d));
+  EXPECT_EQ(hex_of(d), d_hex);
+  del_imp_priv_logic editor(env, nullptr);
+  ASSERT_TRUE(editor.open());
+  ASSERT_EQ(editor.rows().size(), 3u);
+  EXPECT_EQ(editor.rows().back(), wxString("alice  Alice_A"));
+}
+
+TEST_F(priv_import, a_d_longer_than_the_rows_width_is_not_read_cut) {
+  // The d token is the body's last field: a token longer than the width the
+  // row reads would be taken cut, and a different number stored. Such a
+  // body is refused like one whose d is missing.
+  alice.domain = std::string(cur.name.utf8_str());
+  const std::string good = body_text(alice, "pw", "Gruvs_o5");
+  const struct {
+    std::size_t digits;
+    bool editor;
+    bool accepted;
+  } cases[] = {{2046, false, true}, {2047, false, false}, {2048, true, true},
+               {2049, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.digits) + (c.editor ? " editor" : " list editor"));
+    std::string text = good.substr(0, good.rfind("d: ") + 3) + std::string(c.digits, '1') + " ";
+    put_bare("w.prv", text, "pw", "Gruvs_o5");
+    put_locked(store_file::priv_names, "  ");
+    put_locked(store_file::priv_keys, "  ");
+    privky_from_int(cur_privkey, 99, cur, "shown", "Shown_Key");
+    const auto before = snapshot();
+    rep.clear();
+    import_priv_key(env, exp("w.prv_o5"), [](const char*) { return wxString("pw"); },
+                    c.editor ? editor_import_row : own_import_row);
+    // A d of the width's digits is read whole (it may then fail to decode);
+    // one digit more is never read.
+    EXPECT_EQ(rep.saw(it::no_fields), !c.accepted) << rep.all();
+    if (!c.accepted) {
+      EXPECT_EQ(snapshot(), before);
+      EXPECT_EQ(cur_privkey.id, wxString("shown"));
+    }
+  }
+}
+
 class priv_import_faults : public priv_import, public ::testing::WithParamInterface<fault> {};
 
 TEST_P(priv_import_faults, a_failed_append_leaves_both_private_files_byte_identical) {

@@ -13,7 +13,8 @@
 //
 // The readers scan as the importers always have: the head with
 // "salt: %400s ", "algo: %400s ", "stretch: %i ", "%400s "; the body with
-// "id: %400s", "fullnam: %400s", "domnam: %400s", "d: %<d_width>s". A zero byte
+// "id: %400s", "fullnam: %400s", "domnam: %400s", "d: %<d_width>s" (a d token
+// longer than d_width counts as not read, not as its first digits). A zero byte
 // would cut a token short: a body holding one reads as holding no field, a
 // head with one among the bytes its fields were read from as unreadable. A
 // token whose bytes are no exact UTF-8 text counts as not read. They report
