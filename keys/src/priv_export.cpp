@@ -110,6 +110,13 @@ bool export_secret_key(keys_env& env, const export_fields& f, const export_ports
     news_message(tr(et::bad_d));
     return false;
   }
+  // A d of zero is no key (its public point is the point at infinity); an
+  // export of it would carry nothing anyone could sign with.
+  s.d.setsize(true);
+  if (s.d.used == 0) {
+    news_message(tr(et::bad_d));
+    return false;
+  }
   const wxString kept_domain = key.dom_name;
   privky_set(key, s.d, kept_domain, f.id, f.holder);
   if (f.id.StartsWith("ID?") || f.holder == "NAME?") {

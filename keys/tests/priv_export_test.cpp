@@ -286,6 +286,7 @@ TEST_F(priv_export, refusals_leave_the_chosen_folder_and_its_files_as_they_were)
        with([](export_fields& f) { f.holder = wxString(wxUniChar(0xD800)) + "x"; }), {"pw", "pw"},
        "x", et::bad_holder},
       {"no d", with([](export_fields& f) { f.d_hex = "zz"; }), {"pw", "pw"}, "x", et::bad_d},
+      {"d of zero", with([](export_fields& f) { f.d_hex = "00"; }), {"pw", "pw"}, "x", et::bad_d},
       {"empty password", good, {"", ""}, "x", et::empty_password},
       {"mismatch", good, {"pw", "pW"}, "x", et::differ},
       {"cancelled password", good, {}, "x", nullptr},
