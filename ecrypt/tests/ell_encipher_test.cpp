@@ -242,6 +242,8 @@ TEST_F(ell_encipher_test, failures_change_nothing) {
       {"k draw", [](ell_encipher_request&) {}, 6, "Could not draw random numbers!\nAborting.", 3},
       {"inner head draw", [](ell_encipher_request&) {}, after_k + 5,
        "Could not draw random numbers!\nAborting.", 3},
+      {"b1 draw", [](ell_encipher_request&) {}, after_k + 30,
+       "Could not draw random numbers!\nAborting.", 3},
       {"b2 draw", [](ell_encipher_request&) {}, after_k + 31,
        "Could not draw random numbers!\nAborting.", 3},
       {"R8 draw", [](ell_encipher_request&) {}, after_k + 32,
@@ -272,8 +274,10 @@ TEST_F(ell_encipher_test, failures_change_nothing) {
     r.key.id = "bob_key";
     ell_encipher_request q = request(r, "W_ryo_9h");
     rw.edit(q);
+    // Every row starts from the same pool, so a draw position names one
+    // kind of draw.
+    tap = seeded_tap(77);
     tap.fail_after = rw.fail_after;
-    tap.drawn = 0;
     rec.log.clear();
     const int calls = steps.calls;
     const auto got = run(q);
@@ -283,6 +287,9 @@ TEST_F(ell_encipher_test, failures_change_nothing) {
       continue;
     }
     EXPECT_EQ(got, ell_encipher::stopped);
+    if (rw.fail_after >= 0) {
+      EXPECT_EQ(std::int64_t(tap.drawn), rw.fail_after);
+    }
     ASSERT_FALSE(rec.log.empty());
     EXPECT_EQ(rec.log.back().text, rw.text);
     EXPECT_EQ(rec.log.back().seconds, rw.seconds);
@@ -290,6 +297,70 @@ TEST_F(ell_encipher_test, failures_change_nothing) {
     EXPECT_EQ(snapshot(), before);
   }
   r.key.id = "bob_key";
+}
+
+TEST_F(ell_encipher_test, failed_cap_and_engine_draws_change_nothing) {
+  recipient r(false, 5);
+  std::int64_t after_k = 0;
+  {
+    seeded_tap t(77);
+    std::uint8_t six[6];
+    t.get_bytes(six, 6);
+    longnumber bound(40), k(40);
+    bound.copy(r.dom.q, false);
+    bound.decrement();
+    ASSERT_TRUE(draw_in_range(k, bound, t));
+    after_k = std::int64_t(t.drawn);
+  }
+  wxString cap_text;
+  env.ask_cap = [&](wxString& text, bool& legacy) {
+    text = cap_text;
+    legacy = true;
+    return 1;
+  };
+  // Draws after k: [salt 256] primer 512, 30 head bytes, b1, b2, R8, then
+  // the engine's own (none of which the seed makes a redraw).
+  const struct {
+    const char* what;
+    bool cap;
+    const char* text;
+    std::int64_t fail_after;
+    ell_encipher::outcome want;
+    const char* shown;
+    int seconds;
+  } rows[] = {
+      {"salt draw", true, "pw", after_k + 100, ell_encipher::stopped,
+       "Could not draw random numbers!\nAborting.", 3},
+      {"primer draw", true, "pw", after_k + 256 + 300, ell_encipher::stopped,
+       "Could not draw random numbers!\nAborting.", 3},
+      {"intrinsic primer draw", true, "intrinsic", after_k + 511, ell_encipher::stopped,
+       "Could not draw random numbers!\nAborting.", 3},
+      {"capped head draw", true, "intrinsic", after_k + 512 + 3, ell_encipher::stopped,
+       "Could not draw random numbers!\nAborting.", 3},
+      {"engine's draw", false, "", after_k + 33, ell_encipher::failed, "encipherin failed", 2},
+      {"capped engine's draw", true, "intrinsic", after_k + 512 + 33, ell_encipher::failed,
+       "encipherin failed", 2},
+  };
+  for (const auto& rw : rows) {
+    SCOPED_TRACE(rw.what);
+    put(path("plain file.txt"), "the plain text");
+    put(path("out"), "old bytes");
+    const auto before = snapshot();
+    ell_encipher_request q = request(r, "aes");
+    q.cap = rw.cap;
+    cap_text = rw.text;
+    tap = seeded_tap(77);
+    tap.fail_after = rw.fail_after;
+    rec.log.clear();
+    EXPECT_EQ(run(q), rw.want);
+    EXPECT_EQ(std::int64_t(tap.drawn), rw.fail_after);
+    tap.fail_after = -1;
+    ASSERT_FALSE(rec.log.empty());
+    EXPECT_EQ(rec.log.back().text, rw.shown);
+    EXPECT_EQ(rec.log.back().seconds, rw.seconds);
+    EXPECT_FALSE(rec.saw("enciphered"));
+    EXPECT_EQ(snapshot(), before);
+  }
 }
 
 TEST_F(ell_encipher_test, a_refusing_guard_reads_nothing) {
