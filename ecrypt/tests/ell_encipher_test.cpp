@@ -238,6 +238,19 @@ TEST_F(ell_encipher_test, failures_change_nothing) {
        "Adressee's Key Domain is not known 8-O\n->Must import proper Domain first!", 0},
       {"off the curve", [](ell_encipher_request& q) { q.ay = "1234"; }, -1,
        "Public key is incompatible with current domain\n will not encipher", 0},
+      // x + p names the same point to the curve arithmetic, but an intrinsic
+      // cap keyed from those bytes would not open for the key's holder.
+      {"Ax not below p",
+       [&](ell_encipher_request& q) {
+         longnumber x(80), p(80);
+         x.copy(r.key.Q.x, false);
+         p.copy(r.dom.p, false);
+         x.addnum(p);
+         q.ax.clear();
+         x.to_hex(q.ax, false);
+         q.cap = true;
+       },
+       -1, "Public key is incompatible with current domain\n will not encipher", 0},
       {"name draw", [](ell_encipher_request&) {}, 0, "Could not draw random numbers!\nAborting.", 3},
       {"k draw", [](ell_encipher_request&) {}, 6, "Could not draw random numbers!\nAborting.", 3},
       {"inner head draw", [](ell_encipher_request&) {}, after_k + 5,
