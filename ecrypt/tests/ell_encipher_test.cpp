@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "common/report.h"
 #include "ecc/builtin_domains.h"
@@ -374,6 +375,46 @@ TEST_F(ell_encipher_test, failed_cap_and_engine_draws_change_nothing) {
     EXPECT_FALSE(rec.saw("enciphered"));
     EXPECT_EQ(snapshot(), before);
   }
+}
+
+TEST_F(ell_encipher_test, a_file_whose_length_cannot_be_read_stops_before_the_work_file) {
+  recipient r(false, 5);
+  std::filesystem::create_directory(path("a folder"));
+  put(path("locked.txt"), "no reading");
+  std::filesystem::permissions(path("locked.txt"), std::filesystem::perms::none);
+  put(path("out"), "old bytes");
+  const auto before = snapshot();
+  const struct {
+    const char* name;
+    const char* text;
+  } rows[] = {
+      {"a folder", "file to encipher does not exist!\nDo Nothing."},
+      {"locked.txt", "The length of the file to encipher cannot be read!\nDo Nothing."},
+  };
+  {
+    permission_checks_on checks;
+    // Without the override the file cannot be opened, also as root.
+    FILE* probe = std::fopen(path("locked.txt").c_str(), "rb");
+    const bool unreadable = probe == nullptr;
+    if (probe) std::fclose(probe);
+    for (const auto& rw : rows) {
+      SCOPED_TRACE(rw.name);
+      if (std::string(rw.name) == "locked.txt" && !unreadable) continue;
+      ell_encipher_request q = request(r, "aes");
+      q.file = wpath(rw.name);
+      tap = seeded_tap(77);
+      rec.log.clear();
+      const int calls = steps.calls;
+      EXPECT_EQ(run(q), ell_encipher::stopped);
+      ASSERT_FALSE(rec.log.empty());
+      EXPECT_EQ(rec.log.back().text, rw.text);
+      EXPECT_EQ(rec.log.back().seconds, 3);
+      EXPECT_EQ(steps.calls, calls);
+      EXPECT_EQ(listing(), (std::vector<std::string>{"a folder", "locked.txt", "out"}));
+    }
+  }
+  EXPECT_EQ(snapshot(), before);
+  std::filesystem::permissions(path("locked.txt"), std::filesystem::perms::owner_all);
 }
 
 TEST_F(ell_encipher_test, a_refusing_guard_reads_nothing) {
