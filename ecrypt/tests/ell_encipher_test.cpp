@@ -417,6 +417,33 @@ TEST_F(ell_encipher_test, a_file_whose_length_cannot_be_read_stops_before_the_wo
   std::filesystem::permissions(path("locked.txt"), std::filesystem::perms::owner_all);
 }
 
+TEST_F(ell_encipher_test, a_file_under_the_work_files_name_is_left_alone) {
+  recipient r(false, 5);
+  put(path("plain file.txt"), pattern_bytes(2000, 3));
+  tap = seeded_tap(77);
+  ASSERT_EQ(run(request(r, "Gruvs_lb")), ell_encipher::enciphered) << last_text();
+  const bytes alone = get(path("out"));
+  std::remove(path("out").c_str());
+
+  // The work file's name from the same pool: "s2nd_" and the hex of the
+  // first 6 bytes.
+  seeded_tap again(77);
+  std::uint8_t six[6];
+  ASSERT_TRUE(again.get_bytes(six, 6));
+  longnumber n(8);
+  n.set_bytes(six, 6);
+  wxString hex;
+  n.to_hex(hex, false);
+  const std::string taken = "s2nd_" + hex.ToStdString();
+  put(path(taken), "someone else's file");
+  tap = seeded_tap(77);
+  ASSERT_EQ(run(request(r, "Gruvs_lb")), ell_encipher::enciphered) << last_text();
+  EXPECT_EQ(get_text(path(taken)), "someone else's file");
+  EXPECT_EQ(listing(), (std::vector<std::string>{"out", "plain file.txt", taken}));
+  // The collision drew nothing more: the cipher file is the same.
+  EXPECT_EQ(get(path("out")), alone);
+}
+
 TEST_F(ell_encipher_test, a_refusing_guard_reads_nothing) {
   recipient r(false, 5);
   put(path("plain file.txt"), "x");
