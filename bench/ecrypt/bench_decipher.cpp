@@ -3,7 +3,8 @@
 // the Do Decipher action (ell_decipher::on_do_decipher) with "aes" (block
 // path), "threefish" and "W_ryo_9h" (stream path); beside it, in the same
 // run, gpg --decrypt of gpg's own cipher file of the same file (made at
-// gpg's defaults and with --compress-algo none) in a throw-away GNUPGHOME.
+// gpg's defaults and with --compress-algo none, for an ECC key made in
+// batch without passphrase) in a throw-away GNUPGHOME.
 // Both restored files are checked with sha256sum outside the timing.
 // Prints MB/s (10^6 bytes of plain file per second), the ratio to gpg
 // (above 1 is faster), the time outside the engine's body call
@@ -34,6 +35,7 @@
 #include "ecrypt/ell_decipher.h"
 #include "ecrypt/ell_encipher.h"
 #include "engine/pool_tap.h"
+#include "testsupport/gnupg_home.h"
 
 namespace fs = std::filesystem;
 using clock_type = std::chrono::steady_clock;
@@ -41,7 +43,6 @@ using clock_type = std::chrono::steady_clock;
 namespace {
 
 std::string work_dir;
-constexpr const char* passphrase = "bench passphrase";
 
 class quiet_reporter : public headless_reporter {
 public:
@@ -198,17 +199,13 @@ void ours(benchmark::State& st, const char* name, const char* algo, std::uint64_
   peak_kib[std::to_string(bytes >> 20) + " MiB"] = peak_now();
 }
 
-// gpg with an argument vector, GNUPGHOME set, the passphrase on stdin.
+// gpg with an argument vector and GNUPGHOME set, its output silenced.
 bool run_gpg(const std::string& home, const std::vector<std::string>& args) {
-  int fds[2];
-  if (::pipe(fds) != 0) return false;
   const pid_t pid = ::fork();
   if (pid < 0) return false;
   if (pid == 0) {
-    ::dup2(fds[0], 0);
-    ::close(fds[0]);
-    ::close(fds[1]);
-    const int null = ::open("/dev/null", O_WRONLY);
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 0);
     ::dup2(null, 1);
     ::dup2(null, 2);
     ::setenv("GNUPGHOME", home.c_str(), 1);
@@ -218,59 +215,44 @@ bool run_gpg(const std::string& home, const std::vector<std::string>& args) {
     ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
-  ::close(fds[0]);
-  const std::string line = std::string(passphrase) + "\n";
-  const bool written = ::write(fds[1], line.data(), line.size()) == ssize_t(line.size());
-  ::close(fds[1]);
   int status = 0;
   ::waitpid(pid, &status, 0);
-  return written && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// A GNUPGHOME of its own, its agent stopped and the folder removed at the end.
-struct gnupg_home {
-  std::string path;
-  gnupg_home() {
-    std::string pattern = (fs::temp_directory_path() / "qk_bench_gnupg_XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    path = pattern;
-  }
-  ~gnupg_home() {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, 1);
-      ::dup2(null, 2);
-      ::setenv("GNUPGHOME", path.c_str(), 1);
-      ::execlp("gpgconf", "gpgconf", "--kill", "all", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    if (pid > 0) ::waitpid(pid, nullptr, 0);
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
+constexpr const char* gpg_uid = "bench <bench@quilmk.invalid>";
+
+// One throw-away GNUPGHOME for the run, with an ECC key made in batch
+// without passphrase; its agent is stopped and the folder removed at exit.
+testsupport::gnupg_home& gpg_home() {
+  static testsupport::gnupg_home home;
+  static const bool keyed =
+      home.ok() && run_gpg(home.path(), {"gpg", "--batch", "--passphrase", "", "--quick-gen-key",
+                                         gpg_uid, "future-default", "default", "never"});
+  if (!keyed) std::fprintf(stderr, "gpg: no throw-away key could be made\n");
+  return home;
+}
 
 void peer_gpg(benchmark::State& st, std::uint64_t bytes, bool compress) {
-  gnupg_home home;
+  const std::string& home = gpg_home().path();
   const std::string plain = make_file("gpg_plain", bytes);
   const std::string want = sha256_of(plain);
   const std::string sealed = plain + ".gpg";
   const std::string back = plain + ".back";
-  std::vector<std::string> base = {"gpg", "--batch", "--yes", "--pinentry-mode", "loopback",
-                                   "--passphrase-fd", "0"};
-  std::vector<std::string> enc = base;
+  std::vector<std::string> enc = {"gpg",    "--batch",     "--yes",
+                                  "--trust-model", "always", "--recipient",
+                                  "bench@quilmk.invalid"};
   if (!compress) enc.insert(enc.end(), {"--compress-algo", "none"});
-  enc.insert(enc.end(), {"--symmetric", "--output", sealed, plain});
-  std::vector<std::string> dec = base;
-  dec.insert(dec.end(), {"--decrypt", "--output", back, sealed});
-  if (!run_gpg(home.path, enc)) {
-    st.SkipWithError("gpg --symmetric failed");
+  enc.insert(enc.end(), {"--output", sealed, "--encrypt", plain});
+  const std::vector<std::string> dec = {"gpg",      "--batch", "--yes", "--output",
+                                        back,       "--decrypt", sealed};
+  if (!run_gpg(home, enc)) {
+    st.SkipWithError("gpg --encrypt failed");
     return;
   }
   ::sync();
   for (auto _ : st) {
-    if (!run_gpg(home.path, dec)) st.SkipWithError("gpg --decrypt failed");
+    if (!run_gpg(home, dec)) st.SkipWithError("gpg --decrypt failed");
     st.PauseTiming();
     if (sha256_of(back) != want) st.SkipWithError("gpg restored another file");
     fs::remove(back);

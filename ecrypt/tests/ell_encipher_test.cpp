@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "common/report.h"
 #include "ecc/builtin_domains.h"
@@ -238,9 +239,24 @@ TEST_F(ell_encipher_test, failures_change_nothing) {
        "Adressee's Key Domain is not known 8-O\n->Must import proper Domain first!", 0},
       {"off the curve", [](ell_encipher_request& q) { q.ay = "1234"; }, -1,
        "Public key is incompatible with current domain\n will not encipher", 0},
+      // x + p names the same point to the curve arithmetic, but an intrinsic
+      // cap keyed from those bytes would not open for the key's holder.
+      {"Ax not below p",
+       [&](ell_encipher_request& q) {
+         longnumber x(80), p(80);
+         x.copy(r.key.Q.x, false);
+         p.copy(r.dom.p, false);
+         x.addnum(p);
+         q.ax.clear();
+         x.to_hex(q.ax, false);
+         q.cap = true;
+       },
+       -1, "Public key is incompatible with current domain\n will not encipher", 0},
       {"name draw", [](ell_encipher_request&) {}, 0, "Could not draw random numbers!\nAborting.", 3},
       {"k draw", [](ell_encipher_request&) {}, 6, "Could not draw random numbers!\nAborting.", 3},
       {"inner head draw", [](ell_encipher_request&) {}, after_k + 5,
+       "Could not draw random numbers!\nAborting.", 3},
+      {"b1 draw", [](ell_encipher_request&) {}, after_k + 30,
        "Could not draw random numbers!\nAborting.", 3},
       {"b2 draw", [](ell_encipher_request&) {}, after_k + 31,
        "Could not draw random numbers!\nAborting.", 3},
@@ -272,8 +288,10 @@ TEST_F(ell_encipher_test, failures_change_nothing) {
     r.key.id = "bob_key";
     ell_encipher_request q = request(r, "W_ryo_9h");
     rw.edit(q);
+    // Every row starts from the same pool, so a draw position names one
+    // kind of draw.
+    tap = seeded_tap(77);
     tap.fail_after = rw.fail_after;
-    tap.drawn = 0;
     rec.log.clear();
     const int calls = steps.calls;
     const auto got = run(q);
@@ -283,6 +301,9 @@ TEST_F(ell_encipher_test, failures_change_nothing) {
       continue;
     }
     EXPECT_EQ(got, ell_encipher::stopped);
+    if (rw.fail_after >= 0) {
+      EXPECT_EQ(std::int64_t(tap.drawn), rw.fail_after);
+    }
     ASSERT_FALSE(rec.log.empty());
     EXPECT_EQ(rec.log.back().text, rw.text);
     EXPECT_EQ(rec.log.back().seconds, rw.seconds);
@@ -290,6 +311,137 @@ TEST_F(ell_encipher_test, failures_change_nothing) {
     EXPECT_EQ(snapshot(), before);
   }
   r.key.id = "bob_key";
+}
+
+TEST_F(ell_encipher_test, failed_cap_and_engine_draws_change_nothing) {
+  recipient r(false, 5);
+  std::int64_t after_k = 0;
+  {
+    seeded_tap t(77);
+    std::uint8_t six[6];
+    t.get_bytes(six, 6);
+    longnumber bound(40), k(40);
+    bound.copy(r.dom.q, false);
+    bound.decrement();
+    ASSERT_TRUE(draw_in_range(k, bound, t));
+    after_k = std::int64_t(t.drawn);
+  }
+  wxString cap_text;
+  env.ask_cap = [&](wxString& text, bool& legacy) {
+    text = cap_text;
+    legacy = true;
+    return 1;
+  };
+  // Draws after k: [salt 256] primer 512, 30 head bytes, b1, b2, R8, then
+  // the engine's own (none of which the seed makes a redraw).
+  const struct {
+    const char* what;
+    bool cap;
+    const char* text;
+    std::int64_t fail_after;
+    ell_encipher::outcome want;
+    const char* shown;
+    int seconds;
+  } rows[] = {
+      {"salt draw", true, "pw", after_k + 100, ell_encipher::stopped,
+       "Could not draw random numbers!\nAborting.", 3},
+      {"primer draw", true, "pw", after_k + 256 + 300, ell_encipher::stopped,
+       "Could not draw random numbers!\nAborting.", 3},
+      {"intrinsic primer draw", true, "intrinsic", after_k + 511, ell_encipher::stopped,
+       "Could not draw random numbers!\nAborting.", 3},
+      {"capped head draw", true, "intrinsic", after_k + 512 + 3, ell_encipher::stopped,
+       "Could not draw random numbers!\nAborting.", 3},
+      {"engine's draw", false, "", after_k + 33, ell_encipher::failed, "encipherin failed", 2},
+      {"capped engine's draw", true, "intrinsic", after_k + 512 + 33, ell_encipher::failed,
+       "encipherin failed", 2},
+  };
+  for (const auto& rw : rows) {
+    SCOPED_TRACE(rw.what);
+    put(path("plain file.txt"), "the plain text");
+    put(path("out"), "old bytes");
+    const auto before = snapshot();
+    ell_encipher_request q = request(r, "aes");
+    q.cap = rw.cap;
+    cap_text = rw.text;
+    tap = seeded_tap(77);
+    tap.fail_after = rw.fail_after;
+    rec.log.clear();
+    EXPECT_EQ(run(q), rw.want);
+    EXPECT_EQ(std::int64_t(tap.drawn), rw.fail_after);
+    tap.fail_after = -1;
+    ASSERT_FALSE(rec.log.empty());
+    EXPECT_EQ(rec.log.back().text, rw.shown);
+    EXPECT_EQ(rec.log.back().seconds, rw.seconds);
+    EXPECT_FALSE(rec.saw("enciphered"));
+    EXPECT_EQ(snapshot(), before);
+  }
+}
+
+TEST_F(ell_encipher_test, a_file_whose_length_cannot_be_read_stops_before_the_work_file) {
+  recipient r(false, 5);
+  std::filesystem::create_directory(path("a folder"));
+  put(path("locked.txt"), "no reading");
+  std::filesystem::permissions(path("locked.txt"), std::filesystem::perms::none);
+  put(path("out"), "old bytes");
+  const auto before = snapshot();
+  const struct {
+    const char* name;
+    const char* text;
+  } rows[] = {
+      {"a folder", "file to encipher does not exist!\nDo Nothing."},
+      {"locked.txt", "The length of the file to encipher cannot be read!\nDo Nothing."},
+  };
+  {
+    permission_checks_on checks;
+    // Without the override the file cannot be opened, also as root.
+    FILE* probe = std::fopen(path("locked.txt").c_str(), "rb");
+    const bool unreadable = probe == nullptr;
+    if (probe) std::fclose(probe);
+    for (const auto& rw : rows) {
+      SCOPED_TRACE(rw.name);
+      if (std::string(rw.name) == "locked.txt" && !unreadable) continue;
+      ell_encipher_request q = request(r, "aes");
+      q.file = wpath(rw.name);
+      tap = seeded_tap(77);
+      rec.log.clear();
+      const int calls = steps.calls;
+      EXPECT_EQ(run(q), ell_encipher::stopped);
+      ASSERT_FALSE(rec.log.empty());
+      EXPECT_EQ(rec.log.back().text, rw.text);
+      EXPECT_EQ(rec.log.back().seconds, 3);
+      EXPECT_EQ(steps.calls, calls);
+      EXPECT_EQ(listing(), (std::vector<std::string>{"a folder", "locked.txt", "out"}));
+    }
+  }
+  EXPECT_EQ(snapshot(), before);
+  std::filesystem::permissions(path("locked.txt"), std::filesystem::perms::owner_all);
+}
+
+TEST_F(ell_encipher_test, a_file_under_the_work_files_name_is_left_alone) {
+  recipient r(false, 5);
+  put(path("plain file.txt"), pattern_bytes(2000, 3));
+  tap = seeded_tap(77);
+  ASSERT_EQ(run(request(r, "Gruvs_lb")), ell_encipher::enciphered) << last_text();
+  const bytes alone = get(path("out"));
+  std::remove(path("out").c_str());
+
+  // The work file's name from the same pool: "s2nd_" and the hex of the
+  // first 6 bytes.
+  seeded_tap again(77);
+  std::uint8_t six[6];
+  ASSERT_TRUE(again.get_bytes(six, 6));
+  longnumber n(8);
+  n.set_bytes(six, 6);
+  wxString hex;
+  n.to_hex(hex, false);
+  const std::string taken = "s2nd_" + hex.ToStdString();
+  put(path(taken), "someone else's file");
+  tap = seeded_tap(77);
+  ASSERT_EQ(run(request(r, "Gruvs_lb")), ell_encipher::enciphered) << last_text();
+  EXPECT_EQ(get_text(path(taken)), "someone else's file");
+  EXPECT_EQ(listing(), (std::vector<std::string>{"out", "plain file.txt", taken}));
+  // The collision drew nothing more: the cipher file is the same.
+  EXPECT_EQ(get(path("out")), alone);
 }
 
 TEST_F(ell_encipher_test, a_refusing_guard_reads_nothing) {

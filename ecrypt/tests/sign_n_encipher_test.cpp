@@ -350,6 +350,17 @@ TEST_F(sign_n_encipher_test, a_failure_at_any_step_changes_nothing) {
        nullptr, 0, salt_at + 10, sne_text::draw_failed},
       {"Q off U's curve", [this](sign_n_encipher_request&) { bob_key.Q.y.from_hex("1234"); },
        nullptr, 0, -1, sne_text::off_curve},
+      // Reduced, x + p is on the curve, but a cap keyed from its bytes would
+      // not open for the key's holder.
+      {"Q's x not below p",
+       [this](sign_n_encipher_request& q) {
+         longnumber p(80);
+         p.copy(bob.dom.p, false);
+         bob_key.Q.x.addnum(p);
+         q.cap = true;
+         cap_key = intrinsic_cap_text;
+       },
+       nullptr, 0, -1, sne_text::off_curve},
       {"cap question aborted",
        [this](sign_n_encipher_request& q) {
          q.cap = true;
