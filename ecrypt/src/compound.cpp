@@ -97,17 +97,12 @@ int split_compound(const wxString& path) {
   if (!sig_tmp.create(folder, ".sigpart") || !doc_tmp.create(folder, ".docpart")) return 0;
   if (!split_into(path, sig_tmp.path(), doc_tmp.path())) return 0;
 
-  const std::string sig_l = store_io::local(sig), doc_l = store_io::local(doc);
-  const bool sig_taken = store_io::exists(sig);
-  if (!place_keeping_old(store_io::local(sig_tmp.path()), sig_l)) return 0;
-  sig_tmp.release();
-  if (!place_keeping_old(store_io::local(doc_tmp.path()), doc_l)) {
-    // Undo the signature's placement: nothing but the compound changes.
-    store_io::rename(sig, sig_tmp.path());
-    if (sig_taken) store_io::rename(sig + "_old", sig);
-    store_io::remove(sig_tmp.path());
+  // Both names are settled before either part takes its name, so a "No"
+  // changes nothing but leaves the compound.
+  if (!place_pair_keeping_old(store_io::local(sig_tmp.path()), store_io::local(sig),
+                              store_io::local(doc_tmp.path()), store_io::local(doc)))
     return 0;
-  }
+  sig_tmp.release();
   doc_tmp.release();
   store_io::remove(path);
   return 1;

@@ -271,17 +271,12 @@ split_form split_restored(const wxString& compound, bool both_markers) {
     if (split_file(compound, sig_name, doc_name, compound_split_here) != 1) return split_form::none;
     form = both_markers ? split_form::legacy : split_form::two_markers;
   }
-  const bool sig_taken = store_io::exists(sig);
-  if (!place_keeping_old(store_io::local(sig_tmp.path()), store_io::local(sig)))
+  // Both names are settled before either part takes its name, so a "No"
+  // changes nothing but leaves the compound.
+  if (!place_pair_keeping_old(store_io::local(sig_tmp.path()), store_io::local(sig),
+                              store_io::local(doc_tmp.path()), store_io::local(doc)))
     return split_form::none;
   sig_tmp.release();
-  if (!place_keeping_old(store_io::local(doc_tmp.path()), store_io::local(doc))) {
-    // Undo the signature's placement: nothing but the compound changes.
-    store_io::rename(sig, sig_tmp.path());
-    if (sig_taken) store_io::rename(sig + "_old", sig);
-    store_io::remove(sig_tmp.path());
-    return split_form::none;
-  }
   doc_tmp.release();
   store_io::remove(compound);
   return form;

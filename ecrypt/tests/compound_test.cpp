@@ -109,15 +109,26 @@ TEST_F(compound_test, taken_names_become_old_files_or_the_user_is_asked) {
   EXPECT_TRUE(asked);
   EXPECT_EQ(rec.log.back().text, "Deciphering aborted,\nno file was replaced.");
 
-  // Yes for the signature, No for the document: still nothing changed but
-  // the replaced signature "_old" the user agreed to.
+  // Yes for the signature, No for the document: both questions come before
+  // any file moves, so the signature's "_old" file survives too.
+  rec.clear();
   rec.yes_no.push_back(1);
   rec.yes_no.push_back(0);
   EXPECT_EQ(split_compound(wpath("doc.sf")), 0);
-  EXPECT_EQ(get_text(path("doc")), "older doc");
-  EXPECT_EQ(get_text(path("doc.ecsg")), sig_text + "  ");
-  EXPECT_FALSE(exists(path("doc.ecsg_old")));
+  EXPECT_EQ(snapshot(), before);
+  int questions = 0;
+  for (const auto& e : rec.log)
+    if (e.how == recording_reporter::entry::question) ++questions;
+  EXPECT_EQ(questions, 2);
+  EXPECT_EQ(rec.log.back().text, "Deciphering aborted,\nno file was replaced.");
+
+  // Yes to both: each old file is replaced by the one it held the name of.
+  rec.clear();
+  rec.yes_no.push_back(1);
+  rec.yes_no.push_back(1);
+  ASSERT_EQ(split_compound(wpath("doc.sf")), 1);
+  EXPECT_EQ(get_text(path("doc")), "new2");
   EXPECT_EQ(get_text(path("doc_old")), "older doc");
-  EXPECT_TRUE(exists(path("doc.sf")));
-  EXPECT_EQ(listing(), (std::vector<std::string>{"doc", "doc.ecsg", "doc.sf", "doc_old"}));
+  EXPECT_EQ(get_text(path("doc.ecsg_old")), sig_text + "  ");
+  EXPECT_EQ(listing(), (std::vector<std::string>{"doc", "doc.ecsg", "doc.ecsg_old", "doc_old"}));
 }

@@ -27,38 +27,71 @@ void report_old_rename_failure() {
 
 }  // namespace
 
-bool place_keeping_old(const std::string& source, const std::string& target) {
+namespace {
+
+// What placing a file under `target` needs, found (and agreed) before
+// anything is renamed.
+enum class placement { refused, free, move_old };
+
+placement check_target(const std::string& target) {
   bool is_dir = false;
-  bool moved_old = false;
-  const std::string old = target + old_suffix;
-  if (lexists(target, is_dir)) {
-    if (is_dir) {
-      report_rename_failure();
-      return false;
-    }
-    news_message(
-        _("Attention, File with orig name already exists\nwill rename to *_old and continue"));
-    bool old_is_dir = false;
-    if (lexists(old, old_is_dir)) {
-      if (old_is_dir) {
-        report_old_rename_failure();
-        return false;
-      }
-      if (ask_yes_no(_("Attention, File with orig name and its *_old file already exist\n"
-                       "replace the *_old file?")) != 1) {
-        news_message(_("Deciphering aborted,\nno file was replaced."));
-        return false;
-      }
-    }
-    if (std::rename(target.c_str(), old.c_str()) != 0) {
+  if (!lexists(target, is_dir)) return placement::free;
+  if (is_dir) {
+    report_rename_failure();
+    return placement::refused;
+  }
+  news_message(
+      _("Attention, File with orig name already exists\nwill rename to *_old and continue"));
+  bool old_is_dir = false;
+  if (lexists(target + old_suffix, old_is_dir)) {
+    if (old_is_dir) {
       report_old_rename_failure();
-      return false;
+      return placement::refused;
     }
-    moved_old = true;
+    if (ask_yes_no(_("Attention, File with orig name and its *_old file already exist\n"
+                     "replace the *_old file?")) != 1) {
+      news_message(_("Deciphering aborted,\nno file was replaced."));
+      return placement::refused;
+    }
+  }
+  return placement::move_old;
+}
+
+// Moves an existing target to target + "_old" when `how` says so, then
+// gives source the target's name; on failure the old file is put back.
+bool commit_target(const std::string& source, const std::string& target, placement how) {
+  const std::string old = target + old_suffix;
+  if (how == placement::move_old && std::rename(target.c_str(), old.c_str()) != 0) {
+    report_old_rename_failure();
+    return false;
   }
   if (store_io::rename_no_replace(source, target) != 0) {
-    if (moved_old) store_io::rename_no_replace(old, target);
+    if (how == placement::move_old) store_io::rename_no_replace(old, target);
     report_rename_failure();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool place_keeping_old(const std::string& source, const std::string& target) {
+  const placement how = check_target(target);
+  return how != placement::refused && commit_target(source, target, how);
+}
+
+bool place_pair_keeping_old(const std::string& source1, const std::string& target1,
+                            const std::string& source2, const std::string& target2) {
+  const placement first = check_target(target1);
+  if (first == placement::refused) return false;
+  const placement second = check_target(target2);
+  if (second == placement::refused) return false;
+  if (!commit_target(source1, target1, first)) return false;
+  if (!commit_target(source2, target2, second)) {
+    // Undo the first placement: the first source goes back, its target's
+    // file returns from "_old".
+    std::rename(target1.c_str(), source1.c_str());
+    if (first == placement::move_old) store_io::rename_no_replace(target1 + old_suffix, target1);
     return false;
   }
   return true;

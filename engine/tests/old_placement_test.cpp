@@ -67,4 +67,57 @@ TEST_F(OldPlacement, TableOfTakenNames) {
   }
 }
 
+// Two parts that belong together: every question comes before any rename,
+// so a "No" or a folder at the second name leaves all files as they were,
+// even after a "Yes" for the first.
+TEST_F(OldPlacement, APairMovesNothingUntilBothNamesAreSettled) {
+  struct row {
+    const char* what;
+    bool second_is_folder;
+    std::vector<int> answers;
+    bool placed;
+    int questions;
+  };
+  const row rows[] = {
+      {"yes, then no", false, {1, 0}, false, 2},
+      {"no at once", false, {0}, false, 1},
+      {"yes, then a folder at the second name", true, {1}, false, 1},
+      {"yes to both", false, {1, 1}, true, 2},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+    put_named("s1", "new one");
+    put_named("s2", "new two");
+    put_named("A", "prior A");
+    put_named("A_old", "older A");
+    if (r.second_is_folder) {
+      fs::create_directory(path("B"));
+    } else {
+      put_named("B", "prior B");
+      put_named("B_old", "older B");
+    }
+    recording_reporter rep;
+    rep.yes_no.assign(r.answers.begin(), r.answers.end());
+    EXPECT_EQ(place_pair_keeping_old(path("s1"), path("A"), path("s2"), path("B")), r.placed);
+    EXPECT_EQ(int(rep.questions().size()), r.questions);
+    if (r.placed) {
+      EXPECT_EQ(text("A"), "new one");
+      EXPECT_EQ(text("A_old"), "prior A");
+      EXPECT_EQ(text("B"), "new two");
+      EXPECT_EQ(text("B_old"), "prior B");
+      EXPECT_EQ(listing(), (std::vector<std::string>{"A", "A_old", "B", "B_old"}));
+    } else {
+      EXPECT_EQ(text("s1"), "new one");
+      EXPECT_EQ(text("s2"), "new two");
+      EXPECT_EQ(text("A"), "prior A");
+      EXPECT_EQ(text("A_old"), "older A");
+      if (!r.second_is_folder) {
+        EXPECT_EQ(text("B"), "prior B");
+        EXPECT_EQ(text("B_old"), "older B");
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -26,3 +26,13 @@
 #include <string>
 
 bool place_keeping_old(const std::string& source, const std::string& target);
+
+// place_pair_keeping_old(source1, target1, source2, target2)
+//   The same rule for two files that belong together (the signature and
+//   the document of a compound): both targets are checked and every
+//   question is asked before anything is renamed, so a refusal or a "No"
+//   leaves every file as it was. When the second placement fails the first
+//   is undone (its source back, its target's file back from "_old"). True
+//   when both sources have their targets' names.
+bool place_pair_keeping_old(const std::string& source1, const std::string& target1,
+                            const std::string& source2, const std::string& target2);
