@@ -35,6 +35,7 @@
 #include "signing/sign_ellip_logic.h"
 #include "signing/signature_text.h"
 #include "signing/thread_runner.h"
+#include "signing_setup.h"
 
 namespace {
 
@@ -65,14 +66,7 @@ struct setting {
 
 setting* g = nullptr;
 
-void write_bytes(const std::string& path, std::size_t n, std::uint32_t seed) {
-  std::vector<char> b(n);
-  for (auto& c : b) {
-    seed = seed * 1103515245u + 12345u;
-    c = char(seed >> 16);
-  }
-  std::ofstream(path, std::ios::binary).write(b.data(), std::streamsize(b.size()));
-}
+using signing_setup::write_lcg_bytes;
 
 bool set_up(setting& s) {
   std::string pattern = (fs::temp_directory_path() / "qk_bench_ecdsa_XXXXXX").string();
@@ -80,25 +74,13 @@ bool set_up(setting& s) {
   s.dir = pattern;
   s.secrets_dir = wxString::FromUTF8(pattern);
   s.big_file = (s.dir / "big.bin").string();
-  write_bytes(s.big_file, kBigFileBytes, 3);
+  write_lcg_bytes(s.big_file, kBigFileBytes, 3);
   s.file = (s.dir / "small.bin").string();
   s.wfile = wxString::FromUTF8(s.file);
-  write_bytes(s.file, kFileBytes, 1);
-  const std::string seed = (s.dir / "seed.bin").string();
-  write_bytes(seed, 5000, 2);
-  s.pool = std::make_unique<rand_pool>(
-      s.env, [](longnumber& out, const wxString& path, int length, const wxString& name,
-                std::uint8_t report, std::uint32_t offset) {
-        return get_lonu_hash(out, path, std::uint32_t(length), name, report != 0,
-                             std::int32_t(offset)) ? 1 : 0;
-      });
-  if (s.pool->prime_pool(wxString::FromUTF8(seed), rand_pool::prime_length) != 1) return false;
-  // d: a fixed scalar below q.
-  s.d.from_hex("3c1f0a9e5d7b2c4e6f8a1b3d5c7e9f0a2b4c6d8e0f1a3b5c7d9e1f2a3b4c5d6e");
-  ellpt_copy(s.Q, s.dom.G);
-  longnumber k;
-  k.copy(s.d, false);
-  ell_mult(s.Q, k, s.dom, 1);
+  write_lcg_bytes(s.file, kFileBytes, 1);
+  s.pool = signing_setup::primed_pool(s.env, s.dir);
+  if (!s.pool) return false;
+  signing_setup::fixed_key(s.dom, s.d, s.Q);
   return true;
 }
 
