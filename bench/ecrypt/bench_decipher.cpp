@@ -29,8 +29,7 @@
 #include "../common/bench_taps.h"
 #include "common/report.h"
 #include "ecc/builtin_domains.h"
-#include "ecc/ell_mult.h"
-#include "ecc/random_range.h"
+#include "bench_key_pair.h"
 #include "ecrypt/ell_decipher.h"
 #include "ecrypt/ell_encipher.h"
 #include "engine/pool_tap.h"
@@ -109,19 +108,11 @@ void ours(benchmark::State& st, const char* name, const char* algo, std::uint64_
   ell_domain cur;
   dom_list portfolio;
   ell_privkey key;
-  {
-    longnumber bound(40), d(40, true);
-    bound.copy(cur.q, false);
-    bound.decrement();
-    draw_in_range(d, bound, tap);
-    privky_set(key, d, cur.name, "bench_key", "Bench");
-  }
   ell_pubkey pub;
   {
-    longnumber dc(40, true);
-    dc.copy(key.d, false);
-    ellpt_copy(pub.Q, cur.G);
-    ell_mult(pub.Q, dc, cur, 1);
+    longnumber d(40, true);
+    bench_key_pair::key_pair(cur, tap, d, pub.Q);
+    privky_set(key, d, cur.name, "bench_key", "Bench");
     pub.id = key.id;
     pub.dom_name = cur.name;
   }

@@ -31,8 +31,7 @@
 #include "../common/bench_reporters.h"
 #include "../common/bench_taps.h"
 #include "common/report.h"
-#include "ecc/ell_mult.h"
-#include "ecc/random_range.h"
+#include "bench_key_pair.h"
 #include "ecrypt/ell_encipher.h"
 #include "gpg_ecc_home.h"
 
@@ -43,7 +42,6 @@ using clock_type = std::chrono::steady_clock;
 
 using bench_files::data_bytes;
 using bench_gpg::gpg_home;
-using bench_gpg::run_gpg;
 
 struct bench_tap : bench_taps::mt_tap {
   bench_tap() : mt_tap(7) {}
@@ -80,14 +78,10 @@ struct bench_world {
     plain16 = (dir / "plain16.bin").string();
     bench_files::write_random(plain, data_bytes(), 64);
     bench_files::write_random(plain16, std::size_t(16) << 20, 64);
-    // The recipient's key: d drawn in [1, q-1], Q = d·G.
-    longnumber d(40, true), bound(cur.q.capacity + 2);
-    bound.copy(cur.q, false);
-    bound.decrement();
+    // The recipient's key.
+    longnumber d(40, true);
     bench_tap tap;
-    if (!draw_in_range(d, bound, tap)) std::abort();
-    ellpt_copy(recipient.Q, cur.G);
-    ell_mult(recipient.Q, d, cur, 1);
+    bench_key_pair::key_pair(cur, tap, d, recipient.Q);
     recipient.id = "bench_key";
     recipient.holder = "Bench";
     recipient.dom_name = cur.name;
@@ -167,16 +161,7 @@ void gpg_row(benchmark::State& st, bool compress) {
                                    "always",  "--recipient", bench_gpg::gpg_email};
   if (!compress) args.insert(args.end(), {"--compress-algo", "none"});
   args.insert(args.end(), {"--output", out, "--encrypt", world().plain});
-  const std::string& home = gpg_home().path();
-  for (auto _ : st) {
-    if (!run_gpg(home, args)) {
-      st.SkipWithError("gpg --encrypt failed");
-      return;
-    }
-  }
-  std::error_code ec;
-  fs::remove(out, ec);
-  st.SetBytesProcessed(std::int64_t(st.iterations()) * std::int64_t(data_bytes()));
+  bench_gpg::gpg_file_row(st, args, out, data_bytes(), "gpg --encrypt failed");
 }
 
 void gpg_default(benchmark::State& st) { gpg_row(st, true); }

@@ -32,8 +32,7 @@
 #include "../common/bench_taps.h"
 #include "common/report.h"
 #include "ecc/ecdsa.h"
-#include "ecc/ell_mult.h"
-#include "ecc/random_range.h"
+#include "bench_key_pair.h"
 #include "ecrypt/sign_n_encipher.h"
 #include "gpg_ecc_home.h"
 #include "testsupport/test_pool.h"
@@ -48,8 +47,8 @@ double since(clock_type::time_point t0) {
 }
 
 using bench_files::data_bytes;
+using bench_key_pair::key_pair;
 using bench_gpg::gpg_home;
-using bench_gpg::run_gpg;
 
 struct bench_tap : bench_taps::mt_tap {
   bench_tap() : mt_tap(7) {}
@@ -86,18 +85,6 @@ public:
     return ok;
   }
 };
-
-// d in [1, q-1] from the tap, Q = d·G.
-void key_pair(ell_domain& dom, bench_tap& tap, longnumber& d, ellpoint& Q) {
-  longnumber bound(dom.q.capacity + 2);
-  bound.copy(dom.q, false);
-  bound.decrement();
-  if (!draw_in_range(d, bound, tap)) std::abort();
-  longnumber dc(d.capacity + 2, true);
-  dc.copy(d, false);
-  ellpt_copy(Q, dom.G);
-  ell_mult(Q, dc, dom, 1);
-}
 
 struct bench_world {
   fs::path dir;
@@ -211,16 +198,7 @@ void gpg_row(benchmark::State& st, bool compress) {
                                    bench_gpg::gpg_email};
   if (!compress) args.insert(args.end(), {"--compress-algo", "none"});
   args.insert(args.end(), {"--output", out, "--sign", "--encrypt", world().plain});
-  const std::string& home = gpg_home().path();
-  for (auto _ : st) {
-    if (!run_gpg(home, args)) {
-      st.SkipWithError("gpg --sign --encrypt failed");
-      return;
-    }
-  }
-  std::error_code ec;
-  fs::remove(out, ec);
-  st.SetBytesProcessed(std::int64_t(st.iterations()) * std::int64_t(data_bytes()));
+  bench_gpg::gpg_file_row(st, args, out, data_bytes(), "gpg --sign --encrypt failed");
 }
 
 void gpg_default(benchmark::State& st) { gpg_row(st, true); }
