@@ -6,13 +6,21 @@
 // with status 0.
 // run_gpg(home, args, line) gives the child `line` and a line end on a pipe as
 // its stdin instead (a passphrase for --passphrase-fd 0).
+//
+// register_gpg_rows(peer): the gpg rows of the 16 and 64 MiB files, named
+// as in gpg_row_names ("gpg/<n>MiB" at gpg's defaults, "gpg/<n>MiB/no-compress"
+// with --compress-algo none), each peer(state, bytes, compress) in
+// milliseconds of real time over 2 iterations.
 #pragma once
+
+#include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -53,6 +61,19 @@ inline bool run_gpg(const std::string& home, const std::vector<std::string>& arg
   int status = 0;
   ::waitpid(pid, &status, 0);
   return written && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+constexpr const char* gpg_row_names[] = {"gpg/16MiB", "gpg/16MiB/no-compress", "gpg/64MiB",
+                                         "gpg/64MiB/no-compress"};
+
+inline void register_gpg_rows(void (*peer)(benchmark::State&, std::uint64_t, bool)) {
+  for (std::uint64_t mib : {16, 64}) {
+    const std::string n = "gpg/" + std::to_string(mib) + "MiB";
+    benchmark::RegisterBenchmark(n.c_str(), peer, mib << 20, true)
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+    benchmark::RegisterBenchmark((n + "/no-compress").c_str(), peer, mib << 20, false)
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+  }
 }
 
 }  // namespace bench_gpg

@@ -220,13 +220,7 @@ int main(int argc, char** argv) {
   for (const ours_case& c : cases)
     benchmark::RegisterBenchmark(c.name, ours, c.name, c.algo, c.bytes)
         ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-  for (std::uint64_t mib : {16, 64}) {
-    const std::string n = "gpg/" + std::to_string(mib) + "MiB";
-    benchmark::RegisterBenchmark(n.c_str(), peer_gpg, mib * MiB, true)
-        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-    benchmark::RegisterBenchmark((n + "/no-compress").c_str(), peer_gpg, mib * MiB, false)
-        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-  }
+  bench_gpg::register_gpg_rows(peer_gpg);
 
   bench_reporters::rate_reporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);
@@ -244,9 +238,7 @@ int main(int argc, char** argv) {
                 gn > 0 ? v / gn : 0.0, r.total > 0 ? 100.0 * (r.total - r.engine) / r.total : 0.0,
                 r.engine > 0 ? 100.0 * (r.total - r.engine) / r.engine : 0.0);
   }
-  for (const char* p : {"gpg/16MiB", "gpg/16MiB/no-compress", "gpg/64MiB",
-                        "gpg/64MiB/no-compress"})
-    std::printf("%-22s %10.1f\n", p, find(p));
+  for (const char* p : bench_gpg::gpg_row_names) std::printf("%-22s %10.1f\n", p, find(p));
   std::printf("\npeak resident memory: %ld KiB after the 16 MiB rows, %ld KiB after the 64 MiB rows\n",
               peak_kib["16 MiB"], peak_kib["64 MiB"]);
   set_reporter(nullptr);

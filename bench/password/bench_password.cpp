@@ -229,13 +229,7 @@ int main(int argc, char** argv) {
   for (const ours_case& c : cases)
     benchmark::RegisterBenchmark(c.name, ours, c.name, c.row, c.bytes)
         ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-  for (std::uint64_t mib : {16, 64}) {
-    const std::string n = "gpg/" + std::to_string(mib) + "MiB";
-    benchmark::RegisterBenchmark(n.c_str(), peer_gpg, mib * MiB, true)
-        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-    benchmark::RegisterBenchmark((n + "/no-compress").c_str(), peer_gpg, mib * MiB, false)
-        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-  }
+  bench_gpg::register_gpg_rows(peer_gpg);
 
   bench_reporters::rate_reporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);
@@ -251,9 +245,7 @@ int main(int argc, char** argv) {
     std::printf("%-22s %10.1f %8.3f %8.3f\n", c.name, v, g > 0 ? v / g : 0.0,
                 gn > 0 ? v / gn : 0.0);
   }
-  for (const char* p : {"gpg/16MiB", "gpg/16MiB/no-compress", "gpg/64MiB",
-                        "gpg/64MiB/no-compress"})
-    std::printf("%-22s %10.1f\n", p, find(p));
+  for (const char* p : bench_gpg::gpg_row_names) std::printf("%-22s %10.1f\n", p, find(p));
 
   std::printf("\nsplit of our time (s)   kdf    body     mac    join  decipher  own  own %%\n");
   for (const auto& [name, r] : ours_results) {
