@@ -29,10 +29,10 @@
 #include "../common/bench_taps.h"
 #include "common/report.h"
 #include "ecc/builtin_domains.h"
-#include "bench_key_pair.h"
 #include "ecrypt/ell_decipher.h"
 #include "ecrypt/ell_encipher.h"
 #include "engine/pool_tap.h"
+#include "bench_key_pair.h"
 #include "gpg_ecc_home.h"
 
 namespace fs = std::filesystem;
@@ -97,7 +97,6 @@ struct row_result {
 };
 std::map<std::string, row_result> ours_results;
 std::map<std::string, long> peak_kib;
-
 
 void ours(benchmark::State& st, const char* name, const char* algo, std::uint64_t bytes) {
   const std::string folder = work_dir + "/" + algo + std::to_string(bytes);

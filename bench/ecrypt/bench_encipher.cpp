@@ -31,8 +31,8 @@
 #include "../common/bench_reporters.h"
 #include "../common/bench_taps.h"
 #include "common/report.h"
-#include "bench_key_pair.h"
 #include "ecrypt/ell_encipher.h"
+#include "bench_key_pair.h"
 #include "gpg_ecc_home.h"
 
 namespace {

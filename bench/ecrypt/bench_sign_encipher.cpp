@@ -32,8 +32,8 @@
 #include "../common/bench_taps.h"
 #include "common/report.h"
 #include "ecc/ecdsa.h"
-#include "bench_key_pair.h"
 #include "ecrypt/sign_n_encipher.h"
+#include "bench_key_pair.h"
 #include "gpg_ecc_home.h"
 #include "testsupport/test_pool.h"
 
