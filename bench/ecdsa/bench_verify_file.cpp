@@ -58,11 +58,7 @@ struct setting {
   wxString wfile;
   wxString secrets_dir;
   wxString tray;
-  longnumber login_key{8, true};
-  std::uint8_t logged_in = 0;
-  longnumber scratch{8};
-  pool_env env{secrets_dir, login_key, logged_in, scratch};
-  std::unique_ptr<rand_pool> pool;
+  signing_setup::hashed_pool pool{secrets_dir};
 
   login_state login;
   ell_domain cur;
@@ -117,8 +113,7 @@ bool set_up(setting& s) {
   s.file = (s.dir / "doc.bin").string();
   s.wfile = wxString::FromUTF8(s.file);
   write_lcg_bytes(s.file, kFileBytes, 1);
-  s.pool = signing_setup::primed_pool(s.env, s.dir);
-  if (!s.pool) return false;
+  if (!s.pool.prime(s.dir)) return false;
 
   // Our key and signature, written by the signature writer.
   longnumber d(8, true);
@@ -126,7 +121,7 @@ bool set_up(setting& s) {
   signing_setup::fixed_key(s.cur, d, Q);
   longnumber r, sv;
   wxString h = "sha2";
-  if (ell_sign_file(s.wfile, s.cur, d, r, sv, h, 0, 0, nullptr, *s.pool) != 0) return false;
+  if (ell_sign_file(s.wfile, s.cur, d, r, sv, h, 0, 0, nullptr, s.pool.get()) != 0) return false;
   std::string text;
   if (!signing::signature_text(s.cur.name, r, sv, h, text)) return false;
   std::ofstream(s.file + ".ecsg", std::ios::binary).write(text.data(), std::streamsize(text.size()));
