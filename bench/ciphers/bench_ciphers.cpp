@@ -12,7 +12,6 @@
 // The Gruvs block names take minutes at 64 MiB; pick runs with
 // --benchmark_filter.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <wx/init.h>
 
@@ -20,13 +19,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "../common/bench_files.h"
+#include "../common/bench_taps.h"
 #include "common/report.h"
 #include "engine/cipher_dispatch.h"
 #include "engine/cipher_table.h"
@@ -37,28 +36,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::size_t data_bytes() {
-  static const std::size_t n = [] {
-    const char* e = std::getenv("QK_BENCH_MIB");
-    const long mib = e != nullptr ? std::atol(e) : 64;
-    return std::size_t(mib > 0 ? mib : 64) << 20;
-  }();
-  return n;
-}
+using ::bench_files::data_bytes;
+using ::bench_files::peak_rss_kib;
 
-class bench_tap : public pool_tap {
-public:
-  bool next_byte(std::uint8_t& out) override {
-    out = std::uint8_t(rng_());
-    return true;
-  }
-  bool get_bytes(std::uint8_t* out, int count) override {
-    for (int i = 0; i < count; ++i) out[i] = std::uint8_t(rng_());
-    return true;
-  }
-
-private:
-  std::mt19937_64 rng_{7};
+struct bench_tap : bench_taps::mt_tap {
+  bench_tap() : mt_tap(7) {}
 };
 
 struct bench_files {
@@ -66,21 +48,10 @@ struct bench_files {
   std::string plain;
   std::vector<std::uint8_t> key;
   bench_files() {
-    std::string pattern = (fs::temp_directory_path() / "qk_bench_ciphers_XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    dir = pattern;
+    dir = ::bench_files::make_work_dir("qk_bench_ciphers");
+    if (dir.empty()) std::abort();
     plain = (dir / "plain.bin").string();
-    // Written a MiB at a time, so that the peak memory shows the ciphers.
-    std::vector<std::uint8_t> buf(std::size_t(1) << 20);
-    std::mt19937_64 rng(64);
-    std::ofstream file(plain, std::ios::binary);
-    for (std::size_t done = 0; done < data_bytes(); done += buf.size()) {
-      for (std::size_t i = 0; i < buf.size(); i += 8) {
-        const std::uint64_t r = rng();
-        for (int b = 0; b < 8; ++b) buf[i + b] = std::uint8_t(r >> (8 * b));
-      }
-      file.write(reinterpret_cast<const char*>(buf.data()), std::streamsize(buf.size()));
-    }
+    ::bench_files::write_random(plain, data_bytes(), 64);
     key.resize(64);
     for (int i = 0; i < 64; ++i) key[i] = std::uint8_t(i * 37 + 11);
   }
@@ -93,12 +64,6 @@ struct bench_files {
 bench_files& files() {
   static bench_files f;
   return f;
-}
-
-long peak_rss_kib() {
-  struct rusage u;
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
 }
 
 // Growth of the peak resident memory per benchmark, in KiB.

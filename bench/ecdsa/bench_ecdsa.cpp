@@ -26,6 +26,7 @@
 #include <wx/init.h>
 
 #include "../common/bench_pair.h"
+#include "../common/bench_quiet.h"
 #include "common/report.h"
 #include "ecc/builtin_domains.h"
 #include "ecc/ecdsa.h"
@@ -35,6 +36,7 @@
 #include "signing/sign_ellip_logic.h"
 #include "signing/signature_text.h"
 #include "signing/thread_runner.h"
+#include "signing_setup.h"
 
 namespace {
 
@@ -52,11 +54,7 @@ struct setting {
   std::string file;
   wxString wfile;
   wxString secrets_dir;
-  longnumber login_key{8, true};
-  std::uint8_t logged_in = 0;
-  longnumber scratch{8};
-  pool_env env{secrets_dir, login_key, logged_in, scratch};
-  std::unique_ptr<rand_pool> pool;
+  signing_setup::hashed_pool pool{secrets_dir};
   ell_domain dom;
   longnumber d{8, true};
   ellpoint Q;
@@ -65,14 +63,7 @@ struct setting {
 
 setting* g = nullptr;
 
-void write_bytes(const std::string& path, std::size_t n, std::uint32_t seed) {
-  std::vector<char> b(n);
-  for (auto& c : b) {
-    seed = seed * 1103515245u + 12345u;
-    c = char(seed >> 16);
-  }
-  std::ofstream(path, std::ios::binary).write(b.data(), std::streamsize(b.size()));
-}
+using signing_setup::write_lcg_bytes;
 
 bool set_up(setting& s) {
   std::string pattern = (fs::temp_directory_path() / "qk_bench_ecdsa_XXXXXX").string();
@@ -80,25 +71,12 @@ bool set_up(setting& s) {
   s.dir = pattern;
   s.secrets_dir = wxString::FromUTF8(pattern);
   s.big_file = (s.dir / "big.bin").string();
-  write_bytes(s.big_file, kBigFileBytes, 3);
+  write_lcg_bytes(s.big_file, kBigFileBytes, 3);
   s.file = (s.dir / "small.bin").string();
   s.wfile = wxString::FromUTF8(s.file);
-  write_bytes(s.file, kFileBytes, 1);
-  const std::string seed = (s.dir / "seed.bin").string();
-  write_bytes(seed, 5000, 2);
-  s.pool = std::make_unique<rand_pool>(
-      s.env, [](longnumber& out, const wxString& path, int length, const wxString& name,
-                std::uint8_t report, std::uint32_t offset) {
-        return get_lonu_hash(out, path, std::uint32_t(length), name, report != 0,
-                             std::int32_t(offset)) ? 1 : 0;
-      });
-  if (s.pool->prime_pool(wxString::FromUTF8(seed), rand_pool::prime_length) != 1) return false;
-  // d: a fixed scalar below q.
-  s.d.from_hex("3c1f0a9e5d7b2c4e6f8a1b3d5c7e9f0a2b4c6d8e0f1a3b5c7d9e1f2a3b4c5d6e");
-  ellpt_copy(s.Q, s.dom.G);
-  longnumber k;
-  k.copy(s.d, false);
-  ell_mult(s.Q, k, s.dom, 1);
+  write_lcg_bytes(s.file, kFileBytes, 1);
+  if (!s.pool.prime(s.dir)) return false;
+  signing_setup::fixed_key(s.dom, s.d, s.Q);
   return true;
 }
 
@@ -152,7 +130,7 @@ void BM_sign(benchmark::State& st, std::uint8_t deterministic) {
   wxString word = "bench";
   const auto ours = [&] {
     wxString h = "sha2";
-    if (ell_sign_file(g->wfile, g->dom, g->d, r, s, h, 0, deterministic, &word, *g->pool) != 0)
+    if (ell_sign_file(g->wfile, g->dom, g->d, r, s, h, 0, deterministic, &word, g->pool.get()) != 0)
       std::abort();
   };
   ours();  // G's table, before the timing
@@ -167,11 +145,11 @@ void BM_sign_pre(benchmark::State& st) {
       st,
       [&] {
         ss.busy.store(1);
-        prep_ephem(ss, g->dom, 1, *g->pool);
+        prep_ephem(ss, g->dom, 1, g->pool.get());
       },
       [&] {
         wxString h = "sha2";
-        if (ell_sign_pre(ss, g->wfile, g->dom, g->d, r, s, h, *g->pool) != 0) std::abort();
+        if (ell_sign_pre(ss, g->wfile, g->dom, g->d, r, s, h, g->pool.get()) != 0) std::abort();
       },
       [&] { peer.sign(); });
 }
@@ -180,7 +158,7 @@ void BM_verify(benchmark::State& st) {
   ossl_key peer;
   longnumber r, s;
   wxString h = "sha2";
-  ell_sign_file(g->wfile, g->dom, g->d, r, s, h, 0, 0, nullptr, *g->pool);
+  ell_sign_file(g->wfile, g->dom, g->d, r, s, h, 0, 0, nullptr, g->pool.get());
   run_pair(
       st,
       [&] {
@@ -190,14 +168,6 @@ void BM_verify(benchmark::State& st) {
 }
 
 // ---- The signing dialog's action on 1 MiB, beside openssl dgst --------------------------
-
-// Swallows the action's messages; "Ok" to the overwrite question.
-class quiet_reporter : public headless_reporter {
-public:
-  int news(const wxString&) override { return 1; }
-  int thrown(const wxString&, int) override { return 1; }
-  int ask_yes_no(const wxString&) override { return 1; }
-};
 
 // The dialog's logic on the bench key; the recording runner runs each
 // precomputation inside the join that waits for it, so a worker never runs
@@ -222,7 +192,7 @@ struct signing_dialog {
     ell_domain p256;
     domlist_add(portfolio, &p256, 0);
     env = std::make_unique<sign_env>(sign_env{key, g->dom, portfolio, def_privkey, def_hash,
-                                              docpath, last_docdir, *g->pool, nullptr, nullptr,
+                                              docpath, last_docdir, g->pool.get(), nullptr, nullptr,
                                               nullptr, nullptr, nullptr, nullptr, runner.port()});
     logic = std::make_unique<sign_ellip_logic>(*env);
     if (!logic->open()) std::abort();
@@ -267,7 +237,9 @@ bool ecsg_verifies() {
 }
 
 void BM_dialog_sign(benchmark::State& st, bool precomputed) {
-  quiet_reporter quiet;
+  // Swallows the action's messages; "Ok" to the overwrite question.
+  bench_quiet::quiet_reporter quiet;
+  quiet.say_yes = true;
   const bool was_on = msg_dialog_on;
   msg_dialog_on = true;
   set_reporter(&quiet);

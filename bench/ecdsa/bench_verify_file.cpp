@@ -22,6 +22,7 @@
 #include <wx/init.h>
 
 #include "../common/bench_pair.h"
+#include "../common/bench_quiet.h"
 #include "common/report.h"
 #include "ecc/ecdsa.h"
 #include "ecc/ell_mult.h"
@@ -31,6 +32,7 @@
 #include "primitives/rand_pool.h"
 #include "signing/signature_text.h"
 #include "signing/verify_logic.h"
+#include "signing_setup.h"
 
 extern char** environ;
 
@@ -42,16 +44,6 @@ using bench_pair::register_row;
 using bench_pair::run_pair;
 
 constexpr std::size_t kFileBytes = 1 << 20;
-
-// Shows nothing; the action's messages (the trust warning among them)
-// return at once.
-class silent_reporter : public headless_reporter {
-public:
-  int news(const wxString&) override { return 1; }
-  int thrown(const wxString&, int) override { return 1; }
-  int box(const wxString&) override { return 1; }
-  int titled(const wxString&, const wxString&) override { return 1; }
-};
 
 // The store is never written here.
 class no_pool : public pool_tap {
@@ -66,11 +58,7 @@ struct setting {
   wxString wfile;
   wxString secrets_dir;
   wxString tray;
-  longnumber login_key{8, true};
-  std::uint8_t logged_in = 0;
-  longnumber scratch{8};
-  pool_env env{secrets_dir, login_key, logged_in, scratch};
-  std::unique_ptr<rand_pool> pool;
+  signing_setup::hashed_pool pool{secrets_dir};
 
   login_state login;
   ell_domain cur;
@@ -90,14 +78,7 @@ struct setting {
 
 setting* g = nullptr;
 
-void write_bytes(const std::string& path, std::size_t n, std::uint32_t seed) {
-  std::vector<char> b(n);
-  for (auto& c : b) {
-    seed = seed * 1103515245u + 12345u;
-    c = char(seed >> 16);
-  }
-  std::ofstream(path, std::ios::binary).write(b.data(), std::streamsize(b.size()));
-}
+using signing_setup::write_lcg_bytes;
 
 // OpenSSL's key on brainpoolP256r1, its public key as pub.pem and its
 // signature of the file as sig.bin.
@@ -131,28 +112,16 @@ bool set_up(setting& s) {
   s.tray = s.secrets_dir + "/";
   s.file = (s.dir / "doc.bin").string();
   s.wfile = wxString::FromUTF8(s.file);
-  write_bytes(s.file, kFileBytes, 1);
-  const std::string seed = (s.dir / "seed.bin").string();
-  write_bytes(seed, 5000, 2);
-  s.pool = std::make_unique<rand_pool>(
-      s.env, [](longnumber& out, const wxString& path, int length, const wxString& name,
-                std::uint8_t report, std::uint32_t offset) {
-        return get_lonu_hash(out, path, std::uint32_t(length), name, report != 0,
-                             std::int32_t(offset)) ? 1 : 0;
-      });
-  if (s.pool->prime_pool(wxString::FromUTF8(seed), rand_pool::prime_length) != 1) return false;
+  write_lcg_bytes(s.file, kFileBytes, 1);
+  if (!s.pool.prime(s.dir)) return false;
 
   // Our key and signature, written by the signature writer.
   longnumber d(8, true);
-  d.from_hex("3c1f0a9e5d7b2c4e6f8a1b3d5c7e9f0a2b4c6d8e0f1a3b5c7d9e1f2a3b4c5d6e");
   ellpoint Q;
-  ellpt_copy(Q, s.cur.G);
-  longnumber k;
-  k.copy(d, false);
-  ell_mult(Q, k, s.cur, 1);
+  signing_setup::fixed_key(s.cur, d, Q);
   longnumber r, sv;
   wxString h = "sha2";
-  if (ell_sign_file(s.wfile, s.cur, d, r, sv, h, 0, 0, nullptr, *s.pool) != 0) return false;
+  if (ell_sign_file(s.wfile, s.cur, d, r, sv, h, 0, 0, nullptr, s.pool.get()) != 0) return false;
   std::string text;
   if (!signing::signature_text(s.cur.name, r, sv, h, text)) return false;
   std::ofstream(s.file + ".ecsg", std::ios::binary).write(text.data(), std::streamsize(text.size()));
@@ -203,7 +172,10 @@ void BM_verify_file(benchmark::State& st) {
 
 int main(int argc, char** argv) {
   wxInitializer init;
-  silent_reporter quiet;
+  // Shows nothing; the action's messages (the trust warning among them)
+  // return at once.
+  bench_quiet::quiet_reporter quiet;
+  quiet.quiet_titled = true;
   set_reporter(&quiet);
   setting s;
   if (!set_up(s)) {

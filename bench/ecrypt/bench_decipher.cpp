@@ -12,30 +12,28 @@
 // that call, and the peak resident
 // memory after the 16 MiB and after the 64 MiB rows.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <wx/init.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "../common/bench_files.h"
+#include "../common/bench_quiet.h"
+#include "../common/bench_reporters.h"
+#include "../common/bench_taps.h"
 #include "common/report.h"
 #include "ecc/builtin_domains.h"
-#include "ecc/ell_mult.h"
-#include "ecc/random_range.h"
 #include "ecrypt/ell_decipher.h"
 #include "ecrypt/ell_encipher.h"
 #include "engine/pool_tap.h"
-#include "testsupport/gnupg_home.h"
+#include "bench_key_pair.h"
+#include "gpg_ecc_home.h"
 
 namespace fs = std::filesystem;
 using clock_type = std::chrono::steady_clock;
@@ -44,43 +42,18 @@ namespace {
 
 std::string work_dir;
 
-class quiet_reporter : public headless_reporter {
-public:
-  int news(const wxString&) override { return 1; }
-  int thrown(const wxString&, int) override { return 1; }
-  int box(const wxString&) override { return 1; }
-  int titled(const wxString&, const wxString&) override { return 1; }
-  int ask_yes_no(const wxString&) override { return 1; }
-};
+using bench_gpg::gpg_home;
+using bench_gpg::run_gpg;
 
 // A pool stand-in: a fixed stream (the benchmark needs no secrecy).
-class bench_tap : public pool_tap {
-public:
-  bool next_byte(std::uint8_t& out) override {
-    out = std::uint8_t(rng_());
-    return true;
-  }
-  bool get_bytes(std::uint8_t* out, int count) override {
-    for (int i = 0; i < count; ++i) out[i] = std::uint8_t(rng_());
-    return true;
-  }
-
-private:
-  std::mt19937_64 rng_{20261228};
+struct bench_tap : bench_taps::mt_tap {
+  bench_tap() : mt_tap(20261228) {}
 };
 
+// The random file of `bytes` bytes (seeded by its size) in the work folder.
 std::string make_file(const std::string& name, std::uint64_t bytes) {
   const std::string p = work_dir + "/" + name;
-  std::FILE* f = std::fopen(p.c_str(), "wb");
-  std::mt19937_64 rng(bytes);
-  std::vector<std::uint64_t> block(1 << 16);
-  for (std::uint64_t done = 0; done < bytes;) {
-    for (auto& w : block) w = rng();
-    const std::size_t n = std::size_t(std::min<std::uint64_t>(bytes - done, block.size() * 8));
-    std::fwrite(block.data(), 1, n, f);
-    done += n;
-  }
-  std::fclose(f);
+  bench_files::write_random(p, bytes, bytes);
   return p;
 }
 
@@ -125,12 +98,6 @@ struct row_result {
 std::map<std::string, row_result> ours_results;
 std::map<std::string, long> peak_kib;
 
-long peak_now() {
-  rusage ru{};
-  ::getrusage(RUSAGE_SELF, &ru);
-  return ru.ru_maxrss;
-}
-
 void ours(benchmark::State& st, const char* name, const char* algo, std::uint64_t bytes) {
   const std::string folder = work_dir + "/" + algo + std::to_string(bytes);
   fs::create_directories(folder);
@@ -140,19 +107,11 @@ void ours(benchmark::State& st, const char* name, const char* algo, std::uint64_
   ell_domain cur;
   dom_list portfolio;
   ell_privkey key;
-  {
-    longnumber bound(40), d(40, true);
-    bound.copy(cur.q, false);
-    bound.decrement();
-    draw_in_range(d, bound, tap);
-    privky_set(key, d, cur.name, "bench_key", "Bench");
-  }
   ell_pubkey pub;
   {
-    longnumber dc(40, true);
-    dc.copy(key.d, false);
-    ellpt_copy(pub.Q, cur.G);
-    ell_mult(pub.Q, dc, cur, 1);
+    longnumber d(40, true);
+    bench_key_pair::key_pair(cur, tap, d, pub.Q);
+    privky_set(key, d, cur.name, "bench_key", "Bench");
     pub.id = key.id;
     pub.dom_name = cur.name;
   }
@@ -196,41 +155,7 @@ void ours(benchmark::State& st, const char* name, const char* algo, std::uint64_
   fs::remove(plain);
   st.SetBytesProcessed(std::int64_t(st.iterations()) * std::int64_t(bytes));
   ours_results[name] = {total, steps.seconds};
-  peak_kib[std::to_string(bytes >> 20) + " MiB"] = peak_now();
-}
-
-// gpg with an argument vector and GNUPGHOME set, its output silenced.
-bool run_gpg(const std::string& home, const std::vector<std::string>& args) {
-  const pid_t pid = ::fork();
-  if (pid < 0) return false;
-  if (pid == 0) {
-    const int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, 0);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    ::setenv("GNUPGHOME", home.c_str(), 1);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-constexpr const char* gpg_uid = "bench <bench@quilmk.invalid>";
-
-// One throw-away GNUPGHOME for the run, with an ECC key made in batch
-// without passphrase; its agent is stopped and the folder removed at exit.
-testsupport::gnupg_home& gpg_home() {
-  static testsupport::gnupg_home home;
-  static const bool keyed =
-      home.ok() && run_gpg(home.path(), {"gpg", "--batch", "--passphrase", "", "--quick-gen-key",
-                                         gpg_uid, "future-default", "default", "never"});
-  if (!keyed) std::fprintf(stderr, "gpg: no throw-away key could be made\n");
-  return home;
+  peak_kib[std::to_string(bytes >> 20) + " MiB"] = bench_files::peak_rss_kib();
 }
 
 void peer_gpg(benchmark::State& st, std::uint64_t bytes, bool compress) {
@@ -241,7 +166,7 @@ void peer_gpg(benchmark::State& st, std::uint64_t bytes, bool compress) {
   const std::string back = plain + ".back";
   std::vector<std::string> enc = {"gpg",    "--batch",     "--yes",
                                   "--trust-model", "always", "--recipient",
-                                  "bench@quilmk.invalid"};
+                                  bench_gpg::gpg_email};
   if (!compress) enc.insert(enc.end(), {"--compress-algo", "none"});
   enc.insert(enc.end(), {"--output", sealed, "--encrypt", plain});
   const std::vector<std::string> dec = {"gpg",      "--batch", "--yes", "--output",
@@ -264,24 +189,6 @@ void peer_gpg(benchmark::State& st, std::uint64_t bytes, bool compress) {
   st.SetBytesProcessed(std::int64_t(st.iterations()) * std::int64_t(bytes));
 }
 
-class summary_reporter : public benchmark::ConsoleReporter {
-public:
-  summary_reporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
-  std::map<std::string, double> mb_per_s;
-  std::vector<std::string> order;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& r : runs) {
-      if (r.error_occurred || r.real_accumulated_time <= 0) continue;
-      const std::string n = r.benchmark_name();
-      const auto it = r.counters.find("bytes_per_second");
-      if (it == r.counters.end()) continue;
-      if (!mb_per_s.count(n)) order.push_back(n);
-      mb_per_s[n] = double(it->second) / 1e6;
-    }
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -289,12 +196,13 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   wxInitializer init;
   if (!init.IsOk()) return 2;
-  quiet_reporter quiet;
+  bench_quiet::quiet_reporter quiet;
+  quiet.quiet_titled = true;
+  quiet.say_yes = true;
   msg_dialog_on = true;
   set_reporter(&quiet);
-  std::string pattern = (fs::temp_directory_path() / "qk_bench_decipher_XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) return 3;
-  work_dir = pattern;
+  work_dir = bench_files::make_work_dir("qk_bench_decipher").string();
+  if (work_dir.empty()) return 3;
 
   constexpr std::uint64_t MiB = 1 << 20;
   struct ours_case {
@@ -311,24 +219,14 @@ int main(int argc, char** argv) {
   for (const ours_case& c : cases)
     benchmark::RegisterBenchmark(c.name, ours, c.name, c.algo, c.bytes)
         ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-  for (std::uint64_t mib : {16, 64}) {
-    const std::string n = "gpg/" + std::to_string(mib) + "MiB";
-    benchmark::RegisterBenchmark(n.c_str(), peer_gpg, mib * MiB, true)
-        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-    benchmark::RegisterBenchmark((n + "/no-compress").c_str(), peer_gpg, mib * MiB, false)
-        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-  }
+  bench_gpg::register_gpg_rows(peer_gpg);
 
-  summary_reporter rep;
+  bench_reporters::rate_reporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);
   std::error_code ec;
   fs::remove_all(work_dir, ec);
 
-  auto find = [&](const std::string& prefix) -> double {
-    for (const auto& n : rep.order)
-      if (n.rfind(prefix + "/iterations", 0) == 0) return rep.mb_per_s[n];
-    return 0;
-  };
+  const auto find = [&](const std::string& prefix) { return rep.find(prefix); };
   std::printf("\ndecipher                   MB/s   vs gpg   vs gpg (no compress)   outside engine %% of total / of engine\n");
   for (const ours_case& c : cases) {
     const double v = find(c.name);
@@ -339,9 +237,7 @@ int main(int argc, char** argv) {
                 gn > 0 ? v / gn : 0.0, r.total > 0 ? 100.0 * (r.total - r.engine) / r.total : 0.0,
                 r.engine > 0 ? 100.0 * (r.total - r.engine) / r.engine : 0.0);
   }
-  for (const char* p : {"gpg/16MiB", "gpg/16MiB/no-compress", "gpg/64MiB",
-                        "gpg/64MiB/no-compress"})
-    std::printf("%-22s %10.1f\n", p, find(p));
+  for (const char* p : bench_gpg::gpg_row_names) std::printf("%-22s %10.1f\n", p, find(p));
   std::printf("\npeak resident memory: %ld KiB after the 16 MiB rows, %ld KiB after the 64 MiB rows\n",
               peak_kib["16 MiB"], peak_kib["64 MiB"]);
   set_reporter(nullptr);

@@ -15,10 +15,6 @@
 // not follow the file size). "W_ryo_9h" is bound by the engine's counter
 // mode; its ratio is printed, not chased.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <wx/init.h>
 
 #include <chrono>
@@ -26,53 +22,29 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "../common/bench_files.h"
+#include "../common/bench_quiet.h"
+#include "../common/bench_reporters.h"
+#include "../common/bench_taps.h"
 #include "common/report.h"
-#include "ecc/ell_mult.h"
-#include "ecc/random_range.h"
 #include "ecrypt/ell_encipher.h"
-#include "testsupport/gnupg_home.h"
+#include "bench_key_pair.h"
+#include "gpg_ecc_home.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using clock_type = std::chrono::steady_clock;
 
-std::size_t data_bytes() {
-  static const std::size_t n = [] {
-    const char* e = std::getenv("QK_BENCH_MIB");
-    const long mib = e != nullptr ? std::atol(e) : 64;
-    return std::size_t(mib > 0 ? mib : 64) << 20;
-  }();
-  return n;
-}
+using bench_files::data_bytes;
+using bench_gpg::gpg_home;
 
-class bench_tap : public pool_tap {
-public:
-  bool next_byte(std::uint8_t& out) override {
-    out = std::uint8_t(rng_());
-    return true;
-  }
-  bool get_bytes(std::uint8_t* out, int count) override {
-    for (int i = 0; i < count; ++i) out[i] = std::uint8_t(rng_());
-    return true;
-  }
-
-private:
-  std::mt19937_64 rng_{7};
-};
-
-// The action's messages ("enciphered") stay off the table.
-class quiet_reporter : public headless_reporter {
-public:
-  int news(const wxString&) override { return 1; }
-  int thrown(const wxString&, int) override { return 1; }
-  int box(const wxString&) override { return 1; }
+struct bench_tap : bench_taps::mt_tap {
+  bench_tap() : mt_tap(7) {}
 };
 
 // The engine step timed, so the share outside the body can be printed.
@@ -92,21 +64,6 @@ public:
   }
 };
 
-void write_random(const std::string& path, std::size_t bytes) {
-  // Written a MiB at a time, so that the peak memory shows the action.
-  std::vector<std::uint8_t> buf(std::size_t(1) << 20);
-  std::mt19937_64 rng(64);
-  std::ofstream file(path, std::ios::binary);
-  for (std::size_t done = 0; done < bytes; done += buf.size()) {
-    for (std::size_t i = 0; i < buf.size(); i += 8) {
-      const std::uint64_t r = rng();
-      for (int b = 0; b < 8; ++b) buf[i + b] = std::uint8_t(r >> (8 * b));
-    }
-    file.write(reinterpret_cast<const char*>(buf.data()),
-               std::streamsize(std::min(buf.size(), bytes - done)));
-  }
-}
-
 struct bench_world {
   fs::path dir;
   std::string plain, plain16;
@@ -115,21 +72,16 @@ struct bench_world {
   ell_pubkey recipient;
   wxString ax, ay;
   bench_world() {
-    std::string pattern = (fs::temp_directory_path() / "qk_bench_encipher_XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    dir = pattern;
+    dir = bench_files::make_work_dir("qk_bench_encipher");
+    if (dir.empty()) std::abort();
     plain = (dir / "plain.bin").string();
     plain16 = (dir / "plain16.bin").string();
-    write_random(plain, data_bytes());
-    write_random(plain16, std::size_t(16) << 20);
-    // The recipient's key: d drawn in [1, q-1], Q = d·G.
-    longnumber d(40, true), bound(cur.q.capacity + 2);
-    bound.copy(cur.q, false);
-    bound.decrement();
+    bench_files::write_random(plain, data_bytes(), 64);
+    bench_files::write_random(plain16, std::size_t(16) << 20, 64);
+    // The recipient's key.
+    longnumber d(40, true);
     bench_tap tap;
-    if (!draw_in_range(d, bound, tap)) std::abort();
-    ellpt_copy(recipient.Q, cur.G);
-    ell_mult(recipient.Q, d, cur, 1);
+    bench_key_pair::key_pair(cur, tap, d, recipient.Q);
     recipient.id = "bench_key";
     recipient.holder = "Bench";
     recipient.dom_name = cur.name;
@@ -203,54 +155,13 @@ void ours_row(benchmark::State& st, const char* row, const char* algo, const cha
   st.SetBytesProcessed(std::int64_t(st.iterations()) * std::int64_t(data_bytes()));
 }
 
-// gpg with an argument vector and GNUPGHOME set, its output silenced.
-bool run_gpg(const std::string& home, const std::vector<std::string>& args) {
-  const pid_t pid = ::fork();
-  if (pid < 0) return false;
-  if (pid == 0) {
-    const int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, 0);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    ::setenv("GNUPGHOME", home.c_str(), 1);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-const char* const gpg_uid = "bench <bench@quilmk.invalid>";
-
-testsupport::gnupg_home& gpg_home() {
-  static testsupport::gnupg_home home;
-  static const bool keyed =
-      home.ok() && run_gpg(home.path(), {"gpg", "--batch", "--passphrase", "", "--quick-gen-key",
-                                         gpg_uid, "future-default", "default", "never"});
-  if (!keyed) std::fprintf(stderr, "gpg: no throw-away key could be made\n");
-  return home;
-}
-
 void gpg_row(benchmark::State& st, bool compress) {
   const std::string out = world().plain + ".gpg";
   std::vector<std::string> args = {"gpg",     "--batch",  "--yes",          "--trust-model",
-                                   "always",  "--recipient", "bench@quilmk.invalid"};
+                                   "always",  "--recipient", bench_gpg::gpg_email};
   if (!compress) args.insert(args.end(), {"--compress-algo", "none"});
   args.insert(args.end(), {"--output", out, "--encrypt", world().plain});
-  const std::string& home = gpg_home().path();
-  for (auto _ : st) {
-    if (!run_gpg(home, args)) {
-      st.SkipWithError("gpg --encrypt failed");
-      return;
-    }
-  }
-  std::error_code ec;
-  fs::remove(out, ec);
-  st.SetBytesProcessed(std::int64_t(st.iterations()) * std::int64_t(data_bytes()));
+  bench_gpg::gpg_file_row(st, args, out, data_bytes(), "gpg --encrypt failed");
 }
 
 void gpg_default(benchmark::State& st) { gpg_row(st, true); }
@@ -270,56 +181,33 @@ BENCHMARK(w_ryo_9h_plain)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1
 BENCHMARK(aes_intrinsic_cap)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(aes_password_cap)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
-class summary_reporter : public benchmark::ConsoleReporter {
-public:
-  summary_reporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
-  std::map<std::string, double> seconds;  // per run
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& r : runs) {
-      if (r.error_occurred || r.iterations <= 0 || r.run_type == Run::RT_Aggregate) continue;
-      seconds[r.run_name.function_name] = r.real_accumulated_time / double(r.iterations);
-    }
-  }
-};
-
 // The peak resident memory (KiB) of a child process that enciphers the file
 // once with "aes"; -1 when the child failed.
 long child_peak_kib(const std::string& plain) {
-  const pid_t pid = ::fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
+  return bench_files::child_peak_kib([&] {
     bench_tap tap;
     timed_steps steps;
     const bool ok = encipher_once(plain, "aes", nullptr, steps, tap);
     remove_output(plain);
-    ::_exit(ok ? 0 : 1);
-  }
-  int status = 0;
-  struct rusage u {};
-  if (::wait4(pid, &status, 0, &u) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return -1;
-  return u.ru_maxrss;
+    return ok;
+  });
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   wxInitializer init(argc, argv);
-  quiet_reporter quiet;
+  bench_quiet::quiet_reporter quiet;
   set_reporter(&quiet);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   world();
   gpg_home();
-  summary_reporter rep;
+  bench_reporters::seconds_reporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);
 
   const double mb = double(data_bytes()) / 1e6;
-  const auto secs = [&](const char* n) {
-    const auto it = rep.seconds.find(n);
-    return it == rep.seconds.end() ? 0.0 : it->second;
-  };
+  const auto secs = [&](const char* n) { return rep.of(n); };
   const double gpg = secs("gpg_default");
   std::printf("\n%zu MiB for a p256r1 key, uncapped   %10s %14s %16s\n", data_bytes() >> 20,
               "MB/s", "time vs gpg", "outside body");

@@ -15,10 +15,6 @@
 // process of its own: it must not follow the file size). The defaults are
 // bound by the engine's counter mode; their ratio is printed, not chased.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <wx/init.h>
 
 #include <chrono>
@@ -26,18 +22,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "../common/bench_files.h"
+#include "../common/bench_quiet.h"
+#include "../common/bench_reporters.h"
+#include "../common/bench_taps.h"
 #include "common/report.h"
 #include "ecc/ecdsa.h"
-#include "ecc/ell_mult.h"
-#include "ecc/random_range.h"
 #include "ecrypt/sign_n_encipher.h"
-#include "testsupport/gnupg_home.h"
+#include "bench_key_pair.h"
+#include "gpg_ecc_home.h"
 #include "testsupport/test_pool.h"
 
 namespace {
@@ -49,36 +46,12 @@ double since(clock_type::time_point t0) {
   return std::chrono::duration<double>(clock_type::now() - t0).count();
 }
 
-std::size_t data_bytes() {
-  static const std::size_t n = [] {
-    const char* e = std::getenv("QK_BENCH_MIB");
-    const long mib = e != nullptr ? std::atol(e) : 64;
-    return std::size_t(mib > 0 ? mib : 64) << 20;
-  }();
-  return n;
-}
+using bench_files::data_bytes;
+using bench_key_pair::key_pair;
+using bench_gpg::gpg_home;
 
-class bench_tap : public pool_tap {
-public:
-  bool next_byte(std::uint8_t& out) override {
-    out = std::uint8_t(rng_());
-    return true;
-  }
-  bool get_bytes(std::uint8_t* out, int count) override {
-    for (int i = 0; i < count; ++i) out[i] = std::uint8_t(rng_());
-    return true;
-  }
-
-private:
-  std::mt19937_64 rng_{7};
-};
-
-// The action's messages stay off the table.
-class quiet_reporter : public headless_reporter {
-public:
-  int news(const wxString&) override { return 1; }
-  int thrown(const wxString&, int) override { return 1; }
-  int box(const wxString&) override { return 1; }
+struct bench_tap : bench_taps::mt_tap {
+  bench_tap() : mt_tap(7) {}
 };
 
 // Each engine contact timed, so the shares can be printed.
@@ -113,33 +86,6 @@ public:
   }
 };
 
-void write_random(const std::string& path, std::size_t bytes) {
-  // Written a MiB at a time, so that the peak memory shows the action.
-  std::vector<std::uint8_t> buf(std::size_t(1) << 20);
-  std::mt19937_64 rng(64);
-  std::ofstream file(path, std::ios::binary);
-  for (std::size_t done = 0; done < bytes; done += buf.size()) {
-    for (std::size_t i = 0; i < buf.size(); i += 8) {
-      const std::uint64_t r = rng();
-      for (int b = 0; b < 8; ++b) buf[i + b] = std::uint8_t(r >> (8 * b));
-    }
-    file.write(reinterpret_cast<const char*>(buf.data()),
-               std::streamsize(std::min(buf.size(), bytes - done)));
-  }
-}
-
-// d in [1, q-1] from the tap, Q = d·G.
-void key_pair(ell_domain& dom, bench_tap& tap, longnumber& d, ellpoint& Q) {
-  longnumber bound(dom.q.capacity + 2);
-  bound.copy(dom.q, false);
-  bound.decrement();
-  if (!draw_in_range(d, bound, tap)) std::abort();
-  longnumber dc(d.capacity + 2, true);
-  dc.copy(d, false);
-  ellpt_copy(Q, dom.G);
-  ell_mult(Q, dc, dom, 1);
-}
-
 struct bench_world {
   fs::path dir;
   std::string plain, plain16;
@@ -149,13 +95,12 @@ struct bench_world {
   ell_privkey signer;
   testsupport::test_pool signer_pool{9};
   bench_world() {
-    std::string pattern = (fs::temp_directory_path() / "qk_bench_sne_XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    dir = pattern;
+    dir = bench_files::make_work_dir("qk_bench_sne");
+    if (dir.empty()) std::abort();
     plain = (dir / "plain.bin").string();
     plain16 = (dir / "plain16.bin").string();
-    write_random(plain, data_bytes());
-    write_random(plain16, std::size_t(16) << 20);
+    bench_files::write_random(plain, data_bytes(), 64);
+    bench_files::write_random(plain16, std::size_t(16) << 20, 64);
     bench_tap tap;
     longnumber dr(40, true), ds(40, true);
     ellpoint Qr, Qs;
@@ -244,57 +189,16 @@ void ours_row(benchmark::State& st, const char* row, const combo& c) {
   st.SetBytesProcessed(std::int64_t(st.iterations()) * std::int64_t(data_bytes()));
 }
 
-// gpg with an argument vector and GNUPGHOME set, its output silenced.
-bool run_gpg(const std::string& home, const std::vector<std::string>& args) {
-  const pid_t pid = ::fork();
-  if (pid < 0) return false;
-  if (pid == 0) {
-    const int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, 0);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    ::setenv("GNUPGHOME", home.c_str(), 1);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-const char* const gpg_uid = "bench <bench@quilmk.invalid>";
-
-testsupport::gnupg_home& gpg_home() {
-  static testsupport::gnupg_home home;
-  static const bool keyed =
-      home.ok() && run_gpg(home.path(), {"gpg", "--batch", "--passphrase", "", "--quick-gen-key",
-                                         gpg_uid, "future-default", "default", "never"});
-  if (!keyed) std::fprintf(stderr, "gpg: no throw-away key could be made\n");
-  return home;
-}
-
 void gpg_row(benchmark::State& st, bool compress) {
   const std::string out = world().plain + ".gpg";
   std::vector<std::string> args = {"gpg",         "--batch",  "--yes",
                                    "--pinentry-mode", "loopback", "--passphrase",
                                    "",            "--trust-model", "always",
-                                   "--local-user", "bench@quilmk.invalid", "--recipient",
-                                   "bench@quilmk.invalid"};
+                                   "--local-user", bench_gpg::gpg_email, "--recipient",
+                                   bench_gpg::gpg_email};
   if (!compress) args.insert(args.end(), {"--compress-algo", "none"});
   args.insert(args.end(), {"--output", out, "--sign", "--encrypt", world().plain});
-  const std::string& home = gpg_home().path();
-  for (auto _ : st) {
-    if (!run_gpg(home, args)) {
-      st.SkipWithError("gpg --sign --encrypt failed");
-      return;
-    }
-  }
-  std::error_code ec;
-  fs::remove(out, ec);
-  st.SetBytesProcessed(std::int64_t(st.iterations()) * std::int64_t(data_bytes()));
+  bench_gpg::gpg_file_row(st, args, out, data_bytes(), "gpg --sign --encrypt failed");
 }
 
 void gpg_default(benchmark::State& st) { gpg_row(st, true); }
@@ -311,36 +215,16 @@ BENCHMARK(sha4_aes_plain)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterati
 BENCHMARK(gpg_no_compress)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(skein_w_ryo_9h_plain)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
-class summary_reporter : public benchmark::ConsoleReporter {
-public:
-  summary_reporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
-  std::map<std::string, double> seconds;  // per run
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& r : runs) {
-      if (r.error_occurred || r.iterations <= 0 || r.run_type == Run::RT_Aggregate) continue;
-      seconds[r.run_name.function_name] = r.real_accumulated_time / double(r.iterations);
-    }
-  }
-};
-
 // The peak resident memory (KiB) of a child process that signs and
 // enciphers the file once with "sha4" + "aes"; -1 when the child failed.
 long child_peak_kib(const std::string& plain) {
-  const pid_t pid = ::fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
+  return bench_files::child_peak_kib([&] {
     bench_tap tap;
     timed_steps steps;
     const bool ok = sign_encipher_once(plain, sha4_aes, steps, tap);
     remove_output(plain);
-    ::_exit(ok ? 0 : 1);
-  }
-  int status = 0;
-  struct rusage u {};
-  if (::wait4(pid, &status, 0, &u) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return -1;
-  return u.ru_maxrss;
+    return ok;
+  });
 }
 
 std::string percent(double part, double whole) {
@@ -354,20 +238,17 @@ std::string percent(double part, double whole) {
 
 int main(int argc, char** argv) {
   wxInitializer init(argc, argv);
-  quiet_reporter quiet;
+  bench_quiet::quiet_reporter quiet;
   set_reporter(&quiet);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   world();
   gpg_home();
-  summary_reporter rep;
+  bench_reporters::seconds_reporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);
 
   const double mb = double(data_bytes()) / 1e6;
-  const auto secs = [&](const char* n) {
-    const auto it = rep.seconds.find(n);
-    return it == rep.seconds.end() ? 0.0 : it->second;
-  };
+  const auto secs = [&](const char* n) { return rep.of(n); };
   const double gpg = secs("gpg_default");
   std::printf("\n%zu MiB, p256r1 keys, uncapped        %8s %12s %8s %8s %8s %8s\n",
               data_bytes() >> 20, "MB/s", "time vs gpg", "signing", "joins", "lock", "header");

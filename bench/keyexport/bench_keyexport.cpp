@@ -27,15 +27,14 @@
 #include <wx/init.h>
 
 #include "../common/bench_pair.h"
+#include "../common/bench_quiet.h"
+#include "../common/bench_store.h"
 #include "common/report.h"
 #include "common/store_io.h"
 #include "ecc/builtin_domains.h"
 #include "ecc/domain_list.h"
-#include "engine/pool_tap.h"
 #include "keys/priv_export.h"
 #include "keys/priv_import.h"
-#include "login/locked_cph.h"
-#include "login/locked_file.h"
 
 namespace {
 
@@ -47,69 +46,20 @@ using bench_pair::run_pair_prepared;
 constexpr const char* kPassword = "carry this key over";
 constexpr const char* kD = "7e2b9a4c1d03f5e6a8b7c9d0e1f2a3b4c5d6e7f8091a2b3c4d5e6f708192a3b4";
 
-// Deterministic bytes for salts, padding and nonces (xorshift).
-class counter_tap : public pool_tap {
-public:
-  bool next_byte(std::uint8_t& out) override {
-    x_ ^= x_ << 13;
-    x_ ^= x_ >> 7;
-    x_ ^= x_ << 17;
-    out = std::uint8_t(x_);
-    return true;
-  }
-  bool get_bytes(std::uint8_t* out, int count) override {
-    for (int i = 0; i < count; ++i) next_byte(out[i]);
-    return true;
-  }
-
-private:
-  std::uint64_t x_ = 88172645463325252ull;
-};
-
-// Our messages would print on every run.
-class quiet_reporter : public headless_reporter {
-public:
-  int news(const wxString&) override { return 1; }
-  int thrown(const wxString&, int) override { return 1; }
-  int box(const wxString&) override { return 1; }
-};
-
-struct setting {
-  fs::path dir;
-  wxString secrets_dir, tray;
-  login_state login;
-  counter_tap tap;
-  ell_domain cur, stretch;
-  dom_list portfolio;
-  ell_privkey cur_privkey;
-  ell_pubkey cur_pubkey;
-  keys_env env{secrets_dir, tray, login, cur, stretch, portfolio, cur_privkey, cur_pubkey, tap};
+// The tap (xorshift) gives the salts, padding and nonces.
+struct setting : bench_store::store_setting {
   int serial = 0;
 };
 
 bool set_up(setting& s) {
-  std::string pattern = (fs::temp_directory_path() / "qk_bench_keyexport_XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) return false;
-  s.dir = pattern;
+  if (!bench_store::open_store(s, "qk_bench_keyexport", "/out/")) return false;
   fs::create_directory(s.dir / "out");
-  s.secrets_dir = wxString::FromUTF8(pattern);
-  s.tray = s.secrets_dir + "/out/";
-  std::uint8_t key[64];
-  for (int i = 0; i < 64; ++i) key[i] = std::uint8_t(i * 37 + 11);
-  s.login.login_key.set_bytes(key, 64);
-  s.login.logged_in = 1;
   dom_p256r1(s.cur);
   dom_stretch253(s.stretch);
   domlist_add(s.portfolio, &s.cur, 0);
   for (store_file f : {store_file::priv_names, store_file::priv_keys, store_file::pub_names,
                        store_file::pub_keys}) {
-    const wxString p = store_path(s.secrets_dir, f);
-    if (!store_io::write_bytes(p, "  ", 2, false)) return false;
-    const bool ok = f == store_file::pub_keys
-                        ? lock_file_cph(s.tap, s.secrets_dir, p, s.login.login_key, pub_key_cipher,
-                                        false)
-                        : lock_file(s.tap, p, s.login.login_key, store_cipher, false);
-    if (!ok) return false;
+    if (!bench_store::write_locked(s, f, "  ", 2)) return false;
   }
   return true;
 }
@@ -213,7 +163,8 @@ void BM_import(benchmark::State& st) {
 int main(int argc, char** argv) {
   wxInitializer init;
   msg_dialog_on = false;
-  quiet_reporter quiet;
+  // Our messages would print on every run.
+  bench_quiet::quiet_reporter quiet;
   set_reporter(&quiet);
   setting s;
   if (!set_up(s)) {

@@ -7,10 +7,6 @@
 // the same run. The store is put back untimed after each store. Prints the
 // times and the ratio.
 #include <benchmark/benchmark.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-#include <openssl/rand.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -20,12 +16,12 @@
 
 #include <wx/init.h>
 
+#include "../common/bench_quiet.h"
+#include "../common/bench_reporters.h"
+#include "../common/bench_store.h"
 #include "common/report.h"
-#include "common/store_io.h"
-#include "engine/pool_tap.h"
 #include "keys/ellip_ky_sav_logic.h"
-#include "login/locked_cph.h"
-#include "login/locked_file.h"
+#include "openssl_store_peer.h"
 
 namespace {
 
@@ -33,44 +29,10 @@ namespace fs = std::filesystem;
 
 constexpr int kKeys = 1000;
 
-// Deterministic padding and nonces (xorshift); the bench measures time only.
-class counter_tap : public pool_tap {
-public:
-  bool next_byte(std::uint8_t& out) override {
-    x_ ^= x_ << 13;
-    x_ ^= x_ >> 7;
-    x_ ^= x_ << 17;
-    out = std::uint8_t(x_);
-    return true;
-  }
-  bool get_bytes(std::uint8_t* out, int count) override {
-    for (int i = 0; i < count; ++i) next_byte(out[i]);
-    return true;
-  }
+using namespace openssl_store_peer;
 
-private:
-  std::uint64_t x_ = 88172645463325252ull;
-};
-
-// Counts what the store reports instead of printing it.
-class quiet_reporter : public headless_reporter {
-public:
-  int news(const wxString&) override { return ++shown, 1; }
-  int thrown(const wxString&, int) override { return ++shown, 1; }
-  int box(const wxString&) override { return ++shown, 1; }
-  int shown = 0;
-};
-
-struct setting {
-  fs::path dir, saved;
-  wxString secrets_dir, tray;
-  login_state login;
-  counter_tap tap;
-  ell_domain cur, stretch;
-  dom_list portfolio;
-  ell_privkey cur_privkey;
-  ell_pubkey cur_pubkey;
-  keys_env env{secrets_dir, tray, login, cur, stretch, portfolio, cur_privkey, cur_pubkey, tap};
+struct setting : bench_store::store_setting {
+  fs::path saved;
   std::string texts[4];
 };
 
@@ -80,17 +42,9 @@ const store_file kFiles[] = {store_file::priv_names, store_file::priv_keys, stor
                              store_file::pub_keys};
 
 bool set_up(setting& s) {
-  std::string pattern = (fs::temp_directory_path() / "qk_bench_key_pair_XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) return false;
-  s.dir = pattern;
+  if (!bench_store::open_store(s, "qk_bench_key_pair", "/")) return false;
   s.saved = s.dir / "saved";
   fs::create_directory(s.saved);
-  s.secrets_dir = wxString::FromUTF8(pattern);
-  s.tray = s.secrets_dir + "/";
-  std::vector<std::uint8_t> key(64);
-  for (std::size_t i = 0; i < key.size(); ++i) key[i] = std::uint8_t(i * 37 + 11);
-  s.login.login_key.set_bytes(key.data(), 64);
-  s.login.logged_in = 1;
   wxString x, y;
   s.cur.G.x.to_hex(x, false);
   s.cur.G.y.to_hex(y, false);
@@ -108,13 +62,7 @@ bool set_up(setting& s) {
     s.texts[3] += pub_key_record(id, holder, s.cur.name, x, y);
   }
   for (int i = 0; i < 4; ++i) {
-    const wxString p = store_path(s.secrets_dir, kFiles[i]);
-    if (!store_io::write_bytes(p, s.texts[i].data(), s.texts[i].size(), false)) return false;
-    const bool locked = kFiles[i] == store_file::pub_keys
-                            ? lock_file_cph(s.tap, s.secrets_dir, p, s.login.login_key,
-                                            pub_key_cipher, false)
-                            : lock_file(s.tap, p, s.login.login_key, store_cipher, false);
-    if (!locked) return false;
+    if (!bench_store::write_locked(s, kFiles[i], s.texts[i])) return false;
     const fs::path locked_path(std::string(store_locked_path(s.secrets_dir, kFiles[i]).utf8_str()));
     fs::copy_file(locked_path, s.saved / locked_path.filename());
   }
@@ -130,7 +78,8 @@ void put_back(setting& s) {
 }
 
 void BM_ours_store_internally(benchmark::State& st) {
-  quiet_reporter quiet;
+  // Counts what the store reports instead of printing it.
+  bench_quiet::quiet_reporter quiet;
   set_reporter(&quiet);
   wxString tray = g->tray;
   key_pair_ports ports;
@@ -155,33 +104,6 @@ void BM_ours_store_internally(benchmark::State& st) {
 }
 
 // ---- OpenSSL ------------------------------------------------------------------------
-struct ossl_keys {
-  unsigned char aes[32], iv[16], mac[64];
-  ossl_keys() {
-    RAND_bytes(aes, sizeof aes);
-    RAND_bytes(iv, sizeof iv);
-    RAND_bytes(mac, sizeof mac);
-  }
-};
-
-std::vector<unsigned char> encipher(const ossl_keys& k, const std::string& text) {
-  std::vector<unsigned char> out(text.size() + 32);
-  EVP_CIPHER_CTX* c = EVP_CIPHER_CTX_new();
-  int n = 0, m = 0;
-  EVP_EncryptInit_ex(c, EVP_aes_256_cbc(), nullptr, k.aes, k.iv);
-  EVP_EncryptUpdate(c, out.data(), &n, reinterpret_cast<const unsigned char*>(text.data()),
-                    int(text.size()));
-  EVP_EncryptFinal_ex(c, out.data() + n, &m);
-  EVP_CIPHER_CTX_free(c);
-  out.resize(std::size_t(n + m));
-  return out;
-}
-
-void mac_of(const ossl_keys& k, const unsigned char* data, std::size_t n, unsigned char* md) {
-  unsigned int len = 0;
-  HMAC(EVP_sha512(), k.mac, sizeof k.mac, data, n, md, &len);
-}
-
 // Each of the four files deciphered and authenticated, then enciphered and
 // authenticated again.
 void BM_openssl_four_files(benchmark::State& st) {
@@ -195,30 +117,13 @@ void BM_openssl_four_files(benchmark::State& st) {
       const std::vector<unsigned char>& body = bodies[std::size_t(i)];
       plain.resize(body.size() + 32);
       mac_of(k, body.data(), body.size(), md);
-      EVP_CIPHER_CTX* c = EVP_CIPHER_CTX_new();
-      int n = 0, m = 0;
-      EVP_DecryptInit_ex(c, EVP_aes_256_cbc(), nullptr, k.aes, k.iv);
-      EVP_DecryptUpdate(c, plain.data(), &n, body.data(), int(body.size()));
-      if (EVP_DecryptFinal_ex(c, plain.data() + n, &m) != 1) st.SkipWithError("decipher");
-      EVP_CIPHER_CTX_free(c);
+      if (!decipher(k, body, plain)) st.SkipWithError("decipher");
       const std::vector<unsigned char> again = encipher(k, g->texts[i]);
       mac_of(k, again.data(), again.size(), md);
       benchmark::DoNotOptimize(md);
     }
   }
 }
-
-class ratio_reporter : public benchmark::ConsoleReporter {
-public:
-  std::map<std::string, double> ns;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& r : runs)
-      if (r.run_type == Run::RT_Iteration)
-        ns[r.run_name.function_name] =
-            r.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit);
-  }
-};
 
 }  // namespace
 
@@ -236,14 +141,11 @@ int main(int argc, char** argv) {
   reg("ours/key_pair_editor/store_internally_both_pairs", BM_ours_store_internally);
   reg("openssl/aes256cbc_hmac512/decipher_encipher_auth_four_files", BM_openssl_four_files);
   benchmark::Initialize(&argc, argv);
-  ratio_reporter rep;
+  bench_reporters::ns_reporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);
   benchmark::Shutdown();
 
-  const auto get = [&](const std::string& n) {
-    const auto it = rep.ns.find(n);
-    return it == rep.ns.end() ? 0.0 : it->second;
-  };
+  const auto get = [&](const std::string& n) { return rep.of(n); };
   std::size_t bytes = 0;
   for (const std::string& t : s.texts) bytes += t.size();
   std::printf("\n%d own and %d public keys: the four files %zu bytes\n", kKeys, kKeys, bytes);

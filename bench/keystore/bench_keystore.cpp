@@ -10,10 +10,7 @@
 // replace both), beside the same OpenSSL work on the private files' bytes.
 // Prints the times and the ratios.
 #include <benchmark/benchmark.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-#include <openssl/rand.h>
-#include <unistd.h>
+#include <openssl/crypto.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -23,15 +20,16 @@
 
 #include <wx/init.h>
 
+#include "../common/bench_quiet.h"
+#include "../common/bench_reporters.h"
+#include "../common/bench_store.h"
 #include "common/report.h"
 #include "common/store_io.h"
-#include "engine/pool_tap.h"
 #include "keys/del_imp_priv_logic.h"
 #include "keys/delete_pub_logic.h"
 #include "keys/ellky_load1_logic.h"
 #include "keys/key_loaders.h"
-#include "login/locked_cph.h"
-#include "login/locked_file.h"
+#include "openssl_store_peer.h"
 
 namespace {
 
@@ -39,41 +37,9 @@ namespace fs = std::filesystem;
 
 constexpr int kKeys = 1000;
 
-// Deterministic padding and nonces (xorshift); the bench measures time only.
-class counter_tap : public pool_tap {
-public:
-  bool next_byte(std::uint8_t& out) override {
-    x_ ^= x_ << 13;
-    x_ ^= x_ >> 7;
-    x_ ^= x_ << 17;
-    out = std::uint8_t(x_);
-    return true;
-  }
-  bool get_bytes(std::uint8_t* out, int count) override {
-    for (int i = 0; i < count; ++i) next_byte(out[i]);
-    return true;
-  }
+using namespace openssl_store_peer;
 
-private:
-  std::uint64_t x_ = 88172645463325252ull;
-};
-
-// The chooser's success box would print on every load.
-class quiet_reporter : public headless_reporter {
-public:
-  int thrown(const wxString&, int) override { return 1; }
-};
-
-struct setting {
-  fs::path dir;
-  wxString secrets_dir, tray;
-  login_state login;
-  counter_tap tap;
-  ell_domain cur, stretch;
-  dom_list portfolio;
-  ell_privkey cur_privkey;
-  ell_pubkey cur_pubkey;
-  keys_env env{secrets_dir, tray, login, cur, stretch, portfolio, cur_privkey, cur_pubkey, tap};
+struct setting : bench_store::store_setting {
   std::string names_text, keys_text;
   std::string priv_names_text, priv_keys_text;
   std::string priv_names_locked, priv_keys_locked;  // to put back after a delete
@@ -92,15 +58,7 @@ bool read_all(const wxString& path, std::string& out) {
 }
 
 bool set_up(setting& s) {
-  std::string pattern = (fs::temp_directory_path() / "qk_bench_keystore_XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) return false;
-  s.dir = pattern;
-  s.secrets_dir = wxString::FromUTF8(pattern);
-  s.tray = s.secrets_dir + "/";
-  std::vector<std::uint8_t> key(64);
-  for (std::size_t i = 0; i < key.size(); ++i) key[i] = std::uint8_t(i * 37 + 11);
-  s.login.login_key.set_bytes(key.data(), 64);
-  s.login.logged_in = 1;
+  if (!bench_store::open_store(s, "qk_bench_keystore", "/")) return false;
   wxString x, y;
   s.cur.G.x.to_hex(x, false);
   s.cur.G.y.to_hex(y, false);
@@ -110,13 +68,8 @@ bool set_up(setting& s) {
     s.names_text += pub_name_record(id, holder);
     s.keys_text += pub_key_record(id, holder, s.cur.name, x, y);
   }
-  const wxString names = store_path(s.secrets_dir, store_file::pub_names);
-  const wxString keys = store_path(s.secrets_dir, store_file::pub_keys);
-  if (!store_io::write_bytes(names, s.names_text.data(), s.names_text.size(), false) ||
-      !store_io::write_bytes(keys, s.keys_text.data(), s.keys_text.size(), false))
-    return false;
-  if (!lock_file(s.tap, names, s.login.login_key, store_cipher, false) ||
-      !lock_file_cph(s.tap, s.secrets_dir, keys, s.login.login_key, pub_key_cipher, false))
+  if (!bench_store::write_locked(s, store_file::pub_names, s.names_text) ||
+      !bench_store::write_locked(s, store_file::pub_keys, s.keys_text))
     return false;
   // The own keys: d of 32 bytes each, stored as the store stores it.
   for (int i = 0; i < kKeys; ++i) {
@@ -132,14 +85,8 @@ bool set_up(setting& s) {
     s.priv_names_text += priv_name_record(record_form::appended, id, holder);
     s.priv_keys_text += priv_key_record(record_form::appended, id, holder, s.cur.name, stored);
   }
-  const wxString priv_names = store_path(s.secrets_dir, store_file::priv_names);
-  const wxString priv_keys = store_path(s.secrets_dir, store_file::priv_keys);
-  if (!store_io::write_bytes(priv_names, s.priv_names_text.data(), s.priv_names_text.size(),
-                             false) ||
-      !store_io::write_bytes(priv_keys, s.priv_keys_text.data(), s.priv_keys_text.size(),
-                             false) ||
-      !lock_file(s.tap, priv_names, s.login.login_key, store_cipher, false) ||
-      !lock_file(s.tap, priv_keys, s.login.login_key, store_cipher, false))
+  if (!bench_store::write_locked(s, store_file::priv_names, s.priv_names_text) ||
+      !bench_store::write_locked(s, store_file::priv_keys, s.priv_keys_text))
     return false;
   return read_all(store_locked_path(s.secrets_dir, store_file::priv_names), s.priv_names_locked) &&
          read_all(store_locked_path(s.secrets_dir, store_file::priv_keys), s.priv_keys_locked);
@@ -194,33 +141,6 @@ void BM_ours_priv_delete(benchmark::State& st) {
 }
 
 // ---- OpenSSL ------------------------------------------------------------------------
-struct ossl_keys {
-  unsigned char aes[32], iv[16], mac[64];
-  ossl_keys() {
-    RAND_bytes(aes, sizeof aes);
-    RAND_bytes(iv, sizeof iv);
-    RAND_bytes(mac, sizeof mac);
-  }
-};
-
-std::vector<unsigned char> encipher(const ossl_keys& k, const std::string& text) {
-  std::vector<unsigned char> out(text.size() + 32);
-  EVP_CIPHER_CTX* c = EVP_CIPHER_CTX_new();
-  int n = 0, m = 0;
-  EVP_EncryptInit_ex(c, EVP_aes_256_cbc(), nullptr, k.aes, k.iv);
-  EVP_EncryptUpdate(c, out.data(), &n, reinterpret_cast<const unsigned char*>(text.data()),
-                    int(text.size()));
-  EVP_EncryptFinal_ex(c, out.data() + n, &m);
-  EVP_CIPHER_CTX_free(c);
-  out.resize(std::size_t(n + m));
-  return out;
-}
-
-void mac_of(const ossl_keys& k, const unsigned char* data, std::size_t n, unsigned char* md) {
-  unsigned int len = 0;
-  HMAC(EVP_sha512(), k.mac, sizeof k.mac, data, n, md, &len);
-}
-
 void openssl_decipher_auth(benchmark::State& st, const std::string& text) {
   ossl_keys k;
   const std::vector<unsigned char> body = encipher(k, text);
@@ -230,12 +150,7 @@ void openssl_decipher_auth(benchmark::State& st, const std::string& text) {
   for (auto _ : st) {
     mac_of(k, body.data(), body.size(), md);
     if (CRYPTO_memcmp(md, want, sizeof md) != 0) st.SkipWithError("mac");
-    EVP_CIPHER_CTX* c = EVP_CIPHER_CTX_new();
-    int n = 0, m = 0;
-    EVP_DecryptInit_ex(c, EVP_aes_256_cbc(), nullptr, k.aes, k.iv);
-    EVP_DecryptUpdate(c, plain.data(), &n, body.data(), int(body.size()));
-    if (EVP_DecryptFinal_ex(c, plain.data() + n, &m) != 1) st.SkipWithError("decipher");
-    EVP_CIPHER_CTX_free(c);
+    if (!decipher(k, body, plain)) st.SkipWithError("decipher");
     benchmark::DoNotOptimize(plain.data());
   }
 }
@@ -264,24 +179,13 @@ void BM_openssl_encipher_auth_own(benchmark::State& st) {
   openssl_encipher_auth(st, g->priv_names_text, g->priv_keys_text);
 }
 
-class ratio_reporter : public benchmark::ConsoleReporter {
-public:
-  std::map<std::string, double> ns;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& r : runs)
-      if (r.run_type == Run::RT_Iteration)
-        ns[r.run_name.function_name] =
-            r.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   wxInitializer init;
   msg_dialog_on = false;
-  quiet_reporter quiet;
+  // The chooser's success box would print on every load.
+  bench_quiet::quiet_reporter quiet;
   set_reporter(&quiet);
   setting s;
   if (!set_up(s)) {
@@ -301,14 +205,11 @@ int main(int argc, char** argv) {
   reg("openssl/aes256cbc_hmac512/decipher_auth_own_key_file", BM_openssl_decipher_auth_own);
   reg("openssl/aes256cbc_hmac512/encipher_auth_own_files", BM_openssl_encipher_auth_own);
   benchmark::Initialize(&argc, argv);
-  ratio_reporter rep;
+  bench_reporters::ns_reporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);
   benchmark::Shutdown();
 
-  const auto get = [&](const std::string& n) {
-    const auto it = rep.ns.find(n);
-    return it == rep.ns.end() ? 0.0 : it->second;
-  };
+  const auto get = [&](const std::string& n) { return rep.of(n); };
   std::printf("\n%d-key public store: key file %zu bytes, name file %zu bytes\n", kKeys,
               s.keys_text.size(), s.names_text.size());
   std::printf("%d-key own store: key file %zu bytes, name file %zu bytes\n", kKeys,

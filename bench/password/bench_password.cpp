@@ -19,13 +19,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "../common/bench_files.h"
+#include "../common/bench_gpg.h"
+#include "../common/bench_reporters.h"
 #include "common/report.h"
 #include "ecc/builtin_domains.h"
 #include "primitives/rand_pool.h"
@@ -98,20 +100,10 @@ struct bench_pool {
   bench_pool() { pool.prime_pool("bench", rand_pool::prime_length); }
 };
 
+// The random file of `bytes` bytes (seeded by its size) in the work folder.
 std::string make_file(const std::string& name, std::uint64_t bytes) {
   const std::string path = work_dir + "/" + name;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) std::abort();
-  std::vector<std::uint8_t> block(std::size_t(1) << 20);
-  std::mt19937_64 rng(bytes);
-  for (std::uint64_t done = 0; done < bytes; done += block.size()) {
-    for (std::size_t i = 0; i < block.size(); i += 8) {
-      const std::uint64_t r = rng();
-      std::memcpy(&block[i], &r, 8);
-    }
-    if (std::fwrite(block.data(), 1, block.size(), f) != block.size()) std::abort();
-  }
-  std::fclose(f);
+  bench_files::write_random(path, bytes, bytes);
   return path;
 }
 
@@ -163,40 +155,15 @@ void ours(benchmark::State& st, const char* name, int row, std::uint64_t bytes) 
 
 // gpg with an argument vector, GNUPGHOME set, the passphrase on stdin.
 bool run_gpg(const std::string& home, const std::vector<std::string>& args) {
-  int fds[2];
-  if (::pipe(fds) != 0) return false;
-  const pid_t pid = ::fork();
-  if (pid < 0) return false;
-  if (pid == 0) {
-    ::dup2(fds[0], 0);
-    ::close(fds[0]);
-    ::close(fds[1]);
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    ::setenv("GNUPGHOME", home.c_str(), 1);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(fds[0]);
-  const std::string line = std::string(passphrase) + "\n";
-  const bool written = ::write(fds[1], line.data(), line.size()) == ssize_t(line.size());
-  ::close(fds[1]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return written && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return bench_gpg::run_gpg(home, args, passphrase);
 }
 
 // A GNUPGHOME of its own, its agent stopped and the folder removed at the end.
 struct gnupg_home {
   std::string path;
   gnupg_home() {
-    std::string pattern = (fs::temp_directory_path() / "qk_bench_gnupg_XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    path = pattern;
+    path = bench_files::make_work_dir("qk_bench_gnupg").string();
+    if (path.empty()) std::abort();
   }
   ~gnupg_home() {
     const pid_t pid = ::fork();
@@ -239,24 +206,6 @@ void peer_gpg(benchmark::State& st, std::uint64_t bytes, bool compress) {
   st.SetBytesProcessed(std::int64_t(st.iterations()) * std::int64_t(bytes));
 }
 
-class summary_reporter : public benchmark::ConsoleReporter {
-public:
-  summary_reporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
-  std::map<std::string, double> mb_per_s;
-  std::vector<std::string> order;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& r : runs) {
-      if (r.error_occurred || r.real_accumulated_time <= 0) continue;
-      const std::string n = r.benchmark_name();
-      const auto it = r.counters.find("bytes_per_second");
-      if (it == r.counters.end()) continue;
-      if (!mb_per_s.count(n)) order.push_back(n);
-      mb_per_s[n] = double(it->second) / 1e6;
-    }
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -265,9 +214,8 @@ int main(int argc, char** argv) {
   wxInitializer init;
   if (!init.IsOk()) return 2;
   msg_dialog_on = false;
-  std::string pattern = (fs::temp_directory_path() / "qk_bench_password_XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) return 3;
-  work_dir = pattern;
+  work_dir = bench_files::make_work_dir("qk_bench_password").string();
+  if (work_dir.empty()) return 3;
 
   constexpr std::uint64_t MiB = 1 << 20;
   struct ours_case {
@@ -281,24 +229,14 @@ int main(int argc, char** argv) {
   for (const ours_case& c : cases)
     benchmark::RegisterBenchmark(c.name, ours, c.name, c.row, c.bytes)
         ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-  for (std::uint64_t mib : {16, 64}) {
-    const std::string n = "gpg/" + std::to_string(mib) + "MiB";
-    benchmark::RegisterBenchmark(n.c_str(), peer_gpg, mib * MiB, true)
-        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-    benchmark::RegisterBenchmark((n + "/no-compress").c_str(), peer_gpg, mib * MiB, false)
-        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-  }
+  bench_gpg::register_gpg_rows(peer_gpg);
 
-  summary_reporter rep;
+  bench_reporters::rate_reporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);
   std::error_code ec;
   fs::remove_all(work_dir, ec);
 
-  auto find = [&](const std::string& prefix) -> double {
-    for (const auto& n : rep.order)
-      if (n.rfind(prefix + "/iterations", 0) == 0) return rep.mb_per_s[n];
-    return 0;
-  };
+  const auto find = [&](const std::string& prefix) { return rep.find(prefix); };
   std::printf("\nencipher + decipher        MB/s   vs gpg   vs gpg (no compress)\n");
   for (const ours_case& c : cases) {
     const double v = find(c.name);
@@ -307,9 +245,7 @@ int main(int argc, char** argv) {
     std::printf("%-22s %10.1f %8.3f %8.3f\n", c.name, v, g > 0 ? v / g : 0.0,
                 gn > 0 ? v / gn : 0.0);
   }
-  for (const char* p : {"gpg/16MiB", "gpg/16MiB/no-compress", "gpg/64MiB",
-                        "gpg/64MiB/no-compress"})
-    std::printf("%-22s %10.1f\n", p, find(p));
+  for (const char* p : bench_gpg::gpg_row_names) std::printf("%-22s %10.1f\n", p, find(p));
 
   std::printf("\nsplit of our time (s)   kdf    body     mac    join  decipher  own  own %%\n");
   for (const auto& [name, r] : ours_results) {
@@ -324,9 +260,8 @@ int main(int argc, char** argv) {
                 get("mac"), get("join"), get("decipher"), own,
                 r.total > 0 ? 100.0 * own / r.total : 0.0);
   }
-  rusage ru{};
-  ::getrusage(RUSAGE_SELF, &ru);
-  std::printf("\npeak resident memory: %ld KiB (files of 16 and 64 MiB)\n", ru.ru_maxrss);
+  std::printf("\npeak resident memory: %ld KiB (files of 16 and 64 MiB)\n",
+              bench_files::peak_rss_kib());
   benchmark::Shutdown();
   return 0;
 }
