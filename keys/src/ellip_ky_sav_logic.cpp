@@ -140,6 +140,18 @@ void ellip_ky_sav_logic::take_d(longnumber& d) {
   privky_set(key, d, key.dom_name, key.id, key.holder);
 }
 
+bool ellip_ky_sav_logic::take_stored_d() {
+  longnumber d(8, true);
+  const parse_result parsed = parse_d_field(d);
+  if (parsed != parse_result::ok) {
+    news_message(tr(parsed == parse_result::zero ? kt::store_zero_d : kt::store_bad_d));
+    return false;
+  }
+  // Stored as typed: not reduced modulo q.
+  take_d(d);
+  return true;
+}
+
 bool ellip_ky_sav_logic::derive() {
   busy_scope busy(busy_);
   tick_count_ = 0;
@@ -278,15 +290,7 @@ ellip_ky_sav_logic::outcome ellip_ky_sav_logic::store_internally(bool from_publi
   if (!guard()) return outcome::closes;
   if (refuse_placeholder()) return outcome::stays;
   ell_privkey& key = env_.cur_privkey;
-
-  longnumber d(8, true);
-  const parse_result parsed = parse_d_field(d);
-  if (parsed != parse_result::ok) {
-    news_message(tr(parsed == parse_result::zero ? kt::store_zero_d : kt::store_bad_d));
-    return outcome::stays;
-  }
-  // Stored as typed: not reduced modulo q.
-  take_d(d);
+  if (!take_stored_d()) return outcome::stays;
 
   wxString id = first_line(fields_.id);
   key.id = id;
@@ -352,14 +356,7 @@ ellip_ky_sav_logic::outcome ellip_ky_sav_logic::on_store_public() {
   if (!guard()) return outcome::closes;
   if (refuse_placeholder()) return outcome::stays;
   ell_privkey& key = env_.cur_privkey;
-
-  longnumber d(8, true);
-  const parse_result parsed = parse_d_field(d);
-  if (parsed != parse_result::ok) {
-    news_message(tr(parsed == parse_result::zero ? kt::store_zero_d : kt::store_bad_d));
-    return outcome::stays;
-  }
-  take_d(d);
+  if (!take_stored_d()) return outcome::stays;
 
   const wxString id_line = first_line(fields_.id);
   key.id = id_line;
