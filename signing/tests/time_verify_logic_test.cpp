@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <initializer_list>
 #include <memory>
 
 #include "bignum/longnumber.h"
@@ -20,27 +19,15 @@
 #include "timestamp_test_util.h"
 
 using namespace ts_test;
-using testsupport::folder_test;
 namespace V = time_verify_text;
 namespace fs = std::filesystem;
 
 namespace {
 
-wxArrayString files_of(std::initializer_list<wxString> names) {
-  wxArrayString a;
-  for (const wxString& n : names) a.Add(n);
-  return a;
-}
-
-class Stamps : public folder_test {
+class Stamps : public stamp_folders {
 public:
   void SetUp() override {
-    folder_test::SetUp();
-    fs::create_directories(dir_ / "work");
-    fs::create_directories(dir_ / "docs");
-    fs::current_path(dir_ / "work");
-    put(path("docs/doc.txt"), "the stamped document\n");
-    doc = wpath("docs/doc.txt");
+    stamp_folders::SetUp();
     w.publish(w.cur_pubkey);
   }
 
@@ -74,7 +61,6 @@ public:
     return c;
   }
 
-  std::vector<std::string> work_files() const { return testsupport::listing(dir_ / "work"); }
   std::map<std::string, testsupport::bytes> docs() const {
     return testsupport::snapshot(dir_ / "docs");
   }
@@ -83,7 +69,6 @@ public:
   testsupport::recording_reporter r;
   std::unique_ptr<time_verify_env> env;
   std::unique_ptr<time_verify_logic> checker;
-  wxString doc;
 };
 
 const char* const rejected_box = V::rejected_box;
