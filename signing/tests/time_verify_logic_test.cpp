@@ -37,12 +37,18 @@ public:
     timstamp_env env = w.maker_env();
     timstamp_logic m(env);
     if (!m.open()) return false;
-    w.chosen = file;
-    m.sel_stamp_file();
+    choose(m, file, choice);
     m.fields().client = client;
     m.fields().comment = "first version";
-    m.fields().hash_choice = choice;
     return m.do_stamping();
+  }
+
+  // The maker `m` with `file` chosen through the selector and the hash entry
+  // `choice` (-1: none).
+  void choose(timstamp_logic& m, const wxString& file, int choice) {
+    w.chosen = file;
+    m.sel_stamp_file();
+    m.fields().hash_choice = choice;
   }
 
   time_verify_logic& open_checker() {
@@ -120,9 +126,7 @@ TEST_F(Stamps, TheStampCarriesTheTimeOfDoStamping) {
   timstamp_env env = w.maker_env();
   timstamp_logic m(env);
   ASSERT_TRUE(m.open());
-  w.chosen = doc;
-  m.sel_stamp_file();
-  m.fields().hash_choice = 0;
+  choose(m, doc, 0);
   w.now += 3725;  // the box still shows 14:07:09
   ASSERT_TRUE(m.do_stamping());
   EXPECT_TRUE(get_text(path("docs/doc.txt.ects")).find("at: 2024-03-05 15:09:14 MEZ \n") !=
@@ -405,9 +409,7 @@ TEST_F(Stamps, TheCheckersWidthsAreReachedNotPassed) {
   timstamp_env e = w.maker_env();
   timstamp_logic m(e);
   ASSERT_TRUE(m.open());
-  w.chosen = doc;
-  m.sel_stamp_file();
-  m.fields().hash_choice = 0;
+  choose(m, doc, 0);
   m.fields().target = wxString::FromUTF8(target);
   r.clear();
   ASSERT_TRUE(m.do_stamping()) << r.all();
@@ -422,9 +424,7 @@ TEST_F(Stamps, AFileAlreadyHoldingTheTimeFilesNameIsLeftAlone) {
   ASSERT_TRUE(m.open());
   const std::string name = std::string(m.timefile_name().utf8_str());
   put(path("work/" + name), "somebody's file");
-  w.chosen = doc;
-  m.sel_stamp_file();
-  m.fields().hash_choice = 0;
+  choose(m, doc, 0);
   ASSERT_TRUE(m.do_stamping()) << r.all();
   EXPECT_EQ(get_text(path("work/" + name)), "somebody's file");
   EXPECT_EQ(work_files(), (std::vector<std::string>{name}));
@@ -436,9 +436,7 @@ TEST_F(Stamps, Tick11DuringStampingOrCheckingWaitsForTheEndOfTheAction) {
   timstamp_env e = w.maker_env();
   timstamp_logic m(e);
   ASSERT_TRUE(m.open());
-  w.chosen = doc;
-  m.sel_stamp_file();
-  m.fields().hash_choice = 0;
+  choose(m, doc, 0);
   for (int i = 0; i < 10; ++i) ASSERT_EQ(m.stamp_timeout(), std::nullopt);
   std::optional<int> inside = 5;
   e.sign = [&](const wxString& file, const ell_domain& dom, const longnumber& d, longnumber& rr,
