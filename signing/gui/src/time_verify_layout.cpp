@@ -1,8 +1,9 @@
 #include "signing/time_verify_layout.h"
 
-#include <wx/font.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
+
+#include "common/layout_font.h"
 
 namespace {
 constexpr int columns = 3;
@@ -24,16 +25,8 @@ const wxColour verify_back(167, 208, 247);
 const wxColour result_text(20, 12, 12);
 const wxColour result_back(221, 223, 234);
 
-wxFont sans(int points) {
-  return wxFont(points, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Sans",
-                wxFONTENCODING_DEFAULT);
-}
-
-template <typename W>
-W* styled(W* w, int points) {
-  w->SetFont(sans(points));
-  return w;
-}
+using layout::sans;
+using layout::styled;
 
 wxStaticText* label(wxDialog* d, long id, const char* text, const char* name,
                     const wxSize& size = wxDefaultSize) {

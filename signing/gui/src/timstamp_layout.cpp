@@ -1,9 +1,9 @@
 #include "signing/timstamp_layout.h"
 
-#include <wx/font.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
 
+#include "common/layout_font.h"
 #include "signing/timstamp_logic.h"
 
 namespace {
@@ -28,16 +28,8 @@ const wxColour timing_text(17, 16, 119);
 const wxColour timing_back(225, 240, 249);
 const wxColour key_label_text(185, 17, 17);
 
-wxFont sans(int points) {
-  return wxFont(points, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Sans",
-                wxFONTENCODING_DEFAULT);
-}
-
-template <typename W>
-W* styled(W* w, int points) {
-  w->SetFont(sans(points));
-  return w;
-}
+using layout::sans;
+using layout::styled;
 
 wxStaticText* label(wxDialog* d, long id, const char* text, const char* name, int style = 0) {
   return new wxStaticText(d, id, wxGetTranslation(text), wxDefaultPosition, wxDefaultSize, style,
