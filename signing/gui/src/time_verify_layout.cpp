@@ -4,16 +4,12 @@
 #include <wx/sizer.h>
 
 #include "common/layout_font.h"
+#include "signing/signing_layout_util.h"
 
 namespace {
 constexpr int columns = 3;
 constexpr int border = 5;
-constexpr int centred = wxALL | wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL;
-constexpr int right = wxALL | wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL;
-constexpr int right_top = wxALL | wxALIGN_RIGHT | wxALIGN_TOP;
-constexpr int left = wxALL | wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL;
-constexpr int centre_bottom = wxALL | wxALIGN_CENTER_HORIZONTAL | wxALIGN_BOTTOM;
-constexpr int centre_top = wxALL | wxALIGN_CENTER_HORIZONTAL | wxALIGN_TOP;
+using namespace signing_layout;
 
 const wxColour exit_back(244, 176, 176);
 const wxColour timing_back(220, 213, 213);
@@ -31,12 +27,6 @@ using layout::styled;
 wxStaticText* label(wxDialog* d, long id, const char* text, const char* name,
                     const wxSize& size = wxDefaultSize) {
   return new wxStaticText(d, id, wxGetTranslation(text), wxDefaultPosition, size, 0, name);
-}
-
-wxButton* button(wxDialog* d, long id, const char* text, const char* name,
-                 const wxSize& size = wxDefaultSize) {
-  return new wxButton(d, id, wxGetTranslation(text), wxDefaultPosition, size, 0, wxDefaultValidator,
-                      name);
 }
 
 wxTextCtrl* field(wxDialog* d, long id, const char* text, const wxSize& size, long style,

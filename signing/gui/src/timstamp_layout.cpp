@@ -4,17 +4,13 @@
 #include <wx/sizer.h>
 
 #include "common/layout_font.h"
+#include "signing/signing_layout_util.h"
 #include "signing/timstamp_logic.h"
 
 namespace {
 constexpr int columns = 3;
 constexpr int border = 5;
-constexpr int centred = wxALL | wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL;
-constexpr int right = wxALL | wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL;
-constexpr int right_top = wxALL | wxALIGN_RIGHT | wxALIGN_TOP;
-constexpr int left = wxALL | wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL;
-constexpr int centre_bottom = wxALL | wxALIGN_CENTER_HORIZONTAL | wxALIGN_BOTTOM;
-constexpr int centre_top = wxALL | wxALIGN_CENTER_HORIZONTAL | wxALIGN_TOP;
+using namespace signing_layout;
 constexpr int right_bottom = wxALL | wxALIGN_RIGHT | wxALIGN_BOTTOM;
 constexpr int left_bottom = wxALL | wxALIGN_LEFT | wxALIGN_BOTTOM;
 constexpr int left_top = wxALL | wxALIGN_LEFT | wxALIGN_TOP;
@@ -34,12 +30,6 @@ using layout::styled;
 wxStaticText* label(wxDialog* d, long id, const char* text, const char* name, int style = 0) {
   return new wxStaticText(d, id, wxGetTranslation(text), wxDefaultPosition, wxDefaultSize, style,
                           name);
-}
-
-wxButton* button(wxDialog* d, long id, const char* text, const char* name,
-                 const wxSize& size = wxDefaultSize) {
-  return new wxButton(d, id, wxGetTranslation(text), wxDefaultPosition, size, 0, wxDefaultValidator,
-                      name);
 }
 
 wxTextCtrl* field(wxDialog* d, long id, const wxString& text, const wxSize& size, long style,
