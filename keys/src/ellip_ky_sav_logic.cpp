@@ -284,6 +284,16 @@ bool ellip_ky_sav_logic::store_public_pair(const wxString& id, const wxString& h
   return true;
 }
 
+void ellip_ky_sav_logic::settle_names(wxString& id, wxString& holder, wxString& domain) {
+  ell_privkey& key = env_.cur_privkey;
+  id = blanks_to_underscores(id);
+  key.id = id;
+  holder = blanks_to_underscores(first_line(fields_.holder));
+  key.holder = holder;
+  domain = first_line(fields_.key_domain);
+  key.dom_name = domain;
+}
+
 ellip_ky_sav_logic::outcome ellip_ky_sav_logic::store_internally(bool from_public) {
   busy_scope busy(busy_);
   tick_count_ = 0;
@@ -321,12 +331,8 @@ ellip_ky_sav_logic::outcome ellip_ky_sav_logic::store_internally(bool from_publi
     }
   }
 
-  id = blanks_to_underscores(id);
-  key.id = id;
-  const wxString holder = blanks_to_underscores(first_line(fields_.holder));
-  key.holder = holder;
-  const wxString domain = first_line(fields_.key_domain);
-  key.dom_name = domain;
+  wxString holder, domain;
+  settle_names(id, holder, domain);
 
   const int use = key_id_use(env_, id);
   // A name file that cannot be read counts as an id in use in both.
@@ -366,12 +372,8 @@ ellip_ky_sav_logic::outcome ellip_ky_sav_logic::on_store_public() {
     throw_msg(tr(kt::presets_refused), kt::presets_seconds);
     return outcome::stays;
   }
-  const wxString id = blanks_to_underscores(id_line);
-  key.id = id;
-  const wxString holder = blanks_to_underscores(first_line(fields_.holder));
-  key.holder = holder;
-  const wxString domain = first_line(fields_.key_domain);
-  key.dom_name = domain;
+  wxString id = id_line, holder, domain;
+  settle_names(id, holder, domain);
 
   store_env store = store_of(env_);
   wxString probe = id;
