@@ -59,6 +59,24 @@ protected:
                           nullptr,
                           [](paxholdFrame& f) { return program_tools(f, [] { return true; }); }};
   }
+  // The services with a guard that counts its runs in `runs` and lets
+  // every action through.
+  frame_services counted_services(int& runs) {
+    frame_services s = services();
+    s.check_armed = [&runs] {
+      ++runs;
+      return true;
+    };
+    return s;
+  }
+  // A main window over `s` that got through its start, shown; `weak`
+  // follows it. Fails the test when the start closed it.
+  static void show_frame(frame_services& s, wxWeakRef<wxFrame>& weak, paxholdFrame*& frame) {
+    frame = new paxholdFrame(nullptr, wxID_ANY, s);
+    weak = frame;
+    ASSERT_FALSE(frame->startup_result().close);
+    frame->Show();
+  }
   // Lets the toolkit destroy what was closed.
   // Runs the event loop until the frame is gone, for at most ten seconds:
   // on a loaded machine the X server may need many more rounds than usual.
@@ -241,10 +259,8 @@ TEST_F(MainWindow, MissingPicturesAndAFailedLoginCloseQuietly) {
 TEST_F(MainWindow, SettingsEntryOpensTheDialogAndClosingTheWindowKeepsTheSetting) {
   frame_services s = services();
   wxWeakRef<wxFrame> weak;
-  auto* frame = new paxholdFrame(nullptr, wxID_ANY, s);
-  weak = frame;
-  ASSERT_FALSE(frame->startup_result().close);
-  frame->Show();
+  paxholdFrame* frame = nullptr;
+  ASSERT_NO_FATAL_FAILURE(show_frame(s, weak, frame));
   bool seen = false;
   when_modal([&](wxDialog* d) {
     seen = named(d, "ID_BUTTON1") != nullptr;
@@ -276,10 +292,8 @@ TEST_F(MainWindow, SettingsEntryOpensTheDialogAndClosingTheWindowKeepsTheSetting
 TEST_F(MainWindow, SelectVersionOpensTheVersionChoiceAndItsResultsSetTheGnupgEntries) {
   frame_services s = services();
   wxWeakRef<wxFrame> weak;
-  auto* frame = new paxholdFrame(nullptr, wxID_ANY, s);
-  weak = frame;
-  ASSERT_FALSE(frame->startup_result().close);
-  frame->Show();
+  paxholdFrame* frame = nullptr;
+  ASSERT_NO_FATAL_FAILURE(show_frame(s, weak, frame));
   EXPECT_TRUE(frame->item(menu_entry::gpg_select)->IsEnabled());
   const menu_entry operations[] = {menu_entry::gpg_manage_pub, menu_entry::gpg_manage_priv,
                                    menu_entry::gpg_sign,       menu_entry::gpg_verify,
@@ -339,16 +353,10 @@ TEST_F(MainWindow, TheGnupgDialogsOpenAfterTheGuardOnceGpgIsChosen) {
     EXPECT_TRUE(gpg_make_key(maker, p));
   }
   int guards = 0;
-  frame_services s = services();
-  s.check_armed = [&guards] {
-    ++guards;
-    return true;
-  };
+  frame_services s = counted_services(guards);
   wxWeakRef<wxFrame> weak;
-  auto* frame = new paxholdFrame(nullptr, wxID_ANY, s);
-  weak = frame;
-  ASSERT_FALSE(frame->startup_result().close);
-  frame->Show();
+  paxholdFrame* frame = nullptr;
+  ASSERT_NO_FATAL_FAILURE(show_frame(s, weak, frame));
   EXPECT_FALSE(frame->item(menu_entry::gpg_manage_priv)->IsEnabled());
   EXPECT_FALSE(frame->item(menu_entry::gpg_manage_pub)->IsEnabled());
 
@@ -446,17 +454,11 @@ TEST_F(MainWindow, TheGnupgDialogsOpenAfterTheGuardOnceGpgIsChosen) {
 }
 
 TEST_F(MainWindow, AccessoriesEntriesOpenTheirDialogsAfterTheGuard) {
-  frame_services s = services();
   int guard_runs = 0;
-  s.check_armed = [&guard_runs] {
-    ++guard_runs;
-    return true;
-  };
+  frame_services s = counted_services(guard_runs);
   wxWeakRef<wxFrame> weak;
-  auto* frame = new paxholdFrame(nullptr, wxID_ANY, s);
-  weak = frame;
-  ASSERT_FALSE(frame->startup_result().close);
-  frame->Show();
+  paxholdFrame* frame = nullptr;
+  ASSERT_NO_FATAL_FAILURE(show_frame(s, weak, frame));
   const struct {
     menu_entry entry;
     const char* control;  // a control only that dialog has
@@ -488,10 +490,8 @@ TEST_F(MainWindow, EllipSignOpensTheSigningDialog) {
   copy_pictures();
   frame_services s = services();
   wxWeakRef<wxFrame> weak;
-  auto* frame = new paxholdFrame(nullptr, wxID_ANY, s);
-  weak = frame;
-  ASSERT_FALSE(frame->startup_result().close);
-  frame->Show();
+  paxholdFrame* frame = nullptr;
+  ASSERT_NO_FATAL_FAILURE(show_frame(s, weak, frame));
   EXPECT_TRUE(frame->item(menu_entry::ellip_sign)->IsEnabled());
   testsupport::recording_reporter rep;
   bool seen = false;
@@ -525,10 +525,8 @@ TEST_F(MainWindow, EllipSignOpensTheSigningDialog) {
 TEST_F(MainWindow, TimestampEntriesOpenTheirDialogsAfterTheGuard) {
   frame_services s = services();
   wxWeakRef<wxFrame> weak;
-  auto* frame = new paxholdFrame(nullptr, wxID_ANY, s);
-  weak = frame;
-  ASSERT_FALSE(frame->startup_result().close);
-  frame->Show();
+  paxholdFrame* frame = nullptr;
+  ASSERT_NO_FATAL_FAILURE(show_frame(s, weak, frame));
   const struct {
     menu_entry entry;
     std::vector<const char*> controls;
@@ -573,17 +571,11 @@ TEST_F(MainWindow, TimestampEntriesOpenTheirDialogsAfterTheGuard) {
 // "ellip_Verify" opens the verification dialog after the guard, with its 27
 // controls, and closes with "Cancel/Exit".
 TEST_F(MainWindow, VerifyEntryOpensTheVerificationDialog) {
-  frame_services s = services();
   int guard_runs = 0;
-  s.check_armed = [&guard_runs] {
-    ++guard_runs;
-    return true;
-  };
+  frame_services s = counted_services(guard_runs);
   wxWeakRef<wxFrame> weak;
-  auto* frame = new paxholdFrame(nullptr, wxID_ANY, s);
-  weak = frame;
-  ASSERT_FALSE(frame->startup_result().close);
-  frame->Show();
+  paxholdFrame* frame = nullptr;
+  ASSERT_NO_FATAL_FAILURE(show_frame(s, weak, frame));
   // A shown key that is not the placeholder: the store is not asked.
   ctx.cur_pubkey.id = "someone";
   EXPECT_TRUE(frame->item(menu_entry::ellip_verify)->IsEnabled());

@@ -3,9 +3,6 @@
 // checked: every token read is one token within its width; when all four
 // are read, the body the exporter writes from them reads back to the same
 // tokens; a d token that parses is decoded as the importers decode it.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,33 +10,18 @@
 #include <string>
 
 #include "common/report.h"
+#include "memory_file.h"
 #include "keys/key_export_file.h"
 #include "primitives/lonu_code.h"
 
 namespace {
 
-class quiet_reporter : public headless_reporter {
-public:
-  int news(const wxString&) override { return 1; }
-  int thrown(const wxString&, int) override { return 1; }
-};
+using fuzz::memory_file;
+using fuzz::quiet_reporter;
 
 void check(bool ok) {
   if (!ok) std::abort();
 }
-
-// An anonymous file holding the bytes, named by its /proc path.
-struct memory_file {
-  memory_file(const void* data, std::size_t size) {
-    fd = ::memfd_create("exportbody", 0);
-    check(fd >= 0);
-    check(size == 0 || ::write(fd, data, size) == ssize_t(size));
-    path = wxString::Format("/proc/self/fd/%d", fd);
-  }
-  ~memory_file() { ::close(fd); }
-  int fd;
-  wxString path;
-};
 
 bool token(const std::string& s, std::size_t width) {
   if (s.empty() || s.size() > width) return false;
@@ -79,7 +61,7 @@ void one_width(const wxString& path, int d_width) {
                  d = text_of(b.d_hex);
   check(!id.empty() && !name.empty() && !dom.empty() && !d.empty());
   const std::string text = export_file::body_text(id, name, dom, d);
-  memory_file out(text.data(), text.size());
+  memory_file out("exportbody", text.data(), text.size());
   export_file::body again;
   export_file::body_got got_again;
   check(export_file::read_body(out.path, d_width, again, got_again));
@@ -94,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static quiet_reporter reporter;
   msg_dialog_on = true;
   set_reporter(&reporter);
-  memory_file in(data, size);
+  memory_file in("exportbody", data, size);
   one_width(in.path, 2046);
   one_width(in.path, 2048);
   set_reporter(nullptr);

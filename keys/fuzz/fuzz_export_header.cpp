@@ -3,9 +3,6 @@
 // reads has a stretch factor of at least 1 and one-token fields of at most
 // 400 bytes, and the head the exporter writes from those values reads back
 // to the same values.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,32 +10,17 @@
 #include <string>
 
 #include "common/report.h"
+#include "memory_file.h"
 #include "keys/key_export_file.h"
 
 namespace {
 
-class quiet_reporter : public headless_reporter {
-public:
-  int news(const wxString&) override { return 1; }
-  int thrown(const wxString&, int) override { return 1; }
-};
+using fuzz::memory_file;
+using fuzz::quiet_reporter;
 
 void check(bool ok) {
   if (!ok) std::abort();
 }
-
-// An anonymous file holding the bytes, named by its /proc path.
-struct memory_file {
-  memory_file(const void* data, std::size_t size) {
-    fd = ::memfd_create("exporthead", 0);
-    check(fd >= 0);
-    check(size == 0 || ::write(fd, data, size) == ssize_t(size));
-    path = wxString::Format("/proc/self/fd/%d", fd);
-  }
-  ~memory_file() { ::close(fd); }
-  int fd;
-  wxString path;
-};
 
 bool one_token(const wxString& s) {
   const wxScopedCharBuffer b = s.utf8_str();
@@ -54,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static quiet_reporter reporter;
   msg_dialog_on = true;
   set_reporter(&reporter);
-  memory_file in(data, size);
+  memory_file in("exporthead", data, size);
   export_file::header h;
   if (export_file::read_header(in.path, h) == export_file::header_end::ok) {
     check(h.stretch >= 1);
@@ -64,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       wxString salt_hex;
       check(h.salt.to_hex(salt_hex, false) == 1);
       const std::string text = export_file::header_text(salt_hex, h.cipher, h.stretch, h.domain);
-      memory_file out(text.data(), text.size());
+      memory_file out("exporthead", text.data(), text.size());
       export_file::header again;
       check(export_file::read_header(out.path, again) == export_file::header_end::ok);
       check(again.cipher == h.cipher && again.domain == h.domain && again.stretch == h.stretch);

@@ -2,9 +2,6 @@
 // over any text. Promises checked: a clean read is written in the
 // rewritten form and read back to the same tokens, byte for byte (the
 // delete never changes a record it keeps).
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,32 +9,17 @@
 #include <vector>
 
 #include "common/report.h"
+#include "memory_file.h"
 #include "keys/del_imp_priv_logic.h"
 
 namespace {
 
-class quiet_reporter : public headless_reporter {
-public:
-  int news(const wxString&) override { return 1; }
-  int thrown(const wxString&, int) override { return 1; }
-};
+using fuzz::memory_file;
+using fuzz::quiet_reporter;
 
 void check(bool ok) {
   if (!ok) std::abort();
 }
-
-// An anonymous file holding the bytes, named by its /proc path.
-struct memory_file {
-  memory_file(const void* data, std::size_t size) {
-    fd = ::memfd_create("privrecords", 0);
-    check(fd >= 0);
-    check(size == 0 || ::write(fd, data, size) == ssize_t(size));
-    path = wxString::Format("/proc/self/fd/%d", fd);
-  }
-  ~memory_file() { ::close(fd); }
-  int fd;
-  wxString path;
-};
 
 }  // namespace
 
@@ -45,13 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static quiet_reporter reporter;
   msg_dialog_on = true;
   set_reporter(&reporter);
-  memory_file in(data, size);
+  memory_file in("privrecords", data, size);
   std::vector<del_imp_priv_logic::raw_record> recs;
   const auto end = del_imp_priv_logic::read_records(in.path, recs);
   if (end == del_imp_priv_logic::read_end::clean) {
     std::string names, written;
     del_imp_priv_logic::rewrite(recs, -1, names, written);
-    memory_file out(written.data(), written.size());
+    memory_file out("privrecords", written.data(), written.size());
     std::vector<del_imp_priv_logic::raw_record> again;
     check(del_imp_priv_logic::read_records(out.path, again) ==
           del_imp_priv_logic::read_end::clean);

@@ -2,9 +2,6 @@
 // Promises checked: a refused read leaves no list; a read list holds finite
 // points only; a list whose texts all decoded is written by store_kylist
 // and read back to the same ids, holders, domains and points.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,34 +9,19 @@
 #include <string>
 
 #include "common/report.h"
+#include "memory_file.h"
 #include "ecc/ellpoint.h"
 #include "keys/keys_env.h"
 #include "keys/pub_keylist.h"
 
 namespace {
 
-class quiet_reporter : public headless_reporter {
-public:
-  int news(const wxString&) override { return 1; }
-  int thrown(const wxString&, int) override { return 1; }
-};
+using fuzz::memory_file;
+using fuzz::quiet_reporter;
 
 void check(bool ok) {
   if (!ok) std::abort();
 }
-
-// An anonymous file holding the bytes, named by its /proc path.
-struct memory_file {
-  memory_file(const void* data, std::size_t size) {
-    fd = ::memfd_create("kylist", 0);
-    check(fd >= 0);
-    check(size == 0 || ::write(fd, data, size) == ssize_t(size));
-    path = wxString::Format("/proc/self/fd/%d", fd);
-  }
-  ~memory_file() { ::close(fd); }
-  int fd;
-  wxString path;
-};
 
 // A folder of its own for the written files (store_kylist refuses links).
 const wxString& out_folder() {
@@ -64,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static ell_domain cur;  // p256r1
   msg_dialog_on = true;
   set_reporter(&reporter);
-  memory_file in(data, size);
+  memory_file in("kylist", data, size);
   keylist list;
   const bool read = setkylist(in.path, true, cur, list);
   if (!read) check(list.empty());

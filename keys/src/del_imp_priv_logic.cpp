@@ -28,18 +28,6 @@ int whole_token_width(const wxString& path) {
   return int(size.GetValue()) + 1;
 }
 
-// True when the file holds a zero byte. The scanner ends a token there and
-// would drop the rest of it, so such a file cannot be carried through whole.
-bool holds_zero_byte(const wxString& path) {
-  ecc_io::c_file f(std::fopen(ecc_io::local_path(path).c_str(), "rb"));
-  if (!f) return false;
-  char block[4096];
-  std::size_t n;
-  while ((n = std::fread(block, 1, sizeof block, f.get())) > 0)
-    if (std::memchr(block, 0, n) != nullptr) return true;
-  return false;
-}
-
 }  // namespace
 
 bool del_imp_priv_logic::open() {
@@ -63,7 +51,9 @@ del_imp_priv_logic::read_end del_imp_priv_logic::read_records(const wxString& pl
                                                               std::vector<raw_record>& out) {
   record_scan::reader r(plain_path);
   if (!r.is_open()) return read_end::no_file;
-  if (holds_zero_byte(plain_path)) return read_end::zero_byte;
+  // The scanner would drop the rest of a token at a zero byte, so such a
+  // file cannot be carried through whole.
+  if (ecc_io::holds_zero_byte(plain_path)) return read_end::zero_byte;
   const int w = whole_token_width(plain_path);
   longnumber scratch;
   for (;;) {

@@ -140,6 +140,18 @@ void ellip_ky_sav_logic::take_d(longnumber& d) {
   privky_set(key, d, key.dom_name, key.id, key.holder);
 }
 
+bool ellip_ky_sav_logic::take_stored_d() {
+  longnumber d(8, true);
+  const parse_result parsed = parse_d_field(d);
+  if (parsed != parse_result::ok) {
+    news_message(tr(parsed == parse_result::zero ? kt::store_zero_d : kt::store_bad_d));
+    return false;
+  }
+  // Stored as typed: not reduced modulo q.
+  take_d(d);
+  return true;
+}
+
 bool ellip_ky_sav_logic::derive() {
   busy_scope busy(busy_);
   tick_count_ = 0;
@@ -272,21 +284,23 @@ bool ellip_ky_sav_logic::store_public_pair(const wxString& id, const wxString& h
   return true;
 }
 
+void ellip_ky_sav_logic::settle_names(wxString& id, wxString& holder, wxString& domain) {
+  ell_privkey& key = env_.cur_privkey;
+  id = blanks_to_underscores(id);
+  key.id = id;
+  holder = blanks_to_underscores(first_line(fields_.holder));
+  key.holder = holder;
+  domain = first_line(fields_.key_domain);
+  key.dom_name = domain;
+}
+
 ellip_ky_sav_logic::outcome ellip_ky_sav_logic::store_internally(bool from_public) {
   busy_scope busy(busy_);
   tick_count_ = 0;
   if (!guard()) return outcome::closes;
   if (refuse_placeholder()) return outcome::stays;
   ell_privkey& key = env_.cur_privkey;
-
-  longnumber d(8, true);
-  const parse_result parsed = parse_d_field(d);
-  if (parsed != parse_result::ok) {
-    news_message(tr(parsed == parse_result::zero ? kt::store_zero_d : kt::store_bad_d));
-    return outcome::stays;
-  }
-  // Stored as typed: not reduced modulo q.
-  take_d(d);
+  if (!take_stored_d()) return outcome::stays;
 
   wxString id = first_line(fields_.id);
   key.id = id;
@@ -317,12 +331,8 @@ ellip_ky_sav_logic::outcome ellip_ky_sav_logic::store_internally(bool from_publi
     }
   }
 
-  id = blanks_to_underscores(id);
-  key.id = id;
-  const wxString holder = blanks_to_underscores(first_line(fields_.holder));
-  key.holder = holder;
-  const wxString domain = first_line(fields_.key_domain);
-  key.dom_name = domain;
+  wxString holder, domain;
+  settle_names(id, holder, domain);
 
   const int use = key_id_use(env_, id);
   // A name file that cannot be read counts as an id in use in both.
@@ -352,14 +362,7 @@ ellip_ky_sav_logic::outcome ellip_ky_sav_logic::on_store_public() {
   if (!guard()) return outcome::closes;
   if (refuse_placeholder()) return outcome::stays;
   ell_privkey& key = env_.cur_privkey;
-
-  longnumber d(8, true);
-  const parse_result parsed = parse_d_field(d);
-  if (parsed != parse_result::ok) {
-    news_message(tr(parsed == parse_result::zero ? kt::store_zero_d : kt::store_bad_d));
-    return outcome::stays;
-  }
-  take_d(d);
+  if (!take_stored_d()) return outcome::stays;
 
   const wxString id_line = first_line(fields_.id);
   key.id = id_line;
@@ -369,12 +372,8 @@ ellip_ky_sav_logic::outcome ellip_ky_sav_logic::on_store_public() {
     throw_msg(tr(kt::presets_refused), kt::presets_seconds);
     return outcome::stays;
   }
-  const wxString id = blanks_to_underscores(id_line);
-  key.id = id;
-  const wxString holder = blanks_to_underscores(first_line(fields_.holder));
-  key.holder = holder;
-  const wxString domain = first_line(fields_.key_domain);
-  key.dom_name = domain;
+  wxString id = id_line, holder, domain;
+  settle_names(id, holder, domain);
 
   store_env store = store_of(env_);
   wxString probe = id;

@@ -12,19 +12,6 @@ namespace export_file {
 
 namespace {
 
-// The scanner takes a zero byte into a token and the token then ends there:
-// an id "\0\0x" would be read as an empty one, "ab\0cd" as "ab". A file
-// holding one is read as holding nothing.
-bool holds_zero_byte(const wxString& path) {
-  ecc_io::c_file f = ecc_io::open_file(path, "rb");
-  if (!f) return false;
-  char block[4096];
-  std::size_t n;
-  while ((n = std::fread(block, 1, sizeof block, f.get())) > 0)
-    if (std::memchr(block, 0, n) != nullptr) return true;
-  return false;
-}
-
 // True when the first `n` bytes of the file hold a zero byte.
 bool zero_byte_within(std::FILE* f, std::uint64_t n) {
   if (std::fseek(f, 0, SEEK_SET) != 0) return true;
@@ -70,7 +57,9 @@ header_end read_header(const wxString& path, header& out) {
 bool read_body(const wxString& path, int d_width, body& out, body_got& got) {
   record_scan::reader r(path);
   if (!r.is_open()) return false;
-  if (holds_zero_byte(path)) {
+  // An id "\0\0x" would be read as an empty one, "ab\0cd" as "ab": a body
+  // holding a zero byte is read as holding nothing.
+  if (ecc_io::holds_zero_byte(path)) {
     got = body_got{};
     return true;
   }

@@ -32,16 +32,6 @@ constexpr int failed_seconds = 10;
 
 wxString first_line(const wxString& s) { return s.BeforeFirst('\n'); }
 
-// The hex name of n fresh pool bytes; empty when the pool gives none.
-wxString random_name(int n, rand_pool& pool) {
-  longnumber x(8);
-  x.makerand(n, pool);
-  if (pool.draw_failed()) return wxString();
-  wxString hex;
-  if (!x.to_hex(hex, false)) return wxString();
-  return hex;
-}
-
 bool ends_with(const wxString& s, const char* tail) {
   const wxString t(tail);
   return s.length() >= t.length() && s.substr(s.length() - t.length()) == t;
@@ -179,9 +169,9 @@ void time_verify_logic::check(const wxString& t) {
 
   // The three work files are reserved exclusively before anything is
   // written into them; each removes itself on every way out.
-  const wxString sig_name = random_name(signature_name_bytes, env_.the_pool);
-  const wxString part_name = random_name(part_name_bytes, env_.the_pool);
-  const wxString digest_name = random_name(part_name_bytes, env_.the_pool);
+  const wxString sig_name = signing::random_name(signature_name_bytes, env_.the_pool);
+  const wxString part_name = signing::random_name(part_name_bytes, env_.the_pool);
+  const wxString digest_name = signing::random_name(part_name_bytes, env_.the_pool);
   if (sig_name.empty() || part_name.empty() || digest_name.empty()) {
     throw_msg(wxGetTranslation(V::no_random), failed_seconds);
     return;

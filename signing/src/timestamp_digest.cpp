@@ -3,6 +3,7 @@
 #include "bignum/longnumber.h"
 #include "engine/file_hash.h"
 #include "primitives/gruvs_develop.h"
+#include "primitives/rand_pool.h"
 
 namespace signing {
 
@@ -112,6 +113,15 @@ stamp_digest_failure stamp_digest(const stamp_digest_row& row, const wxString& n
   b = joined_digests(h1, h2);
   if (!develop_stamp_digest(b)) return stamp_digest_failure::develop;
   return stamp_digest_failure::none;
+}
+
+wxString random_name(int n, rand_pool& pool) {
+  longnumber x(8);
+  x.makerand(n, pool);
+  if (pool.draw_failed()) return wxString();
+  wxString hex;
+  if (!x.to_hex(hex, false)) return wxString();
+  return hex;
 }
 
 }  // namespace signing

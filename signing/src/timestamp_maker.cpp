@@ -59,16 +59,6 @@ bool same_file(const wxString& a, const wxString& b) {
   return same && !ec;
 }
 
-// The hex name of n fresh pool bytes; empty when the pool gives none.
-wxString random_name(int n, rand_pool& pool) {
-  longnumber x(8);
-  x.makerand(n, pool);
-  if (pool.draw_failed()) return wxString();
-  wxString hex;
-  if (!x.to_hex(hex, false)) return wxString();
-  return hex;
-}
-
 bool write_work_file(store_io::work_file& w, const wxString& folder, const wxString& stem,
                      const void* data, std::size_t n) {
   if (!w.create(folder, stem)) return false;
@@ -92,7 +82,7 @@ bool timstamp_logic::open() {
   timing_info_ = signing::local_date(stamp_time_) + " " + signing::local_time(stamp_time_);
   client_name_ = "anonymous";
   f_.hash_choice = stamp_choice_for_def_hash(env_.def_hash);
-  timefile_name_ = random_name(timefile_name_bytes, env_.the_pool);
+  timefile_name_ = signing::random_name(timefile_name_bytes, env_.the_pool);
   key_chosen_ = 0;
   busy_ = 0;
   tick_count_ = 0;
@@ -285,7 +275,7 @@ bool timstamp_logic::stamp_with(const ell_domain& dom) {
       return false;
   }
 
-  const wxString digest_name = random_name(digest_name_bytes, env_.the_pool);
+  const wxString digest_name = signing::random_name(digest_name_bytes, env_.the_pool);
   if (digest_name.empty()) {
     throw_msg(wxGetTranslation(T::no_random), T::failed_seconds);
     return false;

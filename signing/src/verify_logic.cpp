@@ -369,12 +369,15 @@ std::optional<int> verify_logic::ecsg_verify() {
 
 // ---- The signer's key and the system domain --------------------------------------
 
+wxString verify_logic::choose_in_tray(const char* message, const char* extension) {
+  if (!env_.choose_file) return wxString();
+  return env_.choose_file({tr(message), env_.keys.key_tray_dir, extension,
+                           wxString("*.") + extension});
+}
+
 std::optional<int> verify_logic::load_pubky_file() {
   if (!guard()) return cancel_code;
-  const wxString path =
-      env_.choose_file ? env_.choose_file({tr(vt::choose_pell), env_.keys.key_tray_dir, "pell",
-                                           "*.pell"})
-                       : wxString();
+  const wxString path = choose_in_tray(vt::choose_pell, "pell");
   // Read into a copy: the reader keeps what it read before a malformed
   // field, and only a key that passes every test replaces the shown one.
   ell_pubkey read;
@@ -450,10 +453,7 @@ std::optional<int> verify_logic::store_ext_pubky() {
 
 std::optional<int> verify_logic::load_domfile() {
   if (!guard()) return cancel_code;
-  const wxString path =
-      env_.choose_file ? env_.choose_file({tr(vt::choose_domain), env_.keys.key_tray_dir, "elps",
-                                           "*.elps"})
-                       : wxString();
+  const wxString path = choose_in_tray(vt::choose_domain, "elps");
   if (path.empty()) return std::nullopt;
   ell_domain& cur = env_.keys.cur_domain;
   const wxString kept = tr(vt::domain_kept) + cur.name + tr(vt::domain_kept_tail);

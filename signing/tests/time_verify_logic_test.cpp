@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <initializer_list>
 #include <memory>
 
 #include "bignum/longnumber.h"
@@ -20,27 +19,15 @@
 #include "timestamp_test_util.h"
 
 using namespace ts_test;
-using testsupport::folder_test;
 namespace V = time_verify_text;
 namespace fs = std::filesystem;
 
 namespace {
 
-wxArrayString files_of(std::initializer_list<wxString> names) {
-  wxArrayString a;
-  for (const wxString& n : names) a.Add(n);
-  return a;
-}
-
-class Stamps : public folder_test {
+class Stamps : public stamp_folders {
 public:
   void SetUp() override {
-    folder_test::SetUp();
-    fs::create_directories(dir_ / "work");
-    fs::create_directories(dir_ / "docs");
-    fs::current_path(dir_ / "work");
-    put(path("docs/doc.txt"), "the stamped document\n");
-    doc = wpath("docs/doc.txt");
+    stamp_folders::SetUp();
     w.publish(w.cur_pubkey);
   }
 
@@ -50,12 +37,18 @@ public:
     timstamp_env env = w.maker_env();
     timstamp_logic m(env);
     if (!m.open()) return false;
-    w.chosen = file;
-    m.sel_stamp_file();
+    choose(m, file, choice);
     m.fields().client = client;
     m.fields().comment = "first version";
-    m.fields().hash_choice = choice;
     return m.do_stamping();
+  }
+
+  // The maker `m` with `file` chosen through the selector and the hash entry
+  // `choice` (-1: none).
+  void choose(timstamp_logic& m, const wxString& file, int choice) {
+    w.chosen = file;
+    m.sel_stamp_file();
+    m.fields().hash_choice = choice;
   }
 
   time_verify_logic& open_checker() {
@@ -74,7 +67,6 @@ public:
     return c;
   }
 
-  std::vector<std::string> work_files() const { return testsupport::listing(dir_ / "work"); }
   std::map<std::string, testsupport::bytes> docs() const {
     return testsupport::snapshot(dir_ / "docs");
   }
@@ -83,7 +75,6 @@ public:
   testsupport::recording_reporter r;
   std::unique_ptr<time_verify_env> env;
   std::unique_ptr<time_verify_logic> checker;
-  wxString doc;
 };
 
 const char* const rejected_box = V::rejected_box;
@@ -135,9 +126,7 @@ TEST_F(Stamps, TheStampCarriesTheTimeOfDoStamping) {
   timstamp_env env = w.maker_env();
   timstamp_logic m(env);
   ASSERT_TRUE(m.open());
-  w.chosen = doc;
-  m.sel_stamp_file();
-  m.fields().hash_choice = 0;
+  choose(m, doc, 0);
   w.now += 3725;  // the box still shows 14:07:09
   ASSERT_TRUE(m.do_stamping());
   EXPECT_TRUE(get_text(path("docs/doc.txt.ects")).find("at: 2024-03-05 15:09:14 MEZ \n") !=
@@ -420,9 +409,7 @@ TEST_F(Stamps, TheCheckersWidthsAreReachedNotPassed) {
   timstamp_env e = w.maker_env();
   timstamp_logic m(e);
   ASSERT_TRUE(m.open());
-  w.chosen = doc;
-  m.sel_stamp_file();
-  m.fields().hash_choice = 0;
+  choose(m, doc, 0);
   m.fields().target = wxString::FromUTF8(target);
   r.clear();
   ASSERT_TRUE(m.do_stamping()) << r.all();
@@ -437,9 +424,7 @@ TEST_F(Stamps, AFileAlreadyHoldingTheTimeFilesNameIsLeftAlone) {
   ASSERT_TRUE(m.open());
   const std::string name = std::string(m.timefile_name().utf8_str());
   put(path("work/" + name), "somebody's file");
-  w.chosen = doc;
-  m.sel_stamp_file();
-  m.fields().hash_choice = 0;
+  choose(m, doc, 0);
   ASSERT_TRUE(m.do_stamping()) << r.all();
   EXPECT_EQ(get_text(path("work/" + name)), "somebody's file");
   EXPECT_EQ(work_files(), (std::vector<std::string>{name}));
@@ -451,9 +436,7 @@ TEST_F(Stamps, Tick11DuringStampingOrCheckingWaitsForTheEndOfTheAction) {
   timstamp_env e = w.maker_env();
   timstamp_logic m(e);
   ASSERT_TRUE(m.open());
-  w.chosen = doc;
-  m.sel_stamp_file();
-  m.fields().hash_choice = 0;
+  choose(m, doc, 0);
   for (int i = 0; i < 10; ++i) ASSERT_EQ(m.stamp_timeout(), std::nullopt);
   std::optional<int> inside = 5;
   e.sign = [&](const wxString& file, const ell_domain& dom, const longnumber& d, longnumber& rr,

@@ -6,7 +6,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/arrstr.h>
 
 #include <wx/string.h>
 
@@ -17,6 +24,7 @@
 #include "login/login_state.h"
 #include "signing/time_verify_logic.h"
 #include "signing/timstamp_logic.h"
+#include "testsupport/folders.h"
 #include "testsupport/test_pool.h"
 
 namespace ts_test {
@@ -27,6 +35,29 @@ inline void utc() {
   setenv("TZ", "UTC", 1);
   tzset();
 }
+
+inline wxArrayString files_of(std::initializer_list<wxString> names) {
+  wxArrayString a;
+  for (const wxString& n : names) a.Add(n);
+  return a;
+}
+
+// A test folder with "work" (the current folder) and "docs" holding the
+// stamped document `doc`.
+class stamp_folders : public testsupport::folder_test {
+public:
+  void SetUp() override {
+    folder_test::SetUp();
+    std::filesystem::create_directories(dir_ / "work");
+    std::filesystem::create_directories(dir_ / "docs");
+    std::filesystem::current_path(dir_ / "work");
+    put(path("docs/doc.txt"), "the stamped document\n");
+    doc = wpath("docs/doc.txt");
+  }
+  std::vector<std::string> work_files() const { return testsupport::listing(dir_ / "work"); }
+
+  wxString doc;
+};
 
 struct stamp_world {
   login_state login;

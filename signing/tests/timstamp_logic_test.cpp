@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <initializer_list>
 #include <memory>
 
 #include "bignum/longnumber.h"
@@ -16,28 +15,13 @@
 #include "timestamp_test_util.h"
 
 using namespace ts_test;
-using testsupport::folder_test;
 namespace T = timstamp_text;
 namespace fs = std::filesystem;
 
 namespace {
 
-wxArrayString files_of(std::initializer_list<wxString> names) {
-  wxArrayString a;
-  for (const wxString& n : names) a.Add(n);
-  return a;
-}
-
-class Maker : public folder_test {
+class Maker : public stamp_folders {
 public:
-  void SetUp() override {
-    folder_test::SetUp();
-    fs::create_directories(dir_ / "work");
-    fs::create_directories(dir_ / "docs");
-    fs::current_path(dir_ / "work");
-    put(path("docs/doc.txt"), "the stamped document\n");
-    doc = wpath("docs/doc.txt");
-  }
   timstamp_logic& open_maker() {
     env = std::make_unique<timstamp_env>(w.maker_env());
     logic = std::make_unique<timstamp_logic>(*env);
@@ -49,13 +33,11 @@ public:
     w.chosen = file;
     logic->sel_stamp_file();
   }
-  std::vector<std::string> work_files() const { return testsupport::listing(dir_ / "work"); }
 
   stamp_world w;
   testsupport::recording_reporter r;
   std::unique_ptr<timstamp_env> env;
   std::unique_ptr<timstamp_logic> logic;
-  wxString doc;
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,19 @@ inline c_file open_file(const wxString& path, const char* mode) {
   const std::string name = local_path(path);
   if (name.empty()) return c_file();
   return c_file(std::fopen(name.c_str(), mode));
+}
+
+// True when the file holds a zero byte (read in blocks). The scanner takes
+// one into a token and the token then ends there, so a reader refuses such
+// a file rather than read it cut short. False when it cannot be opened.
+inline bool holds_zero_byte(const wxString& path) {
+  c_file f = open_file(path, "rb");
+  if (!f) return false;
+  char block[4096];
+  std::size_t n;
+  while ((n = std::fread(block, 1, sizeof block, f.get())) > 0)
+    if (std::memchr(block, 0, n) != nullptr) return true;
+  return false;
 }
 
 // One string conversion of `width` bytes between two literal texts:

@@ -196,6 +196,13 @@ private:
   parse_result parse_d_field(longnumber& d);
   // cur_privkey's d := d; the placeholder mark cleared when d mod q differs.
   void take_d(longnumber& d);
+  // Both stores: the d field taken as typed; false (the refusal told) when
+  // it is unreadable or zero modulo q.
+  bool take_stored_d();
+  // Both stores: the names as stored (blanks in the id and the holder made
+  // underscores; the first lines of the fields) into cur_privkey and out;
+  // `id` comes in as checked.
+  void settle_names(wxString& id, wxString& holder, wxString& domain);
   void settle_key_domain(const wxString& name, const char* unknown_text);
   void show_point();
   bool store_own_pair(const wxString& id, const wxString& holder, const wxString& domain);

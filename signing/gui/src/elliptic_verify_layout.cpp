@@ -1,8 +1,9 @@
 #include "signing/elliptic_verify_layout.h"
 
-#include <wx/font.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
+
+#include "common/layout_font.h"
 
 namespace {
 
@@ -20,17 +21,8 @@ const wxColour signature_fore(164, 67, 67);
 const wxColour result_fore(97, 14, 14);
 const wxColour result_start_back(251, 194, 194);
 
-wxFont sans(int points, bool bold = false) {
-  return wxFont(points, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL,
-                bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL, false, "Sans",
-                wxFONTENCODING_DEFAULT);
-}
-
-template <typename W>
-W* styled(W* w, int points) {
-  w->SetFont(sans(points));
-  return w;
-}
+using layout::sans;
+using layout::styled;
 
 wxButton* button(wxDialog* d, long id, const char* label, const char* name, int points,
                  const wxSize& size = wxDefaultSize, long style = 0) {

@@ -1,12 +1,12 @@
 #include "signing/sign_ellip_layout.h"
 
 #include <wx/filename.h>
-#include <wx/font.h>
 #include <wx/image.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/sizer.h>
 
+#include "common/layout_font.h"
 #include "signing/hash_choice.h"
 
 namespace {
@@ -31,10 +31,7 @@ const wxColour key_id_colour(215, 11, 11);
 const wxColour sign_colour(206, 247, 223);
 const wxColour sign_many_colour(154, 215, 247);
 
-wxFont sans(int points) {
-  return wxFont(points, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Sans",
-                wxFONTENCODING_DEFAULT);
-}
+using layout::sans;
 
 wxStaticText* label(wxDialog* d, long id, const wxString& text, const char* name, long style,
                     int points = base_points) {

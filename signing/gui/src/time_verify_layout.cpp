@@ -1,18 +1,15 @@
 #include "signing/time_verify_layout.h"
 
-#include <wx/font.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
+
+#include "common/layout_font.h"
+#include "signing/signing_layout_util.h"
 
 namespace {
 constexpr int columns = 3;
 constexpr int border = 5;
-constexpr int centred = wxALL | wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL;
-constexpr int right = wxALL | wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL;
-constexpr int right_top = wxALL | wxALIGN_RIGHT | wxALIGN_TOP;
-constexpr int left = wxALL | wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL;
-constexpr int centre_bottom = wxALL | wxALIGN_CENTER_HORIZONTAL | wxALIGN_BOTTOM;
-constexpr int centre_top = wxALL | wxALIGN_CENTER_HORIZONTAL | wxALIGN_TOP;
+using namespace signing_layout;
 
 const wxColour exit_back(244, 176, 176);
 const wxColour timing_back(220, 213, 213);
@@ -24,26 +21,12 @@ const wxColour verify_back(167, 208, 247);
 const wxColour result_text(20, 12, 12);
 const wxColour result_back(221, 223, 234);
 
-wxFont sans(int points) {
-  return wxFont(points, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Sans",
-                wxFONTENCODING_DEFAULT);
-}
-
-template <typename W>
-W* styled(W* w, int points) {
-  w->SetFont(sans(points));
-  return w;
-}
+using layout::sans;
+using layout::styled;
 
 wxStaticText* label(wxDialog* d, long id, const char* text, const char* name,
                     const wxSize& size = wxDefaultSize) {
   return new wxStaticText(d, id, wxGetTranslation(text), wxDefaultPosition, size, 0, name);
-}
-
-wxButton* button(wxDialog* d, long id, const char* text, const char* name,
-                 const wxSize& size = wxDefaultSize) {
-  return new wxButton(d, id, wxGetTranslation(text), wxDefaultPosition, size, 0, wxDefaultValidator,
-                      name);
 }
 
 wxTextCtrl* field(wxDialog* d, long id, const char* text, const wxSize& size, long style,

@@ -1,20 +1,16 @@
 #include "signing/timstamp_layout.h"
 
-#include <wx/font.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
 
+#include "common/layout_font.h"
+#include "signing/signing_layout_util.h"
 #include "signing/timstamp_logic.h"
 
 namespace {
 constexpr int columns = 3;
 constexpr int border = 5;
-constexpr int centred = wxALL | wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL;
-constexpr int right = wxALL | wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL;
-constexpr int right_top = wxALL | wxALIGN_RIGHT | wxALIGN_TOP;
-constexpr int left = wxALL | wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL;
-constexpr int centre_bottom = wxALL | wxALIGN_CENTER_HORIZONTAL | wxALIGN_BOTTOM;
-constexpr int centre_top = wxALL | wxALIGN_CENTER_HORIZONTAL | wxALIGN_TOP;
+using namespace signing_layout;
 constexpr int right_bottom = wxALL | wxALIGN_RIGHT | wxALIGN_BOTTOM;
 constexpr int left_bottom = wxALL | wxALIGN_LEFT | wxALIGN_BOTTOM;
 constexpr int left_top = wxALL | wxALIGN_LEFT | wxALIGN_TOP;
@@ -28,26 +24,12 @@ const wxColour timing_text(17, 16, 119);
 const wxColour timing_back(225, 240, 249);
 const wxColour key_label_text(185, 17, 17);
 
-wxFont sans(int points) {
-  return wxFont(points, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Sans",
-                wxFONTENCODING_DEFAULT);
-}
-
-template <typename W>
-W* styled(W* w, int points) {
-  w->SetFont(sans(points));
-  return w;
-}
+using layout::sans;
+using layout::styled;
 
 wxStaticText* label(wxDialog* d, long id, const char* text, const char* name, int style = 0) {
   return new wxStaticText(d, id, wxGetTranslation(text), wxDefaultPosition, wxDefaultSize, style,
                           name);
-}
-
-wxButton* button(wxDialog* d, long id, const char* text, const char* name,
-                 const wxSize& size = wxDefaultSize) {
-  return new wxButton(d, id, wxGetTranslation(text), wxDefaultPosition, size, 0, wxDefaultValidator,
-                      name);
 }
 
 wxTextCtrl* field(wxDialog* d, long id, const wxString& text, const wxSize& size, long style,

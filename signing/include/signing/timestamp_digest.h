@@ -27,6 +27,7 @@
 #include <wx/string.h>
 
 class longnumber;
+struct rand_pool;
 
 namespace signing {
 
@@ -67,5 +68,9 @@ enum class stamp_digest_failure : std::uint8_t { none, stamped, time, develop };
 stamp_digest_failure stamp_digest(const stamp_digest_row& row, const wxString& name,
                                   const wxString& stamped, const wxString& time_file,
                                   std::vector<std::uint8_t>& b);
+
+// The hex name of n fresh pool bytes (the maker's and the checker's work
+// files are named so); empty when the pool gives none.
+wxString random_name(int n, rand_pool& pool);
 
 }  // namespace signing

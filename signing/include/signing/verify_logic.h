@@ -180,6 +180,9 @@ public:
 
 private:
   bool guard() { return !env_.check_armed || env_.check_armed(); }
+  // The file chosen in the key tray among "*.<extension>" files; empty when
+  // none was (or no chooser is set).
+  wxString choose_in_tray(const char* message, const char* extension);
   wxString field(verify_field f) const;
   void set(verify_field f, const wxString& text);
   void reset_result();

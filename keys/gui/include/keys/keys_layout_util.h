@@ -5,12 +5,11 @@
 #include <wx/dialog.h>
 #include <wx/font.h>
 
+#include "common/layout_font.h"
+
 namespace keys_layout {
 
-inline wxFont sans(int points) {
-  return wxFont(points, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Sans",
-                wxFONTENCODING_DEFAULT);
-}
+using layout::sans;
 
 inline wxButton* button(wxDialog* d, long id, const wxString& text, const char* name, int points,
                         const wxSize& size = wxDefaultSize) {
