@@ -10,17 +10,13 @@
 #include "common/report.h"
 #include "common/store_io.h"
 #include "ecrypt/ell_encipher.h"
+#include "ecrypt/field_text.h"
 #include "engine/file_join.h"
 #include "engine/old_placement.h"
 
 namespace {
 
-wxString folder_of(const wxString& path) {
-  const int slash = path.Find('/', true);
-  if (slash == wxNOT_FOUND) return ".";
-  if (slash == 0) return "/";
-  return path.Left(std::size_t(slash));
-}
+wxString folder_of(const wxString& path) { return folder_part(path, "."); }
 
 wxString bare_name(const wxString& path) { return path.AfterLast('/'); }
 

@@ -105,12 +105,7 @@ constexpr const char* stream_ok =
 constexpr std::uint64_t no_limit = std::numeric_limits<std::uint64_t>::max();
 constexpr std::uint64_t npos = std::numeric_limits<std::uint64_t>::max();
 
-wxString folder_of(const wxString& path) {
-  const int slash = path.Find('/', true);
-  if (slash == wxNOT_FOUND) return ".";
-  if (slash == 0) return "/";
-  return path.Left(std::size_t(slash));
-}
+wxString folder_of(const wxString& path) { return folder_part(path, "."); }
 
 // The tag of one run's work files: hex of 6 pool bytes, zero counting as 1.
 bool draw_tag(pool_tap& pool, wxString& tag) {
@@ -353,8 +348,6 @@ wxString block_marker(const wxString& algo) {
     if (algo == r[0]) return r[1];
   return wxString();
 }
-
-wxString first_line(const wxString& text) { return text.BeforeFirst('\n'); }
 
 bool decipher_steps::block_body(std::uint64_t offset, const wxString& cipher_path,
                                 const wxString& out_path, const std::uint8_t* key, int keylen,
