@@ -217,15 +217,6 @@ bool drop_front(const wxString& path, std::uint64_t from) {
   return ok;
 }
 
-// A number below the field's prime p (coordinates read from a file may not
-// be reduced).
-bool below_p(const longnumber& v, const ell_domain& dom) {
-  longnumber a(v.capacity + 2), p(dom.p.capacity + 2);
-  a.copy(const_cast<longnumber&>(v), false);
-  p.copy(const_cast<longnumber&>(dom.p), false);
-  return a.compare(p) < 0;
-}
-
 // The key-check warnings the decipherers share.
 wxString id_warning(const wxString& cipher_id, const wxString& local_id) {
   return "Attention, cipher-Key id: " + cipher_id + "\nand local key: " + local_id +
@@ -499,7 +490,8 @@ bool ell_decipher::domain_of_key(ell_domain& out, bool warn_default) {
 bool ell_decipher::recover_key(secure_bytes& key) {
   domain_of_key(head_.work_dom, true);
   const ellpoint& B = head_.point_b;
-  if (B.inf != 0 || !below_p(B.x, head_.work_dom) || !below_p(B.y, head_.work_dom) ||
+  if (B.inf != 0 || !coordinate_below_p(B.x, head_.work_dom) ||
+      !coordinate_below_p(B.y, head_.work_dom) ||
       ellpt_on_curve(B, head_.work_dom) != 1) {
     news_message(text::b_off_curve);
     return false;

@@ -46,16 +46,6 @@ bool file_length(const wxString& path, std::uint64_t& len) {
   return true;
 }
 
-// A coordinate below the field's prime p. The curve test reduces what it
-// reads, but the intrinsic cap is keyed from the point's bytes, which must
-// be the holder's.
-bool below_p(const longnumber& v, const ell_domain& dom) {
-  longnumber a(v.capacity + 2), p(dom.p.capacity + 2);
-  a.copy(const_cast<longnumber&>(v), false);
-  p.copy(const_cast<longnumber&>(dom.p), false);
-  return a.compare(p) < 0;
-}
-
 // n random bytes as a number (least significant first); all zero gives 1.
 bool draw_number(pool_tap& pool, std::uint8_t* out, int n) {
   if (!pool.get_bytes(out, n)) return false;
@@ -72,6 +62,13 @@ wxString encipher_choice_name(int index) {
                                       "W_ryo_9h", "F_cnt_1c", "F_cnt_1d", "flightx", "chimera"};
   if (index < 0 || index >= int(sizeof names / sizeof names[0])) return wxString();
   return names[index];
+}
+
+bool coordinate_below_p(const longnumber& v, const ell_domain& dom) {
+  longnumber a(v.capacity + 2), p(dom.p.capacity + 2);
+  a.copy(const_cast<longnumber&>(v), false);
+  p.copy(const_cast<longnumber&>(dom.p), false);
+  return a.compare(p) < 0;
 }
 
 int def_cip_choice(int def_cip) {
@@ -167,7 +164,8 @@ ell_encipher::outcome ell_encipher::run(const ell_encipher_request& req, ell_dom
   Q.x.from_hex(req.ax);
   Q.y.from_hex(req.ay);
   Q.inf = 0;
-  if (!below_p(Q.x, work_dom) || !below_p(Q.y, work_dom) || !ellpt_on_curve(Q, work_dom)) {
+  if (!coordinate_below_p(Q.x, work_dom) || !coordinate_below_p(Q.y, work_dom) ||
+      !ellpt_on_curve(Q, work_dom)) {
     box_message("Public key is incompatible with current domain\n will not encipher");
     return stopped;
   }

@@ -158,16 +158,6 @@ bool cap_header(pool_tap& pool, const ell_pubkey& recipient, wxString& text, boo
   return true;
 }
 
-// A coordinate below the field's prime p. The curve test reduces what it
-// reads, but the intrinsic cap is keyed from the point's bytes, which must
-// be the holder's.
-bool below_p(const longnumber& v, const ell_domain& dom) {
-  longnumber a(v.capacity + 2), p(dom.p.capacity + 2);
-  a.copy(const_cast<longnumber&>(v), false);
-  p.copy(const_cast<longnumber&>(dom.p), false);
-  return a.compare(p) < 0;
-}
-
 }  // namespace
 
 wxString sne_hash_name(int index) {
@@ -358,7 +348,7 @@ sign_n_encipher::outcome sign_n_encipher::run(const sign_n_encipher_request& req
   // The file key and B = k·Q on U.
   ellpoint Q;
   ellpt_copy(Q, recipient.Q);
-  if (!below_p(Q.x, U) || !below_p(Q.y, U) || !ellpt_on_curve(Q, U)) {
+  if (!coordinate_below_p(Q.x, U) || !coordinate_below_p(Q.y, U) || !ellpt_on_curve(Q, U)) {
     box_message(tr(st::off_curve));
     return stopped;
   }

@@ -51,6 +51,11 @@ int def_cip_choice(int def_cip);
 // zero counting as 1) cut to 19 - b9/32 characters; no extension. False
 // when the draw failed.
 bool random_cipher_name(const wxString& file, pool_tap& pool, wxString& out);
+// A coordinate read from a record or a file is below the field's prime p.
+// The curve test reduces what it reads, but the intrinsic cap is keyed from
+// the point's bytes and the file key from the point itself, which must be
+// the holder's.
+bool coordinate_below_p(const longnumber& v, const ell_domain& dom);
 
 // The one contact with the engine, so tests can make it fail.
 class ecipher_steps {
