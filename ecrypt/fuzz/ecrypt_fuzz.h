@@ -1,7 +1,7 @@
 // What the ecrypt fuzz targets share: a reporter that says nothing (and
 // answers every question "No"), the abort on a broken promise, a private
-// folder per target, the input written into it, the count of what it
-// holds, and the seed writers' intrinsic cap over a header.
+// folder per target (removed at exit), the input written into it, the count
+// of what it holds, and the seed writers' intrinsic cap over a header.
 #pragma once
 
 #include <stdlib.h>
@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include "common/report.h"
 #include "common/secure_mem.h"
@@ -30,12 +31,24 @@ inline void check(bool ok) {
   if (!ok) std::abort();
 }
 
-// A folder of its own made from a mkdtemp pattern ("/tmp/name_XXXXXX").
-inline std::string private_folder(const char* pattern) {
-  std::string p = pattern;
-  check(::mkdtemp(p.data()) != nullptr);
-  return p;
-}
+// A folder of its own made from a mkdtemp pattern ("/tmp/name_XXXXXX"),
+// removed with all in it when the process ends.
+class private_folder {
+public:
+  explicit private_folder(const char* pattern) : path_(pattern) {
+    check(::mkdtemp(path_.data()) != nullptr);
+  }
+  ~private_folder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  private_folder(const private_folder&) = delete;
+  private_folder& operator=(const private_folder&) = delete;
+  const std::string& path() const { return path_; }
+
+private:
+  std::string path_;
+};
 
 inline void put_input(const std::string& file, const std::uint8_t* data, std::size_t size) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);

@@ -38,8 +38,8 @@ public:
 };
 
 const std::string& work_dir() {
-  static const std::string dir = private_folder("/tmp/qk_fuzz_header_XXXXXX");
-  return dir;
+  static const private_folder dir("/tmp/qk_fuzz_header_XXXXXX");
+  return dir.path();
 }
 
 bool token_ok(const wxString& s, std::size_t max) {

@@ -23,8 +23,8 @@ using namespace ecrypt_fuzz;
 namespace {
 
 const std::string& work_dir() {
-  static const std::string dir = private_folder("/tmp/qk_fuzz_decap_XXXXXX");
-  return dir;
+  static const private_folder dir("/tmp/qk_fuzz_decap_XXXXXX");
+  return dir.path();
 }
 
 }  // namespace
