@@ -18,16 +18,12 @@
 #include "ecc/domain_list.h"
 #include "ecrypt/ell_decipher.h"
 #include "ecrypt/raru_cap.h"
+#include "ecrypt_fuzz.h"
 #include "engine/pool_tap.h"
 
-namespace {
+using namespace ecrypt_fuzz;
 
-class quiet_reporter : public headless_reporter {
-public:
-  int news(const wxString&) override { return 1; }
-  int thrown(const wxString&, int) override { return 1; }
-  int ask_yes_no(const wxString&) override { return 0; }
-};
+namespace {
 
 class zero_tap : public pool_tap {
 public:
@@ -41,26 +37,9 @@ public:
   }
 };
 
-void check(bool ok) {
-  if (!ok) std::abort();
-}
-
 const std::string& work_dir() {
-  static const std::string dir = [] {
-    char pattern[] = "/tmp/qk_fuzz_header_XXXXXX";
-    check(::mkdtemp(pattern) != nullptr);
-    return std::string(pattern);
-  }();
-  return dir;
-}
-
-std::size_t entries(const std::string& dir) {
-  std::size_t n = 0;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) {
-    (void)e;
-    ++n;
-  }
-  return n;
+  static const private_folder dir("/tmp/qk_fuzz_header_XXXXXX");
+  return dir.path();
 }
 
 bool token_ok(const wxString& s, std::size_t max) {
@@ -101,11 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   msg_dialog_on = true;
   set_reporter(&reporter);
   const std::string file = work_dir() + "/cipher";
-  {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
-    check(bool(out));
-  }
+  put_input(file, data, size);
   ell_decipher dec(env);
   read_one(dec, wxString(file));
   {
@@ -135,19 +110,7 @@ void fuzz_write_seeds(const std::string& dir) {
       << "kid: carol domnam: p256r1\n Bx: " + bx + "\n By: " + by + " X:body";
   std::ofstream(dir + "/spread", std::ios::binary)
       << "kid:\n xxx domnam:\tnosuch Bx: " + bx + " By: 01 algo: " + std::string(60, 'z');
-  longnumber counter(cap_counter_len + 2, true);
-  std::string primer(cap_counter_len, '\0');
-  for (int i = 0; i < cap_counter_len; ++i) primer[std::size_t(i)] = char(i * 37 + 11);
-  counter.set_bytes(primer.data(), cap_counter_len);
-  secure_bytes key;
-  check(cap_prep_point(dom.G, counter, cap_counter_len, key, cap_key_len) == 1);
-  std::string capped = primer;
-  cap_stream st(counter, key);
-  for (char c : header) {
-    std::uint8_t b = 0;
-    check(st.next(b));
-    capped += char(std::uint8_t(c) ^ b);
-  }
+  std::string capped = intrinsic_capped(dom.G, header);
   capped += "body";
   std::ofstream(dir + "/capped", std::ios::binary) << capped;
   std::ofstream(dir + "/cut", std::ios::binary) << header.substr(0, 60);

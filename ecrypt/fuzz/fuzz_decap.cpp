@@ -16,35 +16,15 @@
 #include "common/report.h"
 #include "ecc/ellpoint.h"
 #include "ecrypt/raru_cap.h"
+#include "ecrypt_fuzz.h"
+
+using namespace ecrypt_fuzz;
 
 namespace {
 
-class quiet_reporter : public headless_reporter {
-public:
-  int news(const wxString&) override { return 1; }
-  int thrown(const wxString&, int) override { return 1; }
-};
-
-void check(bool ok) {
-  if (!ok) std::abort();
-}
-
 const std::string& work_dir() {
-  static const std::string dir = [] {
-    char pattern[] = "/tmp/qk_fuzz_decap_XXXXXX";
-    check(::mkdtemp(pattern) != nullptr);
-    return std::string(pattern);
-  }();
-  return dir;
-}
-
-std::size_t entries(const std::string& dir) {
-  std::size_t n = 0;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) {
-    (void)e;
-    ++n;
-  }
-  return n;
+  static const private_folder dir("/tmp/qk_fuzz_decap_XXXXXX");
+  return dir.path();
 }
 
 }  // namespace
@@ -55,11 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   msg_dialog_on = true;
   set_reporter(&reporter);
   const std::string file = work_dir() + "/capped";
-  {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
-    check(bool(out));
-  }
+  put_input(file, data, size);
   store_io::work_file snippet;
   std::uint64_t offset = 0;
   const int got =
@@ -83,20 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 // the same file cut inside its header.
 void fuzz_write_seeds(const std::string& dir) {
   ell_domain dom;
-  longnumber counter(cap_counter_len + 2, true);
-  std::string primer(cap_counter_len, '\0');
-  for (int i = 0; i < cap_counter_len; ++i) primer[std::size_t(i)] = char(i * 37 + 11);
-  counter.set_bytes(primer.data(), cap_counter_len);
-  secure_bytes key;
-  check(cap_prep_point(dom.G, counter, cap_counter_len, key, cap_key_len) == 1);
   const std::string header = "kid: carol domnam: p256r1\n Bx: 0a\n By: 01 algo: aes X:";
-  std::string capped = primer;
-  cap_stream st(counter, key);
-  for (char c : header) {
-    std::uint8_t b = 0;
-    check(st.next(b));
-    capped += char(std::uint8_t(c) ^ b);
-  }
+  std::string capped = intrinsic_capped(dom.G, header);
   capped += "body";
   std::ofstream(dir + "/capped_header", std::ios::binary) << capped;
   std::ofstream(dir + "/cut_header", std::ios::binary) << capped.substr(0, 530);

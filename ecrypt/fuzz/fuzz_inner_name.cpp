@@ -16,26 +16,15 @@
 #include "common/report.h"
 #include "common/store_io.h"
 #include "ecrypt/ell_decipher.h"
+#include "ecrypt_fuzz.h"
+
+using namespace ecrypt_fuzz;
 
 namespace {
 
-class quiet_reporter : public headless_reporter {
-public:
-  int news(const wxString&) override { return 1; }
-  int thrown(const wxString&, int) override { return 1; }
-};
-
-void check(bool ok) {
-  if (!ok) std::abort();
-}
-
 const std::string& work_dir() {
-  static const std::string dir = [] {
-    char pattern[] = "/tmp/qk_fuzz_name_XXXXXX";
-    check(::mkdtemp(pattern) != nullptr);
-    return std::string(pattern);
-  }();
-  return dir;
+  static const private_folder dir("/tmp/qk_fuzz_name_XXXXXX");
+  return dir.path();
 }
 
 }  // namespace
@@ -45,11 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   msg_dialog_on = true;
   set_reporter(&reporter);
   const std::string body = work_dir() + "/body";
-  {
-    std::ofstream out(body, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
-    check(bool(out));
-  }
+  put_input(body, data, size);
   store_io::work_file meta;
   check(meta.create(wxString(work_dir()), "metainfo"));
   std::string name;

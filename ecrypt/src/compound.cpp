@@ -10,32 +10,15 @@
 #include "common/report.h"
 #include "common/store_io.h"
 #include "ecrypt/ell_encipher.h"
+#include "ecrypt/field_text.h"
 #include "engine/file_join.h"
 #include "engine/old_placement.h"
 
 namespace {
 
-wxString folder_of(const wxString& path) {
-  const int slash = path.Find('/', true);
-  if (slash == wxNOT_FOUND) return ".";
-  if (slash == 0) return "/";
-  return path.Left(std::size_t(slash));
-}
+wxString folder_of(const wxString& path) { return folder_part(path, "."); }
 
 wxString bare_name(const wxString& path) { return path.AfterLast('/'); }
-
-// Splits `path` into the two work files (bare names in its folder).
-bool split_into(const wxString& path, const wxString& head, const wxString& tail) {
-  if (split_file_restart(path, bare_name(head), bare_name(tail), compound_end_sig,
-                         compound_split_here) == 1)
-    return true;
-  // The older compound: "split_here:" alone. split_file takes a missing
-  // marker for success, so its absence is tested first.
-  std::uint64_t pos = 0;
-  if (!seek_terminator(path, compound_split_here, pos, std::numeric_limits<std::uint64_t>::max()))
-    return false;
-  return split_file(path, bare_name(head), bare_name(tail), compound_split_here) == 1;
-}
 
 }  // namespace
 
@@ -89,21 +72,40 @@ bool compound_names(const wxString& restored, wxString& doc, wxString& sig) {
   return true;
 }
 
-int split_compound(const wxString& path) {
+compound_split split_compound_parts(const wxString& path, bool end_sig_first) {
   wxString doc, sig;
-  if (!compound_names(path, doc, sig)) return 0;
+  if (!compound_names(path, doc, sig)) return compound_split::failed;
   const wxString folder = folder_of(path);
   store_io::work_file sig_tmp, doc_tmp;
-  if (!sig_tmp.create(folder, ".sigpart") || !doc_tmp.create(folder, ".docpart")) return 0;
-  if (!split_into(path, sig_tmp.path(), doc_tmp.path())) return 0;
-
+  if (!sig_tmp.create(folder, ".sigpart") || !doc_tmp.create(folder, ".docpart"))
+    return compound_split::failed;
+  const wxString sig_name = bare_name(sig_tmp.path()), doc_name = bare_name(doc_tmp.path());
+  compound_split form = compound_split::failed;
+  if (end_sig_first && split_file_restart(path, sig_name, doc_name, compound_end_sig,
+                                          compound_split_here) == 1)
+    form = compound_split::two_markers;
+  if (form == compound_split::failed) {
+    // The older compound: "split_here:" alone. split_file takes a missing
+    // marker for success, so its absence is tested first.
+    std::uint64_t pos = 0;
+    if (!seek_terminator(path, compound_split_here, pos, std::numeric_limits<std::uint64_t>::max()))
+      return compound_split::no_marker;
+    if (split_file(path, sig_name, doc_name, compound_split_here) != 1)
+      return compound_split::failed;
+    form = compound_split::split_here_alone;
+  }
   // Both names are settled before either part takes its name, so a "No"
   // changes nothing but leaves the compound.
   if (!place_pair_keeping_old(store_io::local(sig_tmp.path()), store_io::local(sig),
                               store_io::local(doc_tmp.path()), store_io::local(doc)))
-    return 0;
+    return compound_split::failed;
   sig_tmp.release();
   doc_tmp.release();
   store_io::remove(path);
-  return 1;
+  return form;
+}
+
+int split_compound(const wxString& path) {
+  const compound_split form = split_compound_parts(path, true);
+  return form == compound_split::two_markers || form == compound_split::split_here_alone ? 1 : 0;
 }

@@ -105,12 +105,7 @@ constexpr const char* stream_ok =
 constexpr std::uint64_t no_limit = std::numeric_limits<std::uint64_t>::max();
 constexpr std::uint64_t npos = std::numeric_limits<std::uint64_t>::max();
 
-wxString folder_of(const wxString& path) {
-  const int slash = path.Find('/', true);
-  if (slash == wxNOT_FOUND) return ".";
-  if (slash == 0) return "/";
-  return path.Left(std::size_t(slash));
-}
+wxString folder_of(const wxString& path) { return folder_part(path, "."); }
 
 // The tag of one run's work files: hex of 6 pool bytes, zero counting as 1.
 bool draw_tag(pool_tap& pool, wxString& tag) {
@@ -222,15 +217,6 @@ bool drop_front(const wxString& path, std::uint64_t from) {
   return ok;
 }
 
-// A number below the field's prime p (coordinates read from a file may not
-// be reduced).
-bool below_p(const longnumber& v, const ell_domain& dom) {
-  longnumber a(v.capacity + 2), p(dom.p.capacity + 2);
-  a.copy(const_cast<longnumber&>(v), false);
-  p.copy(const_cast<longnumber&>(dom.p), false);
-  return a.compare(p) < 0;
-}
-
 // The key-check warnings the decipherers share.
 wxString id_warning(const wxString& cipher_id, const wxString& local_id) {
   return "Attention, cipher-Key id: " + cipher_id + "\nand local key: " + local_id +
@@ -241,45 +227,43 @@ wxString domain_warning(const wxString& cipher_dom, const wxString& key_dom) {
          " don't match\nif decipher fails, might load other domain!";
 }
 
+// The file to decipher is named and there.
+bool cipher_file_present(const wxString& path) {
+  if (path.empty() || !store_io::exists(path)) {
+    throw_msg(text::no_file, 3);
+    return false;
+  }
+  return true;
+}
+
+// A path taken from the dialog: not too long, then present.
+bool cipher_path_ok(const wxString& path) {
+  if (path.length() > decipher_path_max) {
+    news_message(text::too_long);
+    return false;
+  }
+  return cipher_file_present(path);
+}
+
 enum class split_form { none, two_markers, legacy };
 
 // Splits a restored compound into its signature and its document beside
-// it; the parts are written into work files and take their names by the
-// rule of stored names (a taken name's file becomes name + "_old"; when
-// that exists too the user is asked). `both_markers`: "end_sig:" then
-// "split_here:", falling back to "split_here:" alone; otherwise
-// "split_here:" alone. The compound goes once both parts have their names.
+// it (split_compound_parts). `both_markers`: "end_sig:" then "split_here:",
+// falling back to "split_here:" alone, which counts as the legacy form;
+// otherwise "split_here:" alone.
 split_form split_restored(const wxString& compound, bool both_markers) {
-  wxString doc, sig;
-  if (!compound_names(compound, doc, sig)) return split_form::none;
-  const wxString folder = folder_of(compound);
-  store_io::work_file sig_tmp, doc_tmp;
-  if (!sig_tmp.create(folder, ".sigpart") || !doc_tmp.create(folder, ".docpart"))
-    return split_form::none;
-  const wxString sig_name = sig_tmp.path().AfterLast('/'), doc_name = doc_tmp.path().AfterLast('/');
-  split_form form = split_form::none;
-  if (both_markers &&
-      split_file_restart(compound, sig_name, doc_name, compound_end_sig, compound_split_here) == 1)
-    form = split_form::two_markers;
-  if (form == split_form::none) {
-    // split_file counts a missing marker as success: look for it first.
-    std::uint64_t pos = 0;
-    if (!seek_terminator(compound, compound_split_here, pos, no_limit)) {
+  switch (split_compound_parts(compound, both_markers)) {
+    case compound_split::two_markers:
+      return split_form::two_markers;
+    case compound_split::split_here_alone:
+      return both_markers ? split_form::legacy : split_form::two_markers;
+    case compound_split::no_marker:
       throw_msg(text::marker_missing, 1);
       return split_form::none;
-    }
-    if (split_file(compound, sig_name, doc_name, compound_split_here) != 1) return split_form::none;
-    form = both_markers ? split_form::legacy : split_form::two_markers;
+    case compound_split::failed:
+      break;
   }
-  // Both names are settled before either part takes its name, so a "No"
-  // changes nothing but leaves the compound.
-  if (!place_pair_keeping_old(store_io::local(sig_tmp.path()), store_io::local(sig),
-                              store_io::local(doc_tmp.path()), store_io::local(doc)))
-    return split_form::none;
-  sig_tmp.release();
-  doc_tmp.release();
-  store_io::remove(compound);
-  return form;
+  return split_form::none;
 }
 
 // The outcome of the name search in a deciphered body.
@@ -355,8 +339,6 @@ wxString block_marker(const wxString& algo) {
     if (algo == r[0]) return r[1];
   return wxString();
 }
-
-wxString first_line(const wxString& text) { return text.BeforeFirst('\n'); }
 
 bool decipher_steps::block_body(std::uint64_t offset, const wxString& cipher_path,
                                 const wxString& out_path, const std::uint8_t* key, int keylen,
@@ -508,7 +490,8 @@ bool ell_decipher::domain_of_key(ell_domain& out, bool warn_default) {
 bool ell_decipher::recover_key(secure_bytes& key) {
   domain_of_key(head_.work_dom, true);
   const ellpoint& B = head_.point_b;
-  if (B.inf != 0 || !below_p(B.x, head_.work_dom) || !below_p(B.y, head_.work_dom) ||
+  if (B.inf != 0 || !coordinate_below_p(B.x, head_.work_dom) ||
+      !coordinate_below_p(B.y, head_.work_dom) ||
       ellpt_on_curve(B, head_.work_dom) != 1) {
     news_message(text::b_off_curve);
     return false;
@@ -539,14 +522,7 @@ ell_decipher::outcome ell_decipher::do_decipher(const wxString& field, bool no_s
   if (!guard()) return refused;
   const wxString path = first_line(field);
   head_.file_path = path;
-  if (path.length() > decipher_path_max) {
-    news_message(text::too_long);
-    return stopped;
-  }
-  if (path.empty() || !store_io::exists(path)) {
-    throw_msg(text::no_file, 3);
-    return stopped;
-  }
+  if (!cipher_path_ok(path)) return stopped;
   if (!read_ecc_header(path)) {
     news_message(text::invalid_file);
     return stopped;
@@ -560,10 +536,7 @@ ell_decipher::outcome ell_decipher::do_decipher(const wxString& field, bool no_s
 }
 
 ell_decipher::outcome ell_decipher::do_decipher_cbc(const wxString& path, bool no_splice) {
-  if (path.empty() || !store_io::exists(path)) {
-    throw_msg(text::no_file, 3);
-    return stopped;
-  }
+  if (!cipher_file_present(path)) return stopped;
   if (!head_.pars_set) {
     news_message(text::pars_not_set);
     return stopped;
@@ -688,10 +661,7 @@ ell_decipher::outcome ell_decipher::stream_body(const wxString& path, bool decap
   }
   cipher_triple triple;
   elliptic_hdr_triple(head_.algo_name, triple);
-  if (head_.key_id != env_.cur_privkey.id)
-    news_message(id_warning(head_.key_id, env_.cur_privkey.id));
-  if (head_.dom_name != env_.cur_privkey.dom_name)
-    news_message(domain_warning(head_.dom_name, env_.cur_privkey.dom_name));
+  key_checks(false);
   secure_bytes key;
   if (!recover_key(key)) return failed;
   wxString restored;
@@ -715,14 +685,7 @@ ell_decipher::outcome ell_decipher::on_do_decipher(const wxString& field, bool n
   }
   const wxString path = first_line(field);
   head_.file_path = path;
-  if (path.length() > decipher_path_max) {
-    news_message(text::too_long);
-    return stopped;
-  }
-  if (path.empty() || !store_io::exists(path)) {
-    throw_msg(text::no_file, 3);
-    return stopped;
-  }
+  if (!cipher_path_ok(path)) return stopped;
   bool decapped = false;
   if (!read_ecc_header(path)) {
     // No plain header: a RARU cap, first with the key's own point d·G.
@@ -738,8 +701,13 @@ ell_decipher::outcome ell_decipher::on_do_decipher(const wxString& field, bool n
       ell_mult(P, d, dom, 0);
       d.setzero();
     }
-    auto take_snippet = [this](store_io::work_file& snippet) {
+    // The snippet's header is read and the snippet goes; a header naming
+    // another key may first load that one when the user agrees.
+    auto take_snippet = [this](store_io::work_file& snippet, bool offer_claimed) {
       const bool read = read_ecc_header(snippet.path());
+      if (offer_claimed && head_.key_id != env_.cur_privkey.id &&
+          ask_yes_no(text::contradicting) == 1 && read && !load_decipher_key(head_.key_id))
+        throw_msg(text::claimed_missing, 4);
       const wxString left = snippet.path();
       snippet.discard();
       if (store_io::exists(left)) throw_msg(text::snippet_left, 5);
@@ -750,7 +718,7 @@ ell_decipher::outcome ell_decipher::on_do_decipher(const wxString& field, bool n
       if (decap_file(intrinsic_cap_text, path, snippet, hdr_end_mark, &P, head_.cap_offset,
                      false) == 1) {
         throw_msg(text::intrinsic_cap, 2);
-        decapped = take_snippet(snippet);
+        decapped = take_snippet(snippet, false);
       }
     }
     wxString cap_text = intrinsic_cap_text;
@@ -769,14 +737,7 @@ ell_decipher::outcome ell_decipher::on_do_decipher(const wxString& field, bool n
         throw_msg(text::attempt_failed, 3);
         continue;
       }
-      const bool read = read_ecc_header(snippet.path());
-      if (head_.key_id != env_.cur_privkey.id && ask_yes_no(text::contradicting) == 1 && read &&
-          !load_decipher_key(head_.key_id))
-        throw_msg(text::claimed_missing, 4);
-      const wxString left = snippet.path();
-      snippet.discard();
-      if (store_io::exists(left)) throw_msg(text::snippet_left, 5);
-      if (read) {
+      if (take_snippet(snippet, true)) {
         throw_msg(text::decapped, 1);
         decapped = true;
       } else {

@@ -26,15 +26,6 @@ constexpr const char* length_unknown =
 constexpr const char* output_is_input =
     "The cipher file would replace the file to encipher!\nDo Nothing.";
 
-// Both paths name one file (same device and inode).
-bool same_file(const wxString& a, const wxString& b) {
-  struct stat sa, sb;
-  const std::string la = store_io::local(a), lb = store_io::local(b);
-  if (la.empty() || lb.empty()) return false;
-  if (::stat(la.c_str(), &sa) != 0 || ::stat(lb.c_str(), &sb) != 0) return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
 bool file_length(const wxString& path, std::uint64_t& len) {
   struct stat st;
   const std::string l = store_io::local(path);
@@ -44,16 +35,6 @@ bool file_length(const wxString& path, std::uint64_t& len) {
   std::fclose(f);
   len = std::uint64_t(st.st_size);
   return true;
-}
-
-// A coordinate below the field's prime p. The curve test reduces what it
-// reads, but the intrinsic cap is keyed from the point's bytes, which must
-// be the holder's.
-bool below_p(const longnumber& v, const ell_domain& dom) {
-  longnumber a(v.capacity + 2), p(dom.p.capacity + 2);
-  a.copy(const_cast<longnumber&>(v), false);
-  p.copy(const_cast<longnumber&>(dom.p), false);
-  return a.compare(p) < 0;
 }
 
 // n random bytes as a number (least significant first); all zero gives 1.
@@ -72,6 +53,61 @@ wxString encipher_choice_name(int index) {
                                       "W_ryo_9h", "F_cnt_1c", "F_cnt_1d", "flightx", "chimera"};
   if (index < 0 || index >= int(sizeof names / sizeof names[0])) return wxString();
   return names[index];
+}
+
+bool coordinate_below_p(const longnumber& v, const ell_domain& dom) {
+  longnumber a(v.capacity + 2), p(dom.p.capacity + 2);
+  a.copy(const_cast<longnumber&>(v), false);
+  p.copy(const_cast<longnumber&>(dom.p), false);
+  return a.compare(p) < 0;
+}
+
+bool names_one_file(const wxString& a, const wxString& b) {
+  struct stat sa, sb;
+  const std::string la = store_io::local(a), lb = store_io::local(b);
+  if (la.empty() || lb.empty()) return false;
+  if (::stat(la.c_str(), &sa) != 0 || ::stat(lb.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool cap_front(pool_tap& pool, const ellpoint& P, const wxString& text, bool legacy,
+               const std::string& header, std::string& out, const cap_front_texts& say) {
+  const bool intrinsic = text == intrinsic_cap_text;
+  std::uint8_t salt_b[cap_salt_len];
+  secure_bytes primer(cap_counter_len);
+  if ((!intrinsic && !draw_number(pool, salt_b, cap_salt_len)) ||
+      !draw_number(pool, primer.data(), cap_counter_len)) {
+    throw_msg(say.draw_failed, 3);
+    return false;
+  }
+  longnumber salt(cap_salt_len + 2), counter(cap_counter_len + 2, true);
+  if (!intrinsic) salt.set_bytes(salt_b, cap_salt_len);
+  counter.set_bytes(primer.data(), cap_counter_len);
+  secure_bytes cap_key;
+  if (intrinsic) {
+    if (!cap_prep_point(P, counter, cap_counter_len, cap_key, cap_key_len)) {
+      throw_msg(say.point_failed, 10);
+      return false;
+    }
+  } else {
+    ell_domain stretch;
+    dom_stretch1024(stretch);
+    if (!cap_prep(text, salt, counter, cap_counter_len, cap_key, stretch, cap_stretch_factor,
+                  cap_key_len, legacy)) {
+      throw_msg(say.password_failed, 5);
+      return false;
+    }
+  }
+  out.clear();
+  if (!intrinsic) out.assign(reinterpret_cast<const char*>(salt_b), cap_salt_len);
+  out.append(reinterpret_cast<const char*>(primer.data()), cap_counter_len);
+  cap_stream stream(counter, cap_key);
+  for (char c : cap_header_bytes(wxString::FromUTF8(header.c_str()))) {
+    std::uint8_t s = 0;
+    if (!stream.next(s)) return false;  // the stream has said so
+    out += char(std::uint8_t(c) ^ s);
+  }
+  return true;
 }
 
 int def_cip_choice(int def_cip) {
@@ -167,7 +203,8 @@ ell_encipher::outcome ell_encipher::run(const ell_encipher_request& req, ell_dom
   Q.x.from_hex(req.ax);
   Q.y.from_hex(req.ay);
   Q.inf = 0;
-  if (!below_p(Q.x, work_dom) || !below_p(Q.y, work_dom) || !ellpt_on_curve(Q, work_dom)) {
+  if (!coordinate_below_p(Q.x, work_dom) || !coordinate_below_p(Q.y, work_dom) ||
+      !ellpt_on_curve(Q, work_dom)) {
     box_message("Public key is incompatible with current domain\n will not encipher");
     return stopped;
   }
@@ -186,7 +223,7 @@ ell_encipher::outcome ell_encipher::run(const ell_encipher_request& req, ell_dom
     news_message(why);
     return stopped;
   }
-  if (same_file(req.output, file)) {
+  if (names_one_file(req.output, file)) {
     news_message(output_is_input);
     return stopped;
   }
@@ -201,44 +238,13 @@ ell_encipher::outcome ell_encipher::run(const ell_encipher_request& req, ell_dom
       throw_msg("Aborted, do nothing!", 3);
       return stopped;
     }
-    const bool intrinsic = text == intrinsic_cap_text;
-    std::uint8_t salt_b[cap_salt_len];
-    secure_bytes primer(cap_counter_len);
-    if ((!intrinsic && !draw_number(env_.pool, salt_b, cap_salt_len)) ||
-        !draw_number(env_.pool, primer.data(), cap_counter_len)) {
-      wipe_text(text);
-      throw_msg(draw_failed, 3);
-      return stopped;
-    }
-    longnumber salt(cap_salt_len + 2), counter(cap_counter_len + 2, true);
-    if (!intrinsic) salt.set_bytes(salt_b, cap_salt_len);
-    counter.set_bytes(primer.data(), cap_counter_len);
-    secure_bytes cap_key;
-    if (intrinsic) {
-      if (!cap_prep_point(Q, counter, cap_counter_len, cap_key, cap_key_len)) {
-        throw_msg("could not determine cap key \nfrom public key\nAborting.", 10);
-        return stopped;
-      }
-    } else {
-      ell_domain stretch;
-      dom_stretch1024(stretch);
-      const int ok = cap_prep(text, salt, counter, cap_counter_len, cap_key, stretch,
-                              cap_stretch_factor, cap_key_len, legacy);
-      wipe_text(text);
-      if (!ok) {
-        throw_msg("Error in legacy cap preparation!\naborting!", 5);
-        return stopped;
-      }
-    }
     std::string capped;
-    if (!intrinsic) capped.assign(reinterpret_cast<const char*>(salt_b), cap_salt_len);
-    capped.append(reinterpret_cast<const char*>(primer.data()), cap_counter_len);
-    cap_stream stream(counter, cap_key);
-    for (char c : cap_header_bytes(wxString::FromUTF8(header.c_str()))) {
-      std::uint8_t s = 0;
-      if (!stream.next(s)) return stopped;
-      capped += char(std::uint8_t(c) ^ s);
-    }
+    const cap_front_texts say{draw_failed,
+                              "could not determine cap key \nfrom public key\nAborting.",
+                              "Error in legacy cap preparation!\naborting!"};
+    const bool ok = cap_front(env_.pool, Q, text, legacy, header, capped, say);
+    wipe_text(text);
+    if (!ok) return stopped;
     front.swap(capped);
   }
 

@@ -4,6 +4,7 @@
 
 #include "common/dialog_logic.h"
 #include "common/report.h"
+#include "ecrypt/field_text.h"
 #include "ecc/domain_list.h"
 #include "keys/key_loaders.h"
 
@@ -13,17 +14,8 @@ namespace et = encipher_text;
 
 wxString tr(const char* text) { return wxGetTranslation(text); }
 
-// What the action reads of a field: its first line.
-wxString first_line(const wxString& s) { return s.BeforeFirst('\n'); }
-
-// The folder part of a chosen path without a trailing "/" ("/" for a file
-// in the root folder, empty for a bare name).
-wxString folder_of(const wxString& path) {
-  const int slash = path.Find('/', true);
-  if (slash == wxNOT_FOUND) return wxString();
-  if (slash == 0) return "/";
-  return path.Left(std::size_t(slash));
-}
+// The folder of a chosen path (empty for a bare name).
+wxString folder_of(const wxString& path) { return folder_part(path, wxString()); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include "common/dialog_logic.h"
 #include "common/report.h"
+#include "ecrypt/field_text.h"
 #include "ecc/domain_list.h"
 #include "ecc/ell_mult.h"
 #include "ecrypt/elliptic_encipher_logic.h"
@@ -17,17 +18,8 @@ namespace dt = sne_dialog_text;
 
 wxString tr(const char* text) { return wxGetTranslation(text); }
 
-// What the action reads of a field: its first line.
-wxString first_line(const wxString& s) { return s.BeforeFirst('\n'); }
-
-// The folder part of a chosen path without a trailing "/" ("/" for a file
-// in the root folder, empty for a bare name).
-wxString folder_of(const wxString& path) {
-  const int slash = path.Find('/', true);
-  if (slash == wxNOT_FOUND) return wxString();
-  if (slash == 0) return "/";
-  return path.Left(std::size_t(slash));
-}
+// The folder of a chosen path (empty for a bare name).
+wxString folder_of(const wxString& path) { return folder_part(path, wxString()); }
 
 wxString key_line(const wxString& id, const wxString& holder, const char* between) {
   return id + between + holder;

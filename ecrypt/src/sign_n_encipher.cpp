@@ -54,15 +54,6 @@ const char* const hash_names[sne_hash_count] = {"sha2",    "sha4",    "JH",     
 // characters), to measure the body's path before the folder exists.
 constexpr const char* work_folder_sample = ".qkXXXXXX";
 
-// Both paths name one file (same device and inode).
-bool same_file(const wxString& a, const wxString& b) {
-  struct stat sa, sb;
-  const std::string la = store_io::local(a), lb = store_io::local(b);
-  if (la.empty() || lb.empty()) return false;
-  if (::stat(la.c_str(), &sa) != 0 || ::stat(lb.c_str(), &sb) != 0) return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
 bool readable(const wxString& path) {
   const std::string l = store_io::local(path);
   if (l.empty()) return false;
@@ -95,78 +86,17 @@ bool domain_by_name(sign_n_encipher_env& env, const wxString& name, ell_domain& 
   return domlist_fetch(env.enc.portfolio, out, name) >= 0;
 }
 
-// n pool bytes; all zero gives 1 (a random number of n bytes is never 0).
-bool draw_number(pool_tap& pool, std::uint8_t* out, int n) {
-  if (!pool.get_bytes(out, n)) return false;
-  for (int i = 0; i < n; ++i)
-    if (out[i]) return true;
-  out[0] = 1;
-  return true;
-}
-
 // The header file is still there when the output takes its name: when the
 // output would be that very name (free until the work file took it), the
 // work file moves to another name, or removing it would remove the output.
 bool apart_from(store_io::work_file& wf, const wxString& folder, const wxString& stem,
                 const wxString& output) {
-  if (!same_file(output, wf.path())) return true;
+  if (!names_one_file(output, wf.path())) return true;
   store_io::work_file first = std::move(wf);
   return wf.create(folder, stem);  // the stem is taken: a unique suffix
 }
 
 void step_failed(const char* text) { throw_msg(tr(text), st::step_failed_seconds); }
-
-// The capped header: [salt] primer header^stream, keyed from the
-// recipient's point ("intrinsic") or the password. False after the message.
-bool cap_header(pool_tap& pool, const ell_pubkey& recipient, wxString& text, bool legacy,
-                const std::string& header, std::string& out) {
-  const bool intrinsic = text == intrinsic_cap_text;
-  std::uint8_t salt_b[cap_salt_len];
-  secure_bytes primer(cap_counter_len);
-  if ((!intrinsic && !draw_number(pool, salt_b, cap_salt_len)) ||
-      !draw_number(pool, primer.data(), cap_counter_len)) {
-    throw_msg(tr(st::draw_failed), 3);
-    return false;
-  }
-  longnumber salt(cap_salt_len + 2), counter(cap_counter_len + 2, true);
-  if (!intrinsic) salt.set_bytes(salt_b, cap_salt_len);
-  counter.set_bytes(primer.data(), cap_counter_len);
-  secure_bytes cap_key;
-  if (intrinsic) {
-    if (!cap_prep_pubky(recipient, counter, cap_counter_len, cap_key, cap_key_len)) {
-      throw_msg(tr(st::cap_point_failed), 10);
-      return false;
-    }
-  } else {
-    ell_domain stretch;
-    dom_stretch1024(stretch);
-    if (!cap_prep(text, salt, counter, cap_counter_len, cap_key, stretch, cap_stretch_factor,
-                  cap_key_len, legacy)) {
-      throw_msg(tr(st::cap_password_failed), 5);
-      return false;
-    }
-  }
-  out.clear();
-  if (!intrinsic) out.assign(reinterpret_cast<const char*>(salt_b), cap_salt_len);
-  out.append(reinterpret_cast<const char*>(primer.data()), cap_counter_len);
-  cap_stream stream(counter, cap_key);
-  for (char c : cap_header_bytes(wxString::FromUTF8(header.c_str()))) {
-    std::uint8_t s = 0;
-    if (!stream.next(s)) return false;  // the stream has said so
-    out += char(std::uint8_t(c) ^ s);
-  }
-  return true;
-}
-
-// A coordinate below the field's prime p. The curve test reduces what it
-// reads, but the intrinsic cap is keyed from the point's bytes, which must
-// be the holder's.
-bool below_p(const longnumber& v, const ell_domain& dom) {
-  longnumber a(v.capacity + 2), p(dom.p.capacity + 2);
-  a.copy(const_cast<longnumber&>(v), false);
-  p.copy(const_cast<longnumber&>(dom.p), false);
-  return a.compare(p) < 0;
-}
 
 }  // namespace
 
@@ -282,7 +212,7 @@ sign_n_encipher::outcome sign_n_encipher::run(const sign_n_encipher_request& req
       return stopped;
     }
   }
-  if (same_file(req.output, document)) {
+  if (names_one_file(req.output, document)) {
     news_message(tr(st::output_is_document));
     return stopped;
   }
@@ -358,7 +288,7 @@ sign_n_encipher::outcome sign_n_encipher::run(const sign_n_encipher_request& req
   // The file key and B = k·Q on U.
   ellpoint Q;
   ellpt_copy(Q, recipient.Q);
-  if (!below_p(Q.x, U) || !below_p(Q.y, U) || !ellpt_on_curve(Q, U)) {
+  if (!coordinate_below_p(Q.x, U) || !coordinate_below_p(Q.y, U) || !ellpt_on_curve(Q, U)) {
     box_message(tr(st::off_curve));
     return stopped;
   }
@@ -398,7 +328,10 @@ sign_n_encipher::outcome sign_n_encipher::run(const sign_n_encipher_request& req
     wxString text = intrinsic_cap_text;
     bool legacy = false;
     const int answer = env_.enc.ask_cap ? env_.enc.ask_cap(text, legacy) : 0;
-    const bool capped = answer == 1 && cap_header(pool, recipient, text, legacy, header, front);
+    const cap_front_texts say{tr(st::draw_failed), tr(st::cap_point_failed),
+                              tr(st::cap_password_failed)};
+    const bool capped =
+        answer == 1 && cap_front(pool, recipient.Q, text, legacy, header, front, say);
     wipe_text(text);
     if (answer != 1) {
       throw_msg(tr(st::aborted), 3);

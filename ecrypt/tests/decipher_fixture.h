@@ -304,4 +304,16 @@ public:
   }
 };
 
+// Alice's key alone in the store, and current.
+class alice_case : public decipher_case {
+public:
+  own_key alice{cur, 11, "alice_key", "Alice Liddell"};
+
+  void SetUp() override {
+    decipher_case::SetUp();
+    put_store({&alice});
+    use(alice);
+  }
+};
+
 }  // namespace decipher_test

@@ -13,16 +13,7 @@ using namespace decipher_test;
 
 namespace {
 
-class unopenable_case : public decipher_case {
-public:
-  own_key alice{cur, 11, "alice_key", "Alice Liddell"};
-
-  void SetUp() override {
-    decipher_case::SetUp();
-    put_store({&alice});
-    use(alice);
-  }
-};
+class unopenable_case : public alice_case {};
 
 }  // namespace
 

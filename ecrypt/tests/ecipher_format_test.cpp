@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <deque>
 
 #include <mbedtls/bignum.h>
 #include <mbedtls/ecp.h>
@@ -15,31 +14,10 @@
 #include "ecrypt/ecipher_format.h"
 #include "engine/hdr_stream.h"
 #include "testsupport/numbers.h"
+#include "testsupport/script_tap.h"
 #include "testsupport/seeded_tap.h"
 
 using namespace testsupport;
-
-namespace {
-
-// Hands out the listed bytes, then fails.
-class script_tap : public pool_tap {
-public:
-  explicit script_tap(std::initializer_list<int> b) : left(b.begin(), b.end()) {}
-  bool next_byte(std::uint8_t& out) override {
-    if (left.empty()) return false;
-    out = std::uint8_t(left.front());
-    left.pop_front();
-    return true;
-  }
-  bool get_bytes(std::uint8_t* out, int count) override {
-    for (int i = 0; i < count; ++i)
-      if (!next_byte(out[i])) return false;
-    return true;
-  }
-  std::deque<int> left;
-};
-
-}  // namespace
 
 TEST(ecipher_header, is_written_byte_for_byte) {
   longnumber bx, by;

@@ -22,16 +22,7 @@ const char* const all_names[] = {"Gruvs_4",  "Gruvs_5",  "Gruvs_x2", "Gruvs_x5",
                                  "Gruvs_ld", "Gruvs_lb", "aes",      "threefish", "W_ryo_9h",
                                  "F_cnt_1c", "F_cnt_1d", "flight",   "flightx",   "chimera"};
 
-class decipher_test_case : public decipher_case {
-public:
-  own_key alice{cur, 11, "alice_key", "Alice Liddell"};
-
-  void SetUp() override {
-    decipher_case::SetUp();
-    put_store({&alice});
-    use(alice);
-  }
-};
+class decipher_test_case : public alice_case {};
 
 }  // namespace
 

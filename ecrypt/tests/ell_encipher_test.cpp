@@ -12,6 +12,7 @@
 #include "ecc/random_range.h"
 #include "ecrypt/ecipher_format.h"
 #include "ecrypt/ell_encipher.h"
+#include "ecrypt/raru_cap.h"
 #include "engine/cipher_dispatch.h"
 #include "engine/hdr_stream.h"
 #include "testsupport/files.h"
@@ -521,4 +522,38 @@ TEST(encipher_dialog_rules, random_cipher_file_name) {
   wxString out = "kept";
   EXPECT_FALSE(random_cipher_name("/a", failing, out));
   EXPECT_EQ(out, "kept");
+}
+
+// The capped front either encipherer lays out: the caller's own message for
+// a failed draw, and for the intrinsic cap the primer then the header under
+// the stream of the point's key, decipherable with the same key.
+TEST(cap_front, says_the_callers_text_and_lays_out_primer_and_header) {
+  recording_reporter rep;
+  ell_domain dom;
+  const cap_front_texts say{"draw text", "point text", "password text"};
+  const std::string header = "kid: bob domnam: p256r1 algo: aes X:";
+  std::string out = "kept";
+  seeded_tap failing(5);
+  failing.fail_after = 0;
+  EXPECT_FALSE(cap_front(failing, dom.G, intrinsic_cap_text, false, header, out, say));
+  ASSERT_FALSE(rep.log.empty());
+  EXPECT_EQ(rep.log.back().text, "draw text");
+  EXPECT_EQ(rep.log.back().seconds, 3);
+
+  seeded_tap tap(6);
+  ASSERT_TRUE(cap_front(tap, dom.G, intrinsic_cap_text, false, header, out, say));
+  const std::string body = cap_header_bytes(wxString::FromUTF8(header.c_str()));
+  ASSERT_EQ(out.size(), std::size_t(cap_counter_len) + body.size());
+  longnumber counter(cap_counter_len + 2, true);
+  counter.set_bytes(out.data(), cap_counter_len);
+  secure_bytes key;
+  ASSERT_EQ(cap_prep_point(dom.G, counter, cap_counter_len, key, cap_key_len), 1);
+  cap_stream st(counter, key);
+  std::string plain;
+  for (std::size_t i = cap_counter_len; i < out.size(); ++i) {
+    std::uint8_t s = 0;
+    ASSERT_TRUE(st.next(s));
+    plain += char(std::uint8_t(out[i]) ^ s);
+  }
+  EXPECT_EQ(plain, body);
 }

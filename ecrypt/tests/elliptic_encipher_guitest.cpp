@@ -10,54 +10,24 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
-#include "../../common/tests/gui_test_util.h"
-#include "ecc/builtin_domains.h"
 #include "ecrypt/elliptic_encipher.h"
+#include "encipher_gui_world.h"
 #include "testsupport/files.h"
-#include "testsupport/folders.h"
 #include "testsupport/recording_reporter.h"
-#include "testsupport/seeded_tap.h"
 
 using namespace gui_test;
 using namespace testsupport;
+using namespace encipher_gui;
 
 namespace {
 
 // The program objects the dialog works on, with a real current key (k·G).
-struct world {
-  world() {
-    domlist_add(portfolio, &cur, 0);
-    ellpt_copy(cur_pubkey.Q, cur.G);
-    ellpt_double(cur_pubkey.Q, cur);
-    cur_pubkey.id = "bob_1";
-    cur_pubkey.holder = "Bob_Builder";
-    cur_pubkey.dom_name = cur.name;
-  }
-  ~world() { domlist_free(portfolio); }
-  wxString dir() const { return wxString::FromUTF8(tmp.dir().string()); }
-
-  temp_folder tmp;
-  wxString secrets = dir(), tray = dir() + "/";
-  login_state login;
-  ell_domain cur, stretch;
-  dom_list portfolio;
-  ell_privkey cur_privkey;
-  ell_pubkey cur_pubkey;
-  seeded_tap tap{12};
-  keys_env keys{secrets, tray, login, cur, stretch, portfolio, cur_privkey, cur_pubkey, tap};
+struct world : key_world {
   wxString def_pubkey = "bob_1", last_cipdir, cryptpath = "/crypt";
   std::int32_t def_cip = 6;
   bool armed = true;
   elliptic_encipher_env env{keys, def_pubkey, def_cip, last_cipdir, cryptpath,
                             [this] { return armed; }, {}};
-};
-
-struct control {
-  const char* name;
-  const char* label;  // nullptr: a field (its text is checked apart)
-  int points;
-  wxSize size;        // wxDefaultSize: natural
-  wxColour colour;    // wxNullColour: the default
 };
 
 class EncipherDialog : public gui_case {};
@@ -95,15 +65,7 @@ TEST_F(EncipherDialog, ControlsDropAndScreenshot) {
       {"ID_BUTTON5", "Do Encipher", 11, wxSize(224, 34), wxColour(81, 181, 238)},
       {"ID_CHOICE1", nullptr, 8, wxSize(180, 29), wxNullColour},
   };
-  for (const control& c : rows) {
-    wxWindow* win = named(&dialog, c.name);
-    ASSERT_NE(win, nullptr) << c.name;
-    if (c.label) { EXPECT_EQ(win->GetLabel(), wxString::FromUTF8(c.label)) << c.name; }
-    EXPECT_EQ(win->GetFont().GetPointSize(), c.points) << c.name;
-    EXPECT_EQ(win->GetFont().GetFamily(), wxFONTFAMILY_SWISS) << c.name;
-    if (c.size != wxDefaultSize) { EXPECT_EQ(win->GetSize(), c.size) << c.name; }
-    if (c.colour.IsOk()) { EXPECT_EQ(win->GetBackgroundColour(), c.colour) << c.name; }
-  }
+  ASSERT_NO_FATAL_FAILURE(check_controls(&dialog, rows));
   EXPECT_EQ(dialog.GetSizer()->GetItemCount(), 27u);
   auto field = [&](const char* n) { return dynamic_cast<wxTextCtrl*>(named(&dialog, n)); };
   auto* choice = dynamic_cast<wxChoice*>(named(&dialog, "ID_CHOICE1"));
@@ -128,10 +90,7 @@ TEST_F(EncipherDialog, ControlsDropAndScreenshot) {
   // One dropped file fills the field, moves last_cipdir and proposes a name.
   const std::string doc = w.tmp.path("letter.txt");
   write_text(doc, "to Bob");
-  wxArrayString dropped;
-  dropped.Add(wxString::FromUTF8(doc));
-  ASSERT_NE(file->GetDropTarget(), nullptr);
-  static_cast<wxFileDropTarget*>(file->GetDropTarget())->OnDropFiles(0, 0, dropped);
+  ASSERT_NO_FATAL_FAILURE(drop_one(file, doc));
   EXPECT_EQ(file->GetValue(), wxString::FromUTF8(doc));
   EXPECT_EQ(w.last_cipdir, w.dir());
   EXPECT_TRUE(field("ID_TEXTCTRL6")->GetValue().StartsWith(w.dir() + "/"));

@@ -7,35 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <deque>
 
 #include "ecrypt/compound.h"
 #include "ecrypt/ecipher_format.h"
 #include "testsupport/files.h"
 #include "testsupport/folders.h"
 #include "testsupport/recording_reporter.h"
+#include "testsupport/script_tap.h"
 #include "testsupport/seeded_tap.h"
 
 using namespace testsupport;
 
 namespace {
-
-class script_tap : public pool_tap {
-public:
-  explicit script_tap(std::initializer_list<int> b) : left(b.begin(), b.end()) {}
-  bool next_byte(std::uint8_t& out) override {
-    if (left.empty()) return false;
-    out = std::uint8_t(left.front());
-    left.pop_front();
-    return true;
-  }
-  bool get_bytes(std::uint8_t* out, int count) override {
-    for (int i = 0; i < count; ++i)
-      if (!next_byte(out[i])) return false;
-    return true;
-  }
-  std::deque<int> left;
-};
 
 // Compares with the committed fixture, or writes it when freezing.
 void expect_golden(const std::string& name, const std::string& got) {

@@ -21,6 +21,9 @@
 //   name + "_old", and when that exists too the user is asked; a refusal
 //   leaves every file as it was. 1 when both parts have their names (the
 //   compound is then removed), else 0 and only the compound is left.
+// split_compound_parts(path, end_sig_first)
+//   The same split, saying how it went: end_sig_first false looks for
+//   "split_here:" alone. no_marker when there is no "split_here:" at all.
 #pragma once
 
 #include <cstdint>
@@ -44,3 +47,5 @@ bool write_compound(pool_tap& pool, const wxString& sig_text, const wxString& do
                     ecipher_steps* steps = nullptr);
 bool compound_names(const wxString& restored, wxString& doc, wxString& sig);
 int split_compound(const wxString& path);
+enum class compound_split { failed, no_marker, two_markers, split_here_alone };
+compound_split split_compound_parts(const wxString& path, bool end_sig_first);

@@ -67,6 +67,7 @@
 #include "ecc/ellpoint.h"
 #include "ecc/key_records.h"
 #include "ecrypt/ell_encipher.h"
+#include "ecrypt/field_text.h"
 #include "login/keystore.h"
 
 constexpr std::size_t decipher_path_max = 1000;
@@ -163,5 +164,3 @@ int inner_name_search(const wxString& body, const wxString& meta, std::string& n
 // is UTF-8 and neither "", "." nor "..".
 bool usable_stored_name(const std::string& stored, wxString& base);
 
-// The first line of a text field's value.
-wxString first_line(const wxString& text);

@@ -51,6 +51,28 @@ int def_cip_choice(int def_cip);
 // zero counting as 1) cut to 19 - b9/32 characters; no extension. False
 // when the draw failed.
 bool random_cipher_name(const wxString& file, pool_tap& pool, wxString& out);
+// A coordinate read from a record or a file is below the field's prime p.
+// The curve test reduces what it reads, but the intrinsic cap is keyed from
+// the point's bytes and the file key from the point itself, which must be
+// the holder's.
+bool coordinate_below_p(const longnumber& v, const ell_domain& dom);
+// Both paths name one file (same device and inode).
+bool names_one_file(const wxString& a, const wxString& b);
+
+// What cap_front says when a step fails.
+struct cap_front_texts {
+  wxString draw_failed;      // a pool draw (3 s)
+  wxString point_failed;     // the cap key from the point (10 s)
+  wxString password_failed;  // the cap key from the password (5 s)
+};
+// The capped front of a cipher file: [salt] primer header^stream. The cap
+// key comes from the point P when `text` is "intrinsic", else from the
+// password `text` (legacy: the older preparation); the salt (password caps
+// only) and the primer are drawn from the pool, all zero counting as 1.
+// False after the message (a failing stream has said so itself). The
+// caller wipes `text`.
+bool cap_front(pool_tap& pool, const ellpoint& P, const wxString& text, bool legacy,
+               const std::string& header, std::string& out, const cap_front_texts& say);
 
 // The one contact with the engine, so tests can make it fail.
 class ecipher_steps {
