@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -321,6 +322,17 @@ bool work_folder::discard() {
   const bool gone = remove_tree(local(path_));
   path_.clear();
   return gone;
+}
+
+namespace {
+std::atomic<step_hook> g_step_hook{nullptr};
+}  // namespace
+
+void set_step_hook(step_hook hook) { g_step_hook.store(hook); }
+
+int step(step_kind kind, const std::string& path) {
+  step_hook h = g_step_hook.load();
+  return h ? h(kind, path) : 0;
 }
 
 }  // namespace store_io

@@ -157,4 +157,14 @@ private:
   wxString path_;
 };
 
+// Fault seam for crash and failure sweeps in tests. Every step of a file
+// change that touches the disk calls step() first with what it is about to
+// do and the path it does it to. Without a hook step() returns 0. A test's
+// hook may end the process there (_exit, a crash at that instant) or return
+// an errno, which the step then fails with as if the system had returned it.
+enum class step_kind { write, fsync, close, rename, sync_folder, remove };
+using step_hook = int (*)(step_kind kind, const std::string& path);
+void set_step_hook(step_hook hook);
+int step(step_kind kind, const std::string& path);
+
 }  // namespace store_io
