@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(build-essential cmake pkg-config libwxgtk3.2-dev libmbedtls-dev
       libgtest-dev libgmock-dev libbenchmark-dev libgmp-dev libssl-dev
-      libx11-dev xvfb xauth gnupg openssl)
+      libx11-dev xvfb xauth gnupg openssl python3)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs the tests three times: an
+# Installs what is missing, checks that every include points down the layer
+# order (scripts/check_floors.py), then builds and runs the tests three times: an
 # optimised build, a build with AddressSanitizer and
 # UndefinedBehaviorSanitizer (which also replays every fuzz target over its
 # committed corpus), and a ThreadSanitizer build of the headless test
@@ -34,6 +35,8 @@ run_threads() {
 }
 
 timed "setup" scripts/setup.sh
+echo "== include floors"
+python3 scripts/check_floors.py
 echo "== optimised build"
 timed "optimised build" run_suite build -DCMAKE_BUILD_TYPE=Release
 echo "== sanitizer build"

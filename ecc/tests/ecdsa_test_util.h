@@ -28,6 +28,7 @@
 #include "testsupport/bytes.h"
 #include "testsupport/files.h"
 #include "testsupport/folders.h"
+#include "testsupport/primed_pool.h"
 #include "testsupport/recording_reporter.h"
 #include "testsupport/test_pool.h"
 

@@ -34,6 +34,7 @@
 #include "testsupport/bytes.h"
 #include "testsupport/folders.h"
 #include "testsupport/numbers.h"
+#include "testsupport/primed_pool.h"
 #include "testsupport/recording_reporter.h"
 #include "testsupport/test_pool.h"
 

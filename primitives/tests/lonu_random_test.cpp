@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "pool_test_util.h"
+#include "testsupport/pool_test_util.h"
 
 using namespace pool_test;
 

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "../src/rand_pool_internal.h"
-#include "pool_test_util.h"
+#include "testsupport/pool_test_util.h"
 
 using namespace pool_test;
 

@@ -13,7 +13,7 @@
 #include <wx/timer.h>
 
 #include "../../common/tests/gui_keys.h"
-#include "pool_test_util.h"
+#include "testsupport/pool_test_util.h"
 #include "primitives/pool_prompts_gui.h"
 #include "primitives/seedial.h"
 

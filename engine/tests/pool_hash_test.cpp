@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/file_hash.h"
-#include "pool_test_util.h"
+#include "testsupport/pool_test_util.h"
 
 using namespace pool_test;
 

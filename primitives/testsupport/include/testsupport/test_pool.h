@@ -2,8 +2,6 @@
 //  - test_pool: primed from a fixed "file hash" (the xorshift stream of its
 //    seed) with a pinned clock, not logged in (no pool file is read or
 //    written); pools of one seed draw the same bytes.
-//  - primed_from_file: a pool of the caller's env primed through the real
-//    file hash from a file of the given bytes, with a pinned clock.
 // And the small RSA key pair of the RSA tests.
 #pragma once
 
@@ -35,11 +33,6 @@ private:
 public:
   rand_pool pool;
 };
-
-// Writes `content` to `seed_file`, primes a new pool from it (failing the
-// test when that fails) and pins its clock at `now`.
-std::unique_ptr<rand_pool> primed_from_file(pool_env& env, const std::string& seed_file,
-                                            const bytes& content, std::int64_t now);
 
 // p, q < 2^32, n = pq of 8 bytes, e d = 1 mod lcm(p - 1, q - 1).
 constexpr const char* small_p = "4294967291";
