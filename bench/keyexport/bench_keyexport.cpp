@@ -162,8 +162,9 @@ void BM_import(benchmark::State& st) {
 
 int main(int argc, char** argv) {
   wxInitializer init;
-  msg_dialog_on = false;
-  // Our messages would print on every run.
+  // The program's messages go to the quiet reporter (counted, not printed);
+  // with the message switch off they would print between the rows.
+  msg_dialog_on = true;
   bench_quiet::quiet_reporter quiet;
   set_reporter(&quiet);
   setting s;

@@ -183,8 +183,9 @@ void BM_openssl_encipher_auth_own(benchmark::State& st) {
 
 int main(int argc, char** argv) {
   wxInitializer init;
-  msg_dialog_on = false;
-  // The chooser's success box would print on every load.
+  // The program's messages go to the quiet reporter (counted, not printed);
+  // with the message switch off they would print between the rows.
+  msg_dialog_on = true;
   bench_quiet::quiet_reporter quiet;
   set_reporter(&quiet);
   setting s;
