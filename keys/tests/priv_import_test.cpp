@@ -267,11 +267,13 @@ TEST_F(priv_import, a_ciph_export_round_trips_and_bad_headers_are_refused) {
   EXPECT_EQ(hex_of(d), d_hex);
 
   const std::string good = ciph_body(alice, "pw", other, 2);
-  ciph_form no_mark, zero, negative, flight, threefish, unknown, chimera, zero_byte;
+  ciph_form no_mark, zero, negative, flight, threefish, unknown, chimera, zero_byte, over, huge;
   zero_byte.salt = std::string("01\0\0ff", 6);
   no_mark.mark = "end_header_nfo::";
   zero.stretch = "0";
   negative.stretch = "-5";
+  over.stretch = "801";
+  huge.stretch = "2000000000";
   flight.algo = "flight";
   threefish.algo = "threefish";
   chimera.algo = "chimera";
@@ -286,6 +288,8 @@ TEST_F(priv_import, a_ciph_export_round_trips_and_bad_headers_are_refused) {
       {"no mark", no_mark, "pw", it::no_unlock},
       {"stretch 0", zero, "pw", it::no_stretch},
       {"stretch -5", negative, "pw", it::no_stretch},
+      {"stretch 801", over, "pw", it::no_stretch},
+      {"stretch 2000000000", huge, "pw", it::no_stretch},
       {"flight", flight, "pw", it::unknown_algo},
       {"threefish", threefish, "pw", it::unknown_algo},
       {"chimera", chimera, "pw", it::unknown_algo},
