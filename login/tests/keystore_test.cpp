@@ -161,12 +161,12 @@ TEST_F(keystore, public_records_and_the_finders_step_over_what_they_must) {
   EXPECT_EQ(find_pub_record(wpath("pub"), "k1", pub_default_find, r), find_result::field_missing);
   EXPECT_EQ(find_pub_record(wpath("none"), "k1", pub_default_find, r), find_result::no_file);
 
-  // A token longer than the reader's width leaves its rest to fail the
-  // next label: the list ends there.
+  // A token longer than the reader's width is a damaged record: the list
+  // ends there, nothing of it taken.
   const std::string long_x(801, 'a');
   put_text(path("pub"), pub_key_record("k1", "A", "p256r1", long_x, "0b"));
   recs.clear();
-  EXPECT_EQ(read_pub_records(wpath("pub"), pub_editor_list, recs), list_end::partial);
+  EXPECT_EQ(read_pub_records(wpath("pub"), pub_editor_list, recs), list_end::damaged);
   EXPECT_TRUE(recs.empty());
   put_text(path("pub"), pub_key_record("k1", "A", "p256r1", "0a", "0b") + "tail");
   recs.clear();
