@@ -4,6 +4,7 @@
 
 #include "keys/key_loaders.h"
 #include "keys/load_save_pub_logic.h"
+#include "keys/pub_store.h"
 #include "keys/pell_writer.h"
 #include "keys_test_util.h"
 
@@ -131,6 +132,28 @@ TEST_F(entry, ids_and_holders_over_the_store_limits_are_refused) {
       EXPECT_FALSE(rep.saw(et::saved));
       EXPECT_EQ(snapshot(), before);
     }
+  }
+}
+
+// The common append refuses every field over its limit before it opens the
+// store, coordinates included.
+TEST_F(entry, the_append_refuses_each_field_over_its_limit) {
+  for (store_field f : {store_field::id, store_field::holder, store_field::domain, store_field::x,
+                        store_field::y}) {
+    SCOPED_TRACE(store_field_name(f));
+    const int limit = store_field_limit(f);
+    const wxString over(std::size_t(limit) + 1, 'a');
+    const auto pick = [&](store_field g, const char* plain) { return g == f ? over : wxString(plain); };
+    const auto before = snapshot();
+    rep.clear();
+    EXPECT_FALSE(append_pub_key(env, pick(store_field::id, "zed"), pick(store_field::holder, "Z"),
+                                pick(store_field::domain, "p256r1"), pick(store_field::x, "0a"),
+                                pick(store_field::y, "0b")));
+    EXPECT_TRUE(rep.saw(wxString::Format(
+        "%s too long for the key store: at most %d bytes\nnothing stored!", store_field_name(f),
+        limit)))
+        << rep.all();
+    EXPECT_EQ(snapshot(), before);
   }
 }
 

@@ -513,4 +513,32 @@ TEST_F(keystore, every_reader_reads_its_width_whole_and_one_byte_more_as_damage)
   EXPECT_GE(tested, 3 * 40);
 }
 
+// The writers' check: every field at its limit fits, one byte over is
+// refused with the message naming the field and its limit; ids and holders
+// count as store_token writes them, in UTF-8 bytes.
+TEST_F(keystore, store_values_fit_up_to_each_fields_limit) {
+  recording_reporter rep;
+  const store_field all[] = {store_field::id, store_field::holder, store_field::domain,
+                             store_field::x,  store_field::y,      store_field::d};
+  for (store_field f : all) {
+    const int limit = store_field_limit(f);
+    SCOPED_TRACE(store_field_name(f));
+    rep.clear();
+    EXPECT_TRUE(store_values_fit({{f, wxString(std::size_t(limit), 'a')}}));
+    EXPECT_TRUE(rep.messages().empty()) << rep.all();
+    EXPECT_FALSE(store_values_fit({{store_field::id, "ok"}, {f, wxString(std::size_t(limit) + 1, 'a')}}));
+    EXPECT_TRUE(rep.saw(wxString::Format(
+        "%s too long for the key store: at most %d bytes\nnothing stored!", store_field_name(f),
+        limit)))
+        << rep.all();
+  }
+  // Two-byte characters: 100 fit an id, 101 do not.
+  const wxString ae = wxString::FromUTF8("\xc3\xa4");
+  wxString hundred;
+  for (int i = 0; i < 100; ++i) hundred += ae;
+  EXPECT_TRUE(store_values_fit({{store_field::id, hundred}}));
+  EXPECT_FALSE(store_values_fit({{store_field::id, hundred + ae}}));
+  EXPECT_EQ(store_field_bytes(store_field::holder, "a b"), 3u);
+}
+
 }  // namespace
