@@ -219,7 +219,8 @@ struct priv_list_widths {
 };
 // d at 750, the width at which the private-key chooser passes other
 // records (not the 400 of older readers): the longest stored d of the
-// widest domain the domain list accepts (a q of 498 digits) has 506 digits.
+// widest domain the domain list accepts (a q of 498 digits) has at most 506
+// digits (249 bytes and the 4 grown).
 constexpr priv_list_widths priv_delete_list = {400, 400, 400, 750};
 constexpr priv_list_widths priv_recode_list = {200, 200, 200, 750};
 struct pub_list_widths {
