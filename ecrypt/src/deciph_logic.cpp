@@ -5,6 +5,7 @@
 #include <wx/filename.h>
 
 #include "common/report.h"
+#include "login/keystore.h"
 #include "login/record_scan.h"
 
 namespace {
@@ -14,7 +15,6 @@ constexpr const char* not_in_store_head = "private_key_id: ";
 constexpr const char* not_in_store_tail =
     " not in store! no autoload\n must guess and load decipher key later on!";
 constexpr const char* load_failed = "could not load private key :-(";
-constexpr int stored_id_width = 200;
 }  // namespace
 
 deciph_logic::deciph_logic(deciph_env& env)
@@ -67,21 +67,30 @@ void deciph_logic::on_drop(const wxString& path, deciph_fields& f) {
 void deciph_logic::preload(deciph_fields& f) {
   const wxString id = head().key_id;
   bool found = false;
+  bool damaged = false;
   {
     store_access access(env_.store, store_file::priv_names, store_access::mode::read_only);
     if (access.unlocked()) {
       record_scan::reader r(access.path());
       std::string token;
-      while (r.is_open() && r.field("id:", stored_id_width, &token) == 1) {
+      int got = 0;
+      while (r.is_open() &&
+             (got = r.field_whole("id:", decipher_lookup_id_width, &token)) == 1) {
         if (wxString::FromUTF8(token.c_str()) == id) {
           found = true;
           break;
         }
         r.field("Name:", 0, nullptr);
       }
+      if (got == record_scan::reader::too_long) {
+        damaged = true;
+        news_message(damaged_record_text(token.substr(0, decipher_lookup_id_width) + "...",
+                                         store_field::id, decipher_lookup_id_width));
+      }
     }
     access.relock();
   }
+  if (damaged) return;
   if (!found) {
     news_message(not_in_store_head + id + not_in_store_tail);
     return;

@@ -431,6 +431,8 @@ bool ell_decipher::load_decipher_key(const wxString& id) {
     case find_result::not_found:
       news_message(text::key_read);
       return false;
+    case find_result::damaged:  // reported by the finder
+      return false;
     case find_result::field_missing:
       news_message(missing == record_field::name     ? text::name_read
                    : missing == record_field::domain ? text::domain_read

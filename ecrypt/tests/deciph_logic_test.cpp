@@ -100,6 +100,32 @@ TEST_F(deciph_logic_case, id_not_in_store_and_key_on_another_domain) {
   expect_store_intact(store_before);
 }
 
+// The look-up of the header's id reads ids at the store's limit whole; a
+// longer one is a damaged record: said, and no key is loaded.
+TEST_F(deciph_logic_case, an_id_longer_than_the_look_up_width_is_a_damaged_record) {
+  const wxString cipher = encipher(alice, "aes", false, "t.txt", "x", "c5");
+  for (int extra : {0, 1}) {
+    SCOPED_TRACE(extra);
+    const std::string long_id(std::size_t(decipher_lookup_id_width + extra), 'l');
+    own_key longy(cur, 7, long_id, "Long");
+    put_store({&longy, &alice});
+    const auto store_before = store_files();
+    make_startup_placeholder(cur_privkey, cur);
+    rec.clear();
+    deciph_logic logic(denv);
+    logic.on_drop(cipher, f);
+    if (extra == 0) {
+      EXPECT_EQ(cur_privkey.id, "alice_key") << rec.all();
+    } else {
+      EXPECT_TRUE(rec.saw(damaged_record_text(long_id.substr(0, decipher_lookup_id_width) + "...",
+                                              store_field::id, decipher_lookup_id_width)))
+          << rec.all();
+      EXPECT_NE(cur_privkey.id, "alice_key");
+    }
+    expect_store_intact(store_before);
+  }
+}
+
 TEST_F(deciph_logic_case, key_that_fails_to_load_and_missing_name_file) {
   const wxString cipher = encipher(bob, "aes", false, "t.txt", "x", "c4");
   // bob's record says its domain is one nobody knows.

@@ -1,6 +1,6 @@
 // libFuzzer target: the importers' reading of a private-key export's head
 // (the bytes before the mark) over any text. Promises checked: a head that
-// reads has a stretch factor of at least 1 and one-token fields of at most
+// reads has a stretch factor of 1 to stretch_max and one-token fields of at most
 // 400 bytes, and the head the exporter writes from those values reads back
 // to the same values.
 #include <cstddef>
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   memory_file in("exporthead", data, size);
   export_file::header h;
   if (export_file::read_header(in.path, h) == export_file::header_end::ok) {
-    check(h.stretch >= 1);
+    check(h.stretch >= 1 && h.stretch <= export_file::stretch_max);
     // Tokens that are no exact UTF-8 text are not read, so these are text.
     check(one_token(h.cipher) && one_token(h.domain));
     {

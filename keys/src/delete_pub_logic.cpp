@@ -130,6 +130,9 @@ std::optional<int> delete_pub_logic::on_import(const open_chooser& choose) {
     throw_msg(tr(et::invalid), et::invalid_seconds);
     return std::nullopt;
   }
+  if (!pub_values_fit(key.id, key.holder, key.dom_name, coordinate_hex(key.Q.x),
+                      coordinate_hex(key.Q.y)))
+    return std::nullopt;
   store_env store = store_of(env_);
   if (!check_pub_key_id(store, key.id, false)) {
     news_message(key.id + tr(et::pub_in_use));

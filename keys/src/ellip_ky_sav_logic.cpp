@@ -147,7 +147,9 @@ bool ellip_ky_sav_logic::take_stored_d() {
     news_message(tr(parsed == parse_result::zero ? kt::store_zero_d : kt::store_bad_d));
     return false;
   }
-  // Stored as typed: not reduced modulo q.
+  // The same key as a shorter record: the store holds d reduced modulo q.
+  d.lonumod(key_domain_.q);
+  d.setsize(true);
   take_d(d);
   return true;
 }
@@ -252,10 +254,32 @@ ellip_ky_sav_logic::outcome ellip_ky_sav_logic::on_export_pub() {
   return outcome::stays;
 }
 
+bool ellip_ky_sav_logic::names_fit(const wxString& id, const wxString& holder,
+                                   const wxString& domain, bool with_public) {
+  if (!store_values_fit({{store_field::id, id},
+                         {store_field::holder, holder},
+                         {store_field::domain, domain}}))
+    return false;
+  if (!with_public) return true;
+  // The point the public record will carry: that of d on the key's domain.
+  ell_privkey& key = env_.cur_privkey;
+  ellpoint Q;
+  ellpt_copy(Q, key_domain_.G);
+  longnumber k(8, true);
+  k.copy(key.d, false);
+  ell_mult(Q, k, key_domain_, 1);
+  k.setzero();
+  return store_values_fit({{store_field::x, hex_of(Q.x)}, {store_field::y, hex_of(Q.y)}});
+}
+
 bool ellip_ky_sav_logic::store_own_pair(const wxString& id, const wxString& holder,
                                         const wxString& domain) {
   wxString d_hex;
   bool stored = encode_stored_d(env_.cur_privkey.d, env_.login.login_key, d_hex);
+  if (stored && !store_values_fit({{store_field::d, d_hex}})) {
+    d_hex.clear();
+    return false;
+  }
   if (stored) {
     store_env store = store_of(env_);
     store_update update(store);
@@ -333,6 +357,7 @@ ellip_ky_sav_logic::outcome ellip_ky_sav_logic::store_internally(bool from_publi
 
   wxString holder, domain;
   settle_names(id, holder, domain);
+  if (!names_fit(id, holder, domain, fields_.store_public || from_public)) return outcome::stays;
 
   const int use = key_id_use(env_, id);
   // A name file that cannot be read counts as an id in use in both.
@@ -374,6 +399,7 @@ ellip_ky_sav_logic::outcome ellip_ky_sav_logic::on_store_public() {
   }
   wxString id = id_line, holder, domain;
   settle_names(id, holder, domain);
+  if (!names_fit(id, holder, domain, true)) return outcome::stays;
 
   store_env store = store_of(env_);
   wxString probe = id;

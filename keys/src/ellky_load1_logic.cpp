@@ -53,6 +53,7 @@ bool ellky_load1_logic::load(const wxString& id) {
     if (!access.unlocked()) return false;
     const find_result found = find_priv_record(access.path(), id, priv_chooser_find, rec, &missing);
     access.relock();
+    if (found == find_result::damaged) return false;  // reported by the finder
     if (found == find_result::not_found || found == find_result::no_file) {
       news_message(tr(pc::not_found));
       return false;

@@ -43,7 +43,8 @@ header_end read_header(const wxString& path, header& out) {
     return header_end::salt;
   if (!algo.read(f.get()) || !utf8_exact(algo.value(), std::strlen(algo.value()), out.cipher))
     return header_end::algo;
-  if (std::fscanf(f.get(), "stretch: %i ", &out.stretch) != 1 || out.stretch < 1)
+  if (std::fscanf(f.get(), "stretch: %i ", &out.stretch) != 1 || out.stretch < 1 ||
+      out.stretch > stretch_max)
     return header_end::stretch;
   if (!dom.read(f.get()) || !utf8_exact(dom.value(), std::strlen(dom.value()), out.domain))
     return header_end::domain;

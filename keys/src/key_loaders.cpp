@@ -41,6 +41,7 @@ bool load_pubky_store(keys_env& env, ell_pubkey& target, const wxString& id) {
       return false;
     }
     const find_result found = find_pub_record(access.path(), id, pub_default_find, rec, &missing);
+    if (found == find_result::damaged) return false;  // reported by the finder
     if (found == find_result::not_found || found == find_result::no_file) {
       access.relock();
       throw_msg(tr(lt::pub_not_found), lt::not_found_seconds);
@@ -100,6 +101,7 @@ bool load_privky_store(keys_env& env, ell_privkey& target, const wxString& id) {
     const find_result found = find_priv_record(access.path(), id, priv_default_find, rec, &missing);
     // The relock only removes the plain copy; a failure is reported there.
     access.relock();
+    if (found == find_result::damaged) return false;  // reported by the finder
     if (found == find_result::not_found || found == find_result::no_file) {
       throw_msg(tr(lt::priv_not_found), lt::not_found_seconds);
       return false;

@@ -57,6 +57,7 @@ bool load_ell_key_logic::load(const wxString& id) {
     }
     const find_result found = find_pub_record(access.path(), id, pub_chooser_find, rec, &missing);
     access.relock();
+    if (found == find_result::damaged) return false;  // reported by the finder
     if (found == find_result::not_found || found == find_result::no_file) {
       news_message(tr(ct::not_found));
       return false;

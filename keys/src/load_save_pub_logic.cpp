@@ -67,6 +67,9 @@ std::optional<int> load_save_pub_logic::on_save_locally(const pub_fields& typed)
     throw_msg(tr(et::invalid), et::invalid_seconds);
     return std::nullopt;
   }
+  if (!pub_values_fit(shown_.id, shown_.holder, shown_.dom_name, coordinate_hex(shown_.Q.x),
+                      coordinate_hex(shown_.Q.y)))
+    return std::nullopt;
   store_env store = store_of(env_);
   if (!check_pub_key_id(store, shown_.id, false)) {
     news_message(shown_.id + tr(et::pub_in_use));

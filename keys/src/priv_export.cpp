@@ -11,6 +11,7 @@
 #include "common/report.h"
 #include "common/store_io.h"
 #include "common/text_utils.h"
+#include "ecc/domain_list.h"
 #include "ecc/key_records.h"
 #include "ecc/kyprep.h"
 #include "engine/file_join.h"
@@ -110,12 +111,26 @@ bool export_secret_key(keys_env& env, const export_fields& f, const export_ports
     news_message(tr(et::bad_d));
     return false;
   }
-  // A d of zero is no key (its public point is the point at infinity); an
-  // export of it would carry nothing anyone could sign with.
+  // A d that is a multiple of q is no key (its public point is the point at
+  // infinity); an export of it would carry nothing anyone could sign with.
+  // The order is the named domain's, or the current one's for a name the
+  // list does not hold, as the editor settles an unknown domain.
   s.d.setsize(true);
-  if (s.d.used == 0) {
-    news_message(tr(et::bad_d));
-    return false;
+  {
+    ell_domain named;
+    ell_domain* dom = &env.cur_domain;
+    if (f.domain != env.cur_domain.name && domlist_fetch(env.dom_portfolio, named, f.domain) >= 0)
+      dom = &named;
+    longnumber r(8, true);
+    r.copy(s.d, false);
+    r.lonumod(dom->q);
+    r.setsize(true);
+    const bool multiple = r.used == 0;
+    r.setzero();
+    if (s.d.used == 0 || multiple) {
+      news_message(tr(et::bad_d));
+      return false;
+    }
   }
   const wxString kept_domain = key.dom_name;
   privky_set(key, s.d, kept_domain, f.id, f.holder);

@@ -106,10 +106,12 @@ bool refuse_taken_id(store_env& store, const wxString& id) {
   return true;
 }
 
-// Both private files gain the key's appended record, or neither changes.
+// Both private files gain the key's appended record, or neither changes; a
+// stored d over its limit is refused first.
 bool append_to_store(keys_env& env, store_env& store, ell_privkey& key) {
   wxString stored_d;
   if (!encode_stored_d(key.d, env.login.login_key, stored_d)) return false;
+  if (!store_values_fit({{store_field::d, stored_d}})) return false;
   store_update update(store);
   return update.open(store_file::priv_names) && update.open(store_file::priv_keys) &&
          update.append(store_file::priv_names,
@@ -282,6 +284,23 @@ bool import_priv_key(keys_env& env, const wxString& path, const passphrase_sourc
   if (is_placeholder_key(s.work)) {
     news_message(tr(it::placeholder));
     return false;
+  }
+  if (row.destination == import_destination::private_store) {
+    // The same key as a shorter record: the store holds d reduced modulo
+    // the q of its domain (when the list knows it).
+    ell_domain named;
+    ell_domain* dom = domain == env.cur_domain.name ? &env.cur_domain
+                      : domlist_fetch(env.dom_portfolio, named, domain) >= 0 ? &named
+                                                                           : nullptr;
+    if (dom != nullptr) {
+      s.d.lonumod(dom->q);
+      s.d.setsize(true);
+      privky_set(s.work, s.d, domain, id, holder);
+    }
+    if (!store_values_fit({{store_field::id, s.work.id},
+                           {store_field::holder, s.work.holder},
+                           {store_field::domain, s.work.dom_name}}))
+      return false;
   }
   store_env store = store_of(env);
   if (row.ids == import_id_rule::refuse) {

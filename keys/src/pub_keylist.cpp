@@ -23,13 +23,21 @@ namespace {
 wxString from_utf8(const std::string& s) { return wxString::FromUTF8(s.data(), s.size()); }
 
 // A label looked for from here on, one character further after each
-// mismatch; false at the end of the file.
-bool scan_on(record_scan::reader& r, const char* label, int width, std::string& token) {
+// mismatch; false at the end of the file. too_long: the token is longer
+// than the width.
+int scan_on(record_scan::reader& r, const char* label, int width, std::string& token) {
   for (;;) {
-    const int got = r.field(label, width, &token);
-    if (got == 1) return true;
-    if (got < 0 || !r.skip_char()) return false;
+    const int got = r.field_whole(label, width, &token);
+    if (got == 1 || got == record_scan::reader::too_long) return got;
+    if (got < 0 || !r.skip_char()) return 0;
   }
+}
+
+bool damaged(keylist& list, const std::string& id, bool id_too_long, store_field f, int width) {
+  news_message(damaged_record_text(
+      id_too_long ? id.substr(0, std::size_t(kylist_text_width)) + "..." : id, f, width));
+  free_kylist(list);
+  return false;
 }
 
 bool fail(keylist& list, const char* text) {
@@ -83,10 +91,12 @@ bool setkylist(const wxString& key_path, bool nostop, const ell_domain& cur_doma
   }
   record_scan::reader r(key_path);
   if (!r.is_open()) return false;
-  std::string token;
+  std::string token, id;
+  constexpr int too_long = record_scan::reader::too_long;
   for (;;) {
-    const int got = r.field("id:", kylist_text_width, &token);
+    const int got = r.field_whole("id:", kylist_text_width, &id);
     if (got < 0) return true;
+    if (got == too_long) return damaged(list, id, true, store_field::id, kylist_text_width);
     if (got == 0) {
       if (!r.skip_char()) return true;
       continue;
@@ -94,14 +104,22 @@ bool setkylist(const wxString& key_path, bool nostop, const ell_domain& cur_doma
     list.push_back(std::make_unique<ell_pubkey>());
     ell_pubkey& k = *list.back();
     pubky_init_trivial(k, cur_domain);
-    k.id = from_utf8(token);
-    if (!scan_on(r, "Name:", kylist_text_width, token)) return fail(list, lt::name_error);
+    k.id = from_utf8(id);
+    int step = scan_on(r, "Name:", kylist_text_width, token);
+    if (step == too_long) return damaged(list, id, false, store_field::holder, kylist_text_width);
+    if (step != 1) return fail(list, lt::name_error);
     k.holder = from_utf8(token);
-    if (!scan_on(r, "DomName:", kylist_text_width, token)) return fail(list, lt::domain_error);
+    step = scan_on(r, "DomName:", kylist_text_width, token);
+    if (step == too_long) return damaged(list, id, false, store_field::domain, kylist_text_width);
+    if (step != 1) return fail(list, lt::domain_error);
     k.dom_name = from_utf8(token);
-    if (r.field("Ax:", kylist_coord_width, &token) != 1) return fail(list, lt::ax_error);
+    step = r.field_whole("Ax:", kylist_coord_width, &token);
+    if (step == too_long) return damaged(list, id, false, store_field::x, kylist_coord_width);
+    if (step != 1) return fail(list, lt::ax_error);
     if (!parse_coordinate(k.Q.x, from_utf8(token))) return fail(list, lt::ax_parse);
-    if (r.field("Ay:", kylist_coord_width, &token) != 1) return fail(list, lt::ay_error);
+    step = r.field_whole("Ay:", kylist_coord_width, &token);
+    if (step == too_long) return damaged(list, id, false, store_field::y, kylist_coord_width);
+    if (step != 1) return fail(list, lt::ay_error);
     if (!parse_coordinate(k.Q.y, from_utf8(token))) return fail(list, lt::ay_parse);
   }
 }

@@ -6,6 +6,7 @@
 
 bool append_pub_key(keys_env& env, const wxString& id, const wxString& holder,
                     const wxString& domain, const wxString& x_hex, const wxString& y_hex) {
+  if (!pub_values_fit(id, holder, domain, x_hex, y_hex)) return false;
   store_env store = store_of(env);
   store_update update(store);
   // Both unlocked before anything is written: a file that failed to unlock
@@ -14,6 +15,15 @@ bool append_pub_key(keys_env& env, const wxString& id, const wxString& holder,
          update.append(store_file::pub_names, pub_name_record(id, holder)) &&
          update.append(store_file::pub_keys, pub_key_record(id, holder, domain, x_hex, y_hex)) &&
          update.commit();
+}
+
+bool pub_values_fit(const wxString& id, const wxString& holder, const wxString& domain,
+                    const wxString& x_hex, const wxString& y_hex) {
+  return store_values_fit({{store_field::id, id},
+                           {store_field::holder, holder},
+                           {store_field::domain, domain},
+                           {store_field::x, x_hex},
+                           {store_field::y, y_hex}});
 }
 
 bool pub_rewrite::read(bool nostop) {

@@ -189,6 +189,42 @@ TEST_F(editor, import_appends_a_checked_key_and_refuses_the_others) {
   EXPECT_EQ(plain_of(store_file::pub_names), names_text(six));
 }
 
+// The store's limits: an id or holder at its limit is imported, one byte
+// over refused before anything is written.
+TEST_F(editor, import_keeps_ids_and_holders_within_the_store_limits) {
+  const stored_key n = key_on(other, 9, "new", "New One");
+  int count = 0;
+  for (store_field f : {store_field::id, store_field::holder}) {
+    for (int extra : {0, 1}) {
+      const int limit = store_field_limit(f);
+      SCOPED_TRACE(std::string(store_field_name(f)) + (extra ? " over" : " at"));
+      const std::string tag = "n" + std::to_string(count++);
+      const std::string v(std::size_t(limit + extra) - tag.size(), 'v');
+      const std::string id = f == store_field::id ? v + tag : tag;
+      const std::string holder = f == store_field::holder ? v + tag : "H";
+      ASSERT_EQ(write_pell(wpath(tag + ".pell"), {id, holder, kDomStretch253Name, n.x, n.y}),
+                pell_result::written);
+      const auto before = snapshot();
+      const std::string names_before = plain_of(store_file::pub_names);
+      auto l = opened();
+      rep.clear();
+      const auto r = l->on_import([&] { return wpath(tag + ".pell"); });
+      if (extra == 0) {
+        EXPECT_EQ(r, 1) << rep.all();
+        EXPECT_EQ(plain_of(store_file::pub_names),
+                  names_before + "id: " + id + "  Name: " + holder + "  \n");
+      } else {
+        EXPECT_EQ(r, std::nullopt);
+        EXPECT_TRUE(rep.saw(wxString::Format(
+            "%s too long for the key store: at most %d bytes\nnothing stored!",
+            store_field_name(f), limit)))
+            << rep.all();
+        EXPECT_EQ(snapshot(), before);
+      }
+    }
+  }
+}
+
 class editor_faults : public editor, public ::testing::WithParamInterface<fault> {};
 
 TEST_P(editor_faults, import_delete_and_move_leave_the_store_as_it_was) {

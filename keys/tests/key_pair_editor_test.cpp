@@ -306,9 +306,10 @@ TEST_F(editor_case, store_internally_appends_the_four_records_byte_for_byte) {
   const std::string stored = keys.substr(at, keys.find(' ', at) - at);
   EXPECT_EQ(keys, "  " + priv_key_record(record_form::appended, id, "Jo_Doe", cur.name,
                                          wxString::FromUTF8(stored)));
+  // The store holds the same key as the shorter record: d reduced mod q.
   longnumber back;
   ASSERT_TRUE(decode_stored_d(wxString::FromUTF8(stored), login.login_key, back));
-  EXPECT_EQ(hex_of(back), typed);
+  EXPECT_EQ(hex_of(back), "9518");
 
   ellpoint P;
   ellpt_copy(P, cur.G);
@@ -445,11 +446,44 @@ TEST_F(editor_case, refusals_leave_the_locked_store_byte_identical) {
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(hex_of(cur_privkey.d), "9518");
   }
-  // A holder of exactly 400 bytes is taken.
-  ellip_ky_sav_logic& e =
-      editor_on(d_3f0a, "fits-3f0a", wxString::FromUTF8(std::string(400, 'h')));
-  EXPECT_EQ(e.on_store_internally(), outcome::stays);
-  EXPECT_TRUE(rep.saw(kt::priv_stored)) << rep.all();
+  // The store's limits: each field at its limit is stored by both actions,
+  // one byte over is refused before anything is written.
+  const struct {
+    store_field field;
+    int extra;
+  } limits[] = {{store_field::id, 0},     {store_field::id, 1},     {store_field::holder, 0},
+                {store_field::holder, 1}, {store_field::domain, 0}, {store_field::domain, 1}};
+  int n = 0;
+  for (const auto& l : limits) {
+    for (bool internal : {true, false}) {
+      const int limit = store_field_limit(l.field);
+      SCOPED_TRACE(std::string(store_field_name(l.field)) + (l.extra ? " over" : " at") +
+                   (internal ? " internal" : " public"));
+      // Each id ends with the point's extension and is new to the store.
+      const std::string tag = "n" + std::to_string(n++) + "-3f0a";
+      const std::string id = l.field == store_field::id
+                                 ? std::string(std::size_t(limit + l.extra) - tag.size(), 'i') + tag
+                                 : tag;
+      const std::string holder =
+          l.field == store_field::holder ? std::string(std::size_t(limit + l.extra), 'h') : "Ann";
+      ellip_ky_sav_logic& e = editor_on(d_3f0a, wxString::FromUTF8(id), wxString::FromUTF8(holder));
+      if (l.field == store_field::domain)
+        e.fields().key_domain = wxString(std::size_t(limit + l.extra), 'o');
+      const auto before = snapshot();
+      rep.clear();
+      EXPECT_EQ(internal ? e.on_store_internally() : e.on_store_public(), outcome::stays);
+      const wxString refusal = wxString::Format(
+          "%s too long for the key store: at most %d bytes\nnothing stored!",
+          store_field_name(l.field), limit);
+      if (l.extra == 0) {
+        EXPECT_FALSE(rep.saw(refusal)) << rep.all();
+        EXPECT_TRUE(rep.saw(internal ? kt::priv_stored : kt::pub_stored)) << rep.all();
+      } else {
+        EXPECT_TRUE(rep.saw(refusal)) << rep.all();
+        EXPECT_EQ(snapshot(), before);
+      }
+    }
+  }
 }
 
 TEST(key_pair_names, the_token_rules) {

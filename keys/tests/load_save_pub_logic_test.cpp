@@ -4,6 +4,7 @@
 
 #include "keys/key_loaders.h"
 #include "keys/load_save_pub_logic.h"
+#include "keys/pub_store.h"
 #include "keys/pell_writer.h"
 #include "keys_test_util.h"
 
@@ -98,13 +99,62 @@ TEST_F(entry, a_missing_public_name_file_counts_as_an_id_in_use) {
   EXPECT_EQ(snapshot(), before);
 }
 
-TEST_F(entry, an_id_over_400_characters_is_stored_cut) {
-  stored_key k = key_on(cur, 3, std::string(401, 'i'), "Long");
-  EXPECT_EQ(logic.on_save_locally(typed(k)), std::nullopt);
-  EXPECT_TRUE(rep.saw("Alert! suggested Key-ID excessively long\n truncating!"));
-  EXPECT_TRUE(rep.saw(et::saved)) << rep.all();
-  EXPECT_EQ(plain_of(store_file::pub_names),
-            names_text(stored) + "id: " + std::string(400, 'i') + "  Name: Long  \n");
+// The store's limits (login/keystore.h): at the limit stored, one byte over
+// refused before anything is written, the store byte for byte as it was.
+TEST_F(entry, ids_and_holders_over_the_store_limits_are_refused) {
+  const int id_limit = store_field_limit(store_field::id);
+  const int holder_limit = store_field_limit(store_field::holder);
+  EXPECT_EQ(id_limit, 200);
+  struct row {
+    std::string id, holder;
+    const char* field;  // nullptr: stored
+    int limit;
+  };
+  for (const row& r : {row{std::string(std::size_t(id_limit), 'i'), "Long", nullptr, 0},
+                       row{std::string(std::size_t(id_limit) + 1, 'j'), "Long", "key id", id_limit},
+                       row{"h_fits", std::string(std::size_t(holder_limit), 'h'), nullptr, 0},
+                       row{"h_over", std::string(std::size_t(holder_limit) + 1, 'h'),
+                           "holder name", holder_limit}}) {
+    SCOPED_TRACE(r.id.substr(0, 8) + "/" + r.holder.substr(0, 8));
+    stored_key k = key_on(cur, 3, r.id, r.holder);
+    const auto before = snapshot();
+    const std::string names_before = plain_of(store_file::pub_names);
+    rep.clear();
+    EXPECT_EQ(logic.on_save_locally(typed(k)), std::nullopt);
+    if (r.field == nullptr) {
+      EXPECT_TRUE(rep.saw(et::saved)) << rep.all();
+      EXPECT_EQ(plain_of(store_file::pub_names),
+                names_before + "id: " + r.id + "  Name: " + r.holder + "  \n");
+    } else {
+      EXPECT_TRUE(rep.saw(wxString::Format(
+          "%s too long for the key store: at most %d bytes\nnothing stored!", r.field, r.limit)))
+          << rep.all();
+      EXPECT_FALSE(rep.saw(et::saved));
+      EXPECT_EQ(snapshot(), before);
+    }
+  }
+}
+
+// The common append refuses every field over its limit before it opens the
+// store, coordinates included.
+TEST_F(entry, the_append_refuses_each_field_over_its_limit) {
+  for (store_field f : {store_field::id, store_field::holder, store_field::domain, store_field::x,
+                        store_field::y}) {
+    SCOPED_TRACE(store_field_name(f));
+    const int limit = store_field_limit(f);
+    const wxString over(std::size_t(limit) + 1, 'a');
+    const auto pick = [&](store_field g, const char* plain) { return g == f ? over : wxString(plain); };
+    const auto before = snapshot();
+    rep.clear();
+    EXPECT_FALSE(append_pub_key(env, pick(store_field::id, "zed"), pick(store_field::holder, "Z"),
+                                pick(store_field::domain, "p256r1"), pick(store_field::x, "0a"),
+                                pick(store_field::y, "0b")));
+    EXPECT_TRUE(rep.saw(wxString::Format(
+        "%s too long for the key store: at most %d bytes\nnothing stored!", store_field_name(f),
+        limit)))
+        << rep.all();
+    EXPECT_EQ(snapshot(), before);
+  }
 }
 
 // Forced failures: both locked forms stay byte for byte, no plain file, a

@@ -246,6 +246,12 @@ TEST_F(priv_export, refusals_leave_the_chosen_folder_and_its_files_as_they_were)
   for (const char* name : {"alice", "alice_o5", "alicepre", "taken.ciph"})
     put_text(path(std::string("out/") + name), name);
   const std::string long_text(401, 'a');
+  const wxString q_hex = hex_of(cur.q);
+  longnumber q3(8, true);
+  q3.copy(cur.q, false);
+  q3.addnum(cur.q);
+  q3.addnum(cur.q);
+  const wxString q3_hex = hex_of(q3);
   export_fields good = fields;
   export_fields startup{"2a", "42", "Mad_Cow_Desease", cur.name, false};
   export_fields wiped{privky_filler_hex, privky_dummy_id, privky_dummy_holder, cur.name, false};
@@ -287,6 +293,9 @@ TEST_F(priv_export, refusals_leave_the_chosen_folder_and_its_files_as_they_were)
        "x", et::bad_holder},
       {"no d", with([](export_fields& f) { f.d_hex = "zz"; }), {"pw", "pw"}, "x", et::bad_d},
       {"d of zero", with([](export_fields& f) { f.d_hex = "00"; }), {"pw", "pw"}, "x", et::bad_d},
+      {"d of q", with([&](export_fields& f) { f.d_hex = q_hex; }), {"pw", "pw"}, "x", et::bad_d},
+      {"d of 3q", with([&](export_fields& f) { f.d_hex = q3_hex; }), {"pw", "pw"}, "x",
+       et::bad_d},
       {"empty password", good, {"", ""}, "x", et::empty_password},
       {"mismatch", good, {"pw", "pW"}, "x", et::differ},
       {"cancelled password", good, {}, "x", nullptr},

@@ -161,6 +161,66 @@ TEST_F(priv_import, a_bare_export_round_trips_and_stays_byte_identical) {
   EXPECT_EQ(snapshot(), before);
 }
 
+// The store holds the imported d reduced modulo the q of its domain (the
+// same key, a shorter record).
+TEST_F(priv_import, a_d_above_q_is_stored_reduced) {
+  longnumber d, five, key;
+  d.copy(cur.q, false);
+  d.grow(4);
+  five.set_int(5);
+  d.addnum(five);
+  key.set_utf8("secret words");
+  d.grow(4);
+  ASSERT_TRUE(d.lonu_encode(key, "Gruvs_o5"));
+  put_bare("big.prv",
+           "id: big \nfullnam: B \ndomnam: " + std::string(cur.name.utf8_str()) +
+               " \nd: " + lonu_coded_hex(d).ToStdString() + " ",
+           "secret words", "Gruvs_o5");
+  ASSERT_TRUE(run(exp("big.prv_o5"))) << rep.all();
+  store_env store{wdir_, login, pool};
+  priv_record rec;
+  {
+    store_access a(store, store_file::priv_keys, store_access::mode::read_only);
+    ASSERT_EQ(find_priv_record(a.path(), "big", priv_chooser_find, rec), find_result::found);
+  }
+  longnumber back;
+  ASSERT_TRUE(decode_stored_d(rec.d_hex, login.login_key, back));
+  EXPECT_EQ(hex_of(back), "05");
+}
+
+// The store's limits: id, holder and domain name at the limit are stored,
+// one byte over refused before anything is written.
+TEST_F(priv_import, fields_over_the_store_limits_are_refused_and_change_nothing) {
+  int n = 0;
+  for (store_field f : {store_field::id, store_field::holder, store_field::domain}) {
+    for (int extra : {0, 1}) {
+      const int limit = store_field_limit(f);
+      SCOPED_TRACE(std::string(store_field_name(f)) + (extra ? " over" : " at"));
+      const std::string tag = "t" + std::to_string(n++);
+      const std::string v(std::size_t(limit + extra) - tag.size(), 'v');
+      body b{f == store_field::id ? v + tag : tag, f == store_field::holder ? v + tag : "H",
+             f == store_field::domain ? v + tag : std::string(cur.name.utf8_str()),
+             std::uint64_t(40 + n)};
+      put_bare(tag + ".prv", body_text(b, "secret words", "Gruvs_o5"), "secret words",
+               "Gruvs_o5");
+      const auto before = snapshot();
+      rep.clear();
+      const bool ok = run(exp(tag + ".prv_o5"));
+      if (extra == 0) {
+        EXPECT_TRUE(ok) << rep.all();
+        EXPECT_TRUE(rep.saw(it::stored));
+      } else {
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(rep.saw(wxString::Format(
+            "%s too long for the key store: at most %d bytes\nnothing stored!",
+            store_field_name(f), limit)))
+            << rep.all();
+        EXPECT_EQ(snapshot(), before);
+      }
+    }
+  }
+}
+
 TEST_F(priv_import, the_names_ending_selects_cipher_and_file) {
   alice.domain = std::string(cur.name.utf8_str());
   const struct {
@@ -267,11 +327,13 @@ TEST_F(priv_import, a_ciph_export_round_trips_and_bad_headers_are_refused) {
   EXPECT_EQ(hex_of(d), d_hex);
 
   const std::string good = ciph_body(alice, "pw", other, 2);
-  ciph_form no_mark, zero, negative, flight, threefish, unknown, chimera, zero_byte;
+  ciph_form no_mark, zero, negative, flight, threefish, unknown, chimera, zero_byte, over, huge;
   zero_byte.salt = std::string("01\0\0ff", 6);
   no_mark.mark = "end_header_nfo::";
   zero.stretch = "0";
   negative.stretch = "-5";
+  over.stretch = "801";
+  huge.stretch = "2000000000";
   flight.algo = "flight";
   threefish.algo = "threefish";
   chimera.algo = "chimera";
@@ -286,6 +348,8 @@ TEST_F(priv_import, a_ciph_export_round_trips_and_bad_headers_are_refused) {
       {"no mark", no_mark, "pw", it::no_unlock},
       {"stretch 0", zero, "pw", it::no_stretch},
       {"stretch -5", negative, "pw", it::no_stretch},
+      {"stretch 801", over, "pw", it::no_stretch},
+      {"stretch 2000000000", huge, "pw", it::no_stretch},
       {"flight", flight, "pw", it::unknown_algo},
       {"threefish", threefish, "pw", it::unknown_algo},
       {"chimera", chimera, "pw", it::unknown_algo},

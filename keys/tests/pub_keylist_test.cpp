@@ -56,10 +56,17 @@ TEST_F(keylist_test, the_c_rules_decide_what_is_read) {
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0]->holder, wxString("John"));
   EXPECT_EQ(hex_of(list[0]->Q.y), a.y);
-  // An id over 400 bytes is cut at 400.
-  EXPECT_TRUE(read("id: " + std::string(450, 'i') + "  Name: A DomName: p256r1\nAx: 1 \n Ay: 2"));
+  // An id of 400 bytes is read whole; a longer one is a damaged record,
+  // never taken as its first 400 bytes.
+  EXPECT_TRUE(read("id: " + std::string(400, 'i') + "  Name: A DomName: p256r1\nAx: 1 \n Ay: 2"));
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0]->id.length(), 400u);
+  rep.clear();
+  EXPECT_FALSE(read("id: " + std::string(450, 'i') + "  Name: A DomName: p256r1\nAx: 1 \n Ay: 2"));
+  EXPECT_TRUE(list.empty());
+  EXPECT_EQ(rep.kind_of(damaged_record_text(std::string(400, 'i') + "...", store_field::id, 400)),
+            "news")
+      << rep.all();
 }
 
 TEST_F(keylist_test, each_broken_record_fails_with_its_message_and_no_list) {
@@ -77,7 +84,6 @@ TEST_F(keylist_test, each_broken_record_fails_with_its_message_and_no_list) {
       {good + head + "Ax: zz \n Ay: 1 \n", loader_text::ax_parse},
       {good + head + "Ax: 1 \n Ay: zz \n", loader_text::ay_parse},
       {good + "id: b  Name: B DomName: p256 r1\nAx: 1 \n Ay: 2 \n", loader_text::ax_error},
-      {good + head + "Ax: " + std::string(801, 'a') + " \n Ay: 2 \n", loader_text::ay_error},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -85,6 +91,45 @@ TEST_F(keylist_test, each_broken_record_fails_with_its_message_and_no_list) {
     EXPECT_FALSE(read(c.text));
     EXPECT_TRUE(list.empty());
     EXPECT_EQ(rep.kind_of(c.message), "news") << rep.all();
+  }
+}
+
+// Each field at its width is read whole, one byte more is a damaged record
+// naming the record's id.
+TEST_F(keylist_test, a_field_longer_than_its_width_is_a_damaged_record) {
+  const struct {
+    store_field field;
+    int width;
+  } fields[] = {{store_field::id, kylist_text_width},     {store_field::holder, kylist_text_width},
+                {store_field::domain, kylist_text_width}, {store_field::x, kylist_coord_width},
+                {store_field::y, kylist_coord_width}};
+  for (const auto& f : fields) {
+    for (int extra : {0, 1}) {
+      SCOPED_TRACE(std::string(store_field_name(f.field)) + (extra ? " one over" : " at width"));
+      const std::string v(std::size_t(f.width + extra), 'a');
+      const auto pick = [&](store_field g, const std::string& short_value) {
+        return g == f.field ? v : short_value;
+      };
+      const std::string id = pick(store_field::id, "k1");
+      const std::string text = "id: " + id + "  Name: " + pick(store_field::holder, "A") +
+                               " DomName: " + pick(store_field::domain, "p256r1") +
+                               "\nAx: " + pick(store_field::x, "1") +
+                               " \n Ay: " + pick(store_field::y, "2") + " \n \n";
+      rep.clear();
+      if (extra == 0) {
+        ASSERT_TRUE(read(text)) << rep.all();
+        ASSERT_EQ(list.size(), 1u);
+        const wxString got[] = {list[0]->id, list[0]->holder, list[0]->dom_name,
+                                hex_of(list[0]->Q.x), hex_of(list[0]->Q.y)};
+        EXPECT_EQ(got[int(f.field)].length(), v.size());
+        free_kylist(list);
+      } else {
+        EXPECT_FALSE(read(text));
+        EXPECT_TRUE(list.empty());
+        const std::string shown = f.field == store_field::id ? v.substr(0, 400) + "..." : id;
+        EXPECT_EQ(rep.kind_of(damaged_record_text(shown, f.field, f.width)), "news") << rep.all();
+      }
+    }
   }
 }
 

@@ -172,6 +172,18 @@ hatching_logic::pair_outcome hatching_logic::make_first_pair() {
   const wxString qy = hex_of(Q.y);
   wxString id = stem + "-" + qx.Left(id_coord_digits) + "-" + qy.Left(id_coord_digits);
 
+  wxString d_hex;
+  if (!encode_stored_d(d, env_.login.login_key, d_hex)) return pair_outcome::none;
+  const wxString dom_name = dom.name;
+  // Every field within what the narrowest reader reads whole.
+  if (!store_values_fit({{store_field::id, id},
+                         {store_field::holder, holder},
+                         {store_field::domain, dom_name},
+                         {store_field::x, qx},
+                         {store_field::y, qy},
+                         {store_field::d, d_hex}}))
+    return pair_outcome::none;
+
   wxString probe = id;
   const int in_use = env_.store.check_key_id(probe);
   if (in_use & 1) {
@@ -182,10 +194,6 @@ hatching_logic::pair_outcome hatching_logic::make_first_pair() {
     throw_msg(wxGetTranslation(id_public), id_in_use_seconds);
     return pair_outcome::none;
   }
-
-  wxString d_hex;
-  if (!encode_stored_d(d, env_.login.login_key, d_hex)) return pair_outcome::none;
-  const wxString dom_name = dom.name;
 
   // The four records go in together: all of them or none.
   using ar = login_store::append_result;

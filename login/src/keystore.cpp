@@ -167,13 +167,84 @@ bool recode_stored_d(const wxString& hex, longnumber& old_key, longnumber& new_k
   return decode_stored_d(hex, old_key, d) && encode_stored_d(d, new_key, out_hex);
 }
 
+// ---- The widths of the store's fields ------------------------------------------------
+
+const char* store_field_name(store_field f) {
+  switch (f) {
+    case store_field::id: return "key id";
+    case store_field::holder: return "holder name";
+    case store_field::domain: return "domain name";
+    case store_field::x: return "Qx";
+    case store_field::y: return "Qy";
+    case store_field::d: return "d";
+  }
+  return "";
+}
+
+std::size_t store_field_bytes(store_field f, const wxString& value) {
+  const wxString text =
+      (f == store_field::id || f == store_field::holder) ? store_token(value) : value;
+  std::string bytes;
+  if (!utf8_bytes(text, bytes)) return std::size_t(-1);
+  return bytes.size();
+}
+
+bool store_values_fit(const std::vector<store_value>& values) {
+  for (const store_value& v : values) {
+    const int limit = store_field_limit(v.field);
+    if (store_field_bytes(v.field, v.text) <= std::size_t(limit)) continue;
+    news_message(wxString::Format(
+        _("%s too long for the key store: at most %d bytes\nnothing stored!"),
+        wxString::FromAscii(store_field_name(v.field)), limit));
+    return false;
+  }
+  return true;
+}
+
+wxString damaged_record_text(const std::string& id_bytes, store_field f, int width) {
+  // An id cut inside a character is shown up to the last whole one.
+  std::string shown = id_bytes;
+  wxString id = wxString::FromUTF8(shown.data(), shown.size());
+  for (int back = 0; id.empty() && !shown.empty() && back < 4; ++back) {
+    shown.pop_back();
+    id = wxString::FromUTF8(shown.data(), shown.size());
+  }
+  return wxString::Format(_("damaged key record (id: %s)\n%s longer than %d bytes, not read!"),
+                          id, wxString::FromAscii(store_field_name(f)), width);
+}
+
+namespace {
+
+// A token longer than its width: reported with the id as far as it was
+// read (an id that is itself too long as its first `width` bytes and "...").
+void report_damage(const std::string& id, bool id_too_long, int id_width, store_field f,
+                   int width) {
+  std::string shown = id;
+  if (id_too_long) shown = id.substr(0, std::size_t(id_width)) + "...";
+  news_message(damaged_record_text(shown, f, width));
+}
+
+}  // namespace
+
 // ---- Reading records ------------------------------------------------------------------
 
 bool list_name_records(const wxString& plain_path, int width, std::vector<name_entry>& out) {
   record_scan::reader r(plain_path);
   if (!r.is_open()) return false;
   std::string id, name;
-  while (r.field("id:", width, &id) == 1 && r.field("Name:", width, &name) == 1) {
+  for (;;) {
+    const int got_id = r.field_whole("id:", width, &id);
+    if (got_id == record_scan::reader::too_long) {
+      report_damage(id, true, width, store_field::id, width);
+      break;
+    }
+    if (got_id != 1) break;
+    const int got_name = r.field_whole("Name:", width, &name);
+    if (got_name == record_scan::reader::too_long) {
+      report_damage(id, false, width, store_field::holder, width);
+      break;
+    }
+    if (got_name != 1) break;
     name_entry e;
     if (from_utf8(id, e.id) && from_utf8(name, e.name)) out.push_back(e);
   }
@@ -187,49 +258,76 @@ namespace {
 // holder and domain when asked) are looked for one character on after each
 // mismatch. missing := the index of the field not read.
 find_result find_record(const wxString& plain_path, const wxString& id, const char* const* labels,
-                        const int* widths, int count, int skip, int retried,
-                        std::vector<std::string>& fields, int& missing) {
+                        const store_field* kinds, const int* widths, int count, int skip,
+                        int retried, std::vector<std::string>& fields, int& missing) {
   missing = 0;
   record_scan::reader r(plain_path);
   if (!r.is_open()) return find_result::no_file;
   const std::string wanted = to_utf8(id);
-  std::string token;
+  constexpr int too_long = record_scan::reader::too_long;
+  std::string token, passed;
   for (;;) {
-    const int got = r.field(labels[0], widths[0], &token);
+    const int got = r.field_whole(labels[0], widths[0], &token);
     if (got < 0) return find_result::not_found;
+    if (got == too_long) {
+      report_damage(token, true, widths[0], store_field::id, widths[0]);
+      return find_result::damaged;
+    }
     if (got == 0) {
       if (!r.skip_char()) return find_result::not_found;
       continue;
     }
     if (token == wanted) break;
-    for (int i = 1; i < count; ++i) r.field(labels[i], skip, nullptr);
+    for (int i = 1; i < count; ++i) {
+      if (r.field_whole(labels[i], skip, &passed) != too_long) continue;
+      report_damage(token, false, widths[0], kinds[i], skip);
+      return find_result::damaged;
+    }
   }
   fields.assign(1, token);
   for (int i = 1; i < count; ++i) {
-    int got = r.field(labels[i], widths[i], &token);
-    while (got == 0 && i <= retried && r.skip_char()) got = r.field(labels[i], widths[i], &token);
+    std::string value;
+    int got = r.field_whole(labels[i], widths[i], &value);
+    while (got == 0 && i <= retried && r.skip_char())
+      got = r.field_whole(labels[i], widths[i], &value);
+    if (got == too_long) {
+      report_damage(fields[0], false, widths[0], kinds[i], widths[i]);
+      fields.clear();
+      return find_result::damaged;
+    }
     if (got != 1) {
       missing = i;
       return find_result::field_missing;
     }
-    fields.push_back(token);
+    fields.push_back(value);
   }
   return find_result::found;
 }
 
 const char* const priv_labels[] = {"id:", "Name:", "DomainName:", "d:"};
 const char* const pub_labels[] = {"id:", "Name:", "DomName:", "Ax:", "Ay:"};
+const store_field priv_kinds[] = {store_field::id, store_field::holder, store_field::domain,
+                                  store_field::d};
+const store_field pub_kinds[] = {store_field::id, store_field::holder, store_field::domain,
+                                 store_field::x, store_field::y};
 
-list_end read_list(const wxString& plain_path, const char* const* labels, const int* widths,
-                   int count, std::vector<std::vector<std::string>>& records) {
+list_end read_list(const wxString& plain_path, const char* const* labels,
+                   const store_field* kinds, const int* widths, int count,
+                   std::vector<std::vector<std::string>>& records) {
   record_scan::reader r(plain_path);
   if (!r.is_open()) return list_end::no_file;
   for (;;) {
     if (r.only_space_left()) return list_end::clean;
     std::vector<std::string> fields(static_cast<std::size_t>(count));
     int read = 0;
-    while (read < count && r.field(labels[read], widths[read], &fields[std::size_t(read)]) == 1)
+    int got = 0;
+    while (read < count &&
+           (got = r.field_whole(labels[read], widths[read], &fields[std::size_t(read)])) == 1)
       ++read;
+    if (read < count && got == record_scan::reader::too_long) {
+      report_damage(fields[0], read == 0, widths[0], kinds[read], widths[read]);
+      return list_end::damaged;
+    }
     if (read == 0) return list_end::stray;
     if (read < count) return list_end::partial;
     for (const std::string& field : fields) {
@@ -250,7 +348,8 @@ find_result find_priv_record(const wxString& plain_path, const wxString& id,
   std::vector<std::string> f;
   int at = 0;
   find_result r =
-      find_record(plain_path, id, priv_labels, widths, 4, w.skip, w.retry ? 2 : 0, f, at);
+      find_record(plain_path, id, priv_labels, priv_kinds, widths, 4, w.skip, w.retry ? 2 : 0, f,
+                  at);
   if (r != find_result::found && r != find_result::field_missing) {
     if (missing) *missing = named[at];
     return r;
@@ -281,7 +380,8 @@ find_result find_pub_record(const wxString& plain_path, const wxString& id,
   std::vector<std::string> f;
   int at = 0;
   find_result r =
-      find_record(plain_path, id, pub_labels, widths, 5, w.skip, w.retry ? 2 : 0, f, at);
+      find_record(plain_path, id, pub_labels, pub_kinds, widths, 5, w.skip, w.retry ? 2 : 0, f,
+                  at);
   if (r != find_result::found && r != find_result::field_missing) {
     if (missing) *missing = named[at];
     return r;
@@ -308,7 +408,7 @@ list_end read_priv_records(const wxString& plain_path, const priv_list_widths& w
                            std::vector<priv_record>& out) {
   const int widths[] = {w.id, w.name, w.domain, w.d};
   std::vector<std::vector<std::string>> recs;
-  const list_end e = read_list(plain_path, priv_labels, widths, 4, recs);
+  const list_end e = read_list(plain_path, priv_labels, priv_kinds, widths, 4, recs);
   for (const auto& f : recs) {
     priv_record got;
     wxString* fields[] = {&got.id, &got.name, &got.domain, &got.d_hex};
@@ -322,7 +422,7 @@ list_end read_pub_records(const wxString& plain_path, const pub_list_widths& w,
                           std::vector<pub_record>& out) {
   const int widths[] = {w.id, w.name, w.domain, w.x, w.y};
   std::vector<std::vector<std::string>> recs;
-  const list_end e = read_list(plain_path, pub_labels, widths, 5, recs);
+  const list_end e = read_list(plain_path, pub_labels, pub_kinds, widths, 5, recs);
   for (const auto& f : recs) {
     pub_record got;
     wxString* fields[] = {&got.id, &got.name, &got.domain, &got.x_hex, &got.y_hex};
@@ -336,7 +436,7 @@ list_end read_pub_records(const wxString& plain_path, const pub_list_widths& w,
 
 namespace {
 
-enum class id_scan : std::uint8_t { free, used, no_file };
+enum class id_scan : std::uint8_t { free, used, no_file, damaged };
 
 // Unlocks the name file, scans it for the id and locks it again.
 id_scan scan_name_file(store_env& env, store_file f, const std::string& wanted) {
@@ -346,10 +446,21 @@ id_scan scan_name_file(store_env& env, store_file f, const std::string& wanted) 
   record_scan::reader r(access.path());
   if (!r.is_open()) return id_scan::no_file;
   std::string id, name;
+  constexpr int too_long = record_scan::reader::too_long;
   for (;;) {
-    if (r.field("id:", id_check_width, &id) != 1) return id_scan::free;
+    const int got_id = r.field_whole("id:", id_check_width, &id);
+    if (got_id == too_long) {
+      report_damage(id, true, id_check_width, store_field::id, id_check_width);
+      return id_scan::damaged;
+    }
+    if (got_id != 1) return id_scan::free;
     if (id == wanted) return id_scan::used;
-    if (r.field("Name:", id_check_width, &name) != 1) return id_scan::free;
+    const int got_name = r.field_whole("Name:", id_check_width, &name);
+    if (got_name == too_long) {
+      report_damage(id, false, id_check_width, store_field::holder, id_check_width);
+      return id_scan::damaged;
+    }
+    if (got_name != 1) return id_scan::free;
   }
 }
 
@@ -371,6 +482,7 @@ int check_key_id(store_env& env, wxString& id, bool show) {
   const std::string wanted = wanted_token(id);
   int result = 0;
   const id_scan p = scan_name_file(env, store_file::priv_names, wanted);
+  if (p == id_scan::damaged) return -1;
   if (p == id_scan::no_file) {
     news_message(_("Could not find private key name file\naborting!"));
     return -1;
@@ -380,6 +492,7 @@ int check_key_id(store_env& env, wxString& id, bool show) {
     if (show) throw_msg(id + _("\nname already in use for private key id!"), in_use_seconds);
   }
   const id_scan q = scan_name_file(env, store_file::pub_names, wanted);
+  if (q == id_scan::damaged) return -1;
   if (q == id_scan::no_file) {
     news_message(_("Could not find public key name file\naborting!"));
     return -1;

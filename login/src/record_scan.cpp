@@ -43,6 +43,18 @@ int reader::field(const char* label, int width, std::string* out) {
   return rc == EOF ? -1 : 0;
 }
 
+int reader::field_whole(const char* label, int width, std::string* out) {
+  if (width <= 0) return field(label, width, out);
+  std::string token;
+  const int got = field(label, width + 1, &token);
+  if (got == 1 && token.size() > std::size_t(width)) {
+    if (out != nullptr) *out = std::move(token);
+    return too_long;
+  }
+  if (got == 1 && out != nullptr) *out = std::move(token);
+  return got;
+}
+
 bool reader::only_space_left() {
   if (f_ == nullptr) return true;
   int c;

@@ -303,6 +303,37 @@ TEST_F(HatchingKeyPair, AnIdInUseStoresNothing) {
   }
 }
 
+// The store's limit for the holder: at the limit the pair is stored, one
+// byte over nothing is written.
+TEST_F(HatchingKeyPair, AHolderOverTheStoreLimitStoresNothing) {
+  const int limit = store_field_limit(store_field::holder);
+  longnumber previous(8, true);
+  previous.copy(s->state.login_key, false);
+  for (int extra : {1, 0}) {
+    restart();
+    s->state.login_key.copy(previous, false);
+    rec.clear();
+    hatching_logic h(s->env);
+    rec.yes_no = {1};
+    rec.inputs = {wxString(std::size_t(limit + extra), 'h')};
+    ASSERT_EQ(hatch(h, pw).end, std::optional<int>(1)) << extra;
+    const wxString refusal = wxString::Format(
+        "holder name too long for the key store: at most %d bytes\nnothing stored!", limit);
+    if (extra) {
+      EXPECT_TRUE(rec.saw(refusal)) << rec.all();
+      EXPECT_FALSE(rec.saw(H::priv_stored));
+      EXPECT_TRUE(h.stored_id().empty());
+      EXPECT_EQ(store_text(store_file::priv_names), "  ");
+      EXPECT_EQ(store_text(store_file::pub_names), "  ");
+    } else {
+      EXPECT_FALSE(rec.saw(refusal)) << rec.all();
+      EXPECT_TRUE(rec.saw(H::priv_stored)) << rec.all();
+      EXPECT_TRUE(h.stored_id().StartsWith("hh-")) << h.stored_id();
+    }
+    previous.copy(s->state.login_key, false);
+  }
+}
+
 TEST_F(HatchingKeyPair, AStoreFileThatCannotBeOpenedLeavesTheDialogOpen) {
   s->store.fail_append_of = store_file::pub_names;
   hatching_logic h(s->env);

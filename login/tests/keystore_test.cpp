@@ -1,6 +1,8 @@
 // Key-store records, the stored d, the readers and the key-id checks.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <string>
 
 #include "bignum/longnumber.h"
@@ -161,12 +163,12 @@ TEST_F(keystore, public_records_and_the_finders_step_over_what_they_must) {
   EXPECT_EQ(find_pub_record(wpath("pub"), "k1", pub_default_find, r), find_result::field_missing);
   EXPECT_EQ(find_pub_record(wpath("none"), "k1", pub_default_find, r), find_result::no_file);
 
-  // A token longer than the reader's width leaves its rest to fail the
-  // next label: the list ends there.
+  // A token longer than the reader's width is a damaged record: the list
+  // ends there, nothing of it taken.
   const std::string long_x(801, 'a');
   put_text(path("pub"), pub_key_record("k1", "A", "p256r1", long_x, "0b"));
   recs.clear();
-  EXPECT_EQ(read_pub_records(wpath("pub"), pub_editor_list, recs), list_end::partial);
+  EXPECT_EQ(read_pub_records(wpath("pub"), pub_editor_list, recs), list_end::damaged);
   EXPECT_TRUE(recs.empty());
   put_text(path("pub"), pub_key_record("k1", "A", "p256r1", "0a", "0b") + "tail");
   recs.clear();
@@ -355,6 +357,188 @@ TEST_F(keystore, store_access_relocks_on_every_way_out) {
             list_end::clean);
   ASSERT_EQ(recs.size(), 1u);
   EXPECT_EQ(recs[0].d_hex, wxString("abcd"));
+}
+
+// Every reader of the store's width table, each field it reads: a token of
+// its width is read whole, one byte more is a damaged record (reported,
+// nothing of it taken), and at the store's limit every reader reads every
+// field whole.
+TEST_F(keystore, every_reader_reads_its_width_whole_and_one_byte_more_as_damage) {
+  enum class got { whole, damaged, other };
+  // The record of interest has the field under test at `v`; a second,
+  // plain record follows.
+  struct files {
+    std::string names, priv, pub;
+  };
+  const auto make = [](store_field f, const std::string& v) {
+    const auto pick = [&](store_field g, const char* plain) {
+      return wxString::FromUTF8(g == f ? v : std::string(plain));
+    };
+    const wxString id = pick(store_field::id, "k1");
+    files out;
+    out.names = priv_name_record(record_form::appended, id, pick(store_field::holder, "A")) +
+                priv_name_record(record_form::appended, "k2", "B");
+    out.priv = priv_key_record(record_form::appended, id, pick(store_field::holder, "A"),
+                               pick(store_field::domain, "p256r1"), pick(store_field::d, "0a")) +
+               priv_key_record(record_form::appended, "k2", "B", "p256r1", "0b");
+    out.pub = pub_key_record(id, pick(store_field::holder, "A"), pick(store_field::domain, "p256r1"),
+                             pick(store_field::x, "01"), pick(store_field::y, "02")) +
+              pub_key_record("k2", "B", "p256r1", "03", "04");
+    return out;
+  };
+  recording_reporter rep;
+  const auto damage_seen = [&] { return rep.all().find("damaged key record") != std::string::npos; };
+  const auto field_of_priv = [](const priv_record& r, store_field f) {
+    return f == store_field::id ? r.id : f == store_field::holder ? r.name
+           : f == store_field::domain                            ? r.domain
+                                                                 : r.d_hex;
+  };
+  const auto field_of_pub = [](const pub_record& r, store_field f) {
+    return f == store_field::id       ? r.id
+           : f == store_field::holder ? r.name
+           : f == store_field::domain ? r.domain
+           : f == store_field::x      ? r.x_hex
+                                      : r.y_hex;
+  };
+  using reader_fn = std::function<got(const files&, store_field, const std::string&)>;
+  const auto lister = [&](int width) -> reader_fn {
+    return [&, width](const files& t, store_field f, const std::string& v) {
+      put_text(path("names"), t.names);
+      std::vector<name_entry> rows;
+      EXPECT_TRUE(list_name_records(wpath("names"), width, rows));
+      if (rows.size() == 2u && (f == store_field::id ? rows[0].id : rows[0].name).utf8_str().length() == v.size())
+        return got::whole;
+      return rows.empty() && damage_seen() ? got::damaged : got::other;
+    };
+  };
+  const auto priv_finder = [&](const priv_find_widths& w, bool passed) -> reader_fn {
+    return [&, w, passed](const files& t, store_field f, const std::string& v) {
+      put_text(path("priv"), t.priv);
+      priv_record r;
+      const wxString wanted = passed ? wxString("k2")
+                              : f == store_field::id ? wxString::FromUTF8(v) : wxString("k1");
+      const find_result res = find_priv_record(wpath("priv"), wanted, w, r);
+      if (res == find_result::found)
+        return passed || field_of_priv(r, f).utf8_str().length() == v.size() ? got::whole
+                                                                            : got::other;
+      return res == find_result::damaged && damage_seen() ? got::damaged : got::other;
+    };
+  };
+  const auto pub_finder = [&](const pub_find_widths& w, bool passed) -> reader_fn {
+    return [&, w, passed](const files& t, store_field f, const std::string& v) {
+      put_text(path("pub"), t.pub);
+      pub_record r;
+      const wxString wanted = passed ? wxString("k2")
+                              : f == store_field::id ? wxString::FromUTF8(v) : wxString("k1");
+      const find_result res = find_pub_record(wpath("pub"), wanted, w, r);
+      if (res == find_result::found)
+        return passed || field_of_pub(r, f).utf8_str().length() == v.size() ? got::whole
+                                                                           : got::other;
+      return res == find_result::damaged && damage_seen() ? got::damaged : got::other;
+    };
+  };
+  longnumber key;
+  make_key(key, 58);
+  seeded_tap pool(6);
+  login_state login;
+  login.login_key.copy(key, false);
+  store_env env{wdir_, login, pool};
+  std::map<std::string, reader_fn> readers = {
+      {"key-id checks",
+       [&](const files& t, store_field f, const std::string& v) {
+         put_locked(store_file::priv_names, t.names, key);
+         put_locked(store_file::pub_names, "  ", key);
+         // The id itself, or the record after the long holder, is found.
+         wxString id = f == store_field::id ? wxString::FromUTF8(v) : wxString("k2");
+         const int r = check_key_id(env, id, false);
+         if (r == 1) return got::whole;
+         return r == -1 && damage_seen() ? got::damaged : got::other;
+       }},
+      {"private-key chooser, list", lister(priv_chooser_list_width)},
+      {"private-key manager, list", lister(priv_manager_list_width)},
+      {"public-key chooser, list", lister(pub_chooser_list_width)},
+      {"public-key list editor, list", lister(pub_editor_list_width)},
+      {"private-key chooser, load", priv_finder(priv_chooser_find, false)},
+      {"private-key chooser, records passed", priv_finder(priv_chooser_find, true)},
+      {"default private-key loader", priv_finder(priv_default_find, false)},
+      {"default private-key loader, records passed", priv_finder(priv_default_find, true)},
+      {"deciphering dialog's loader", priv_finder(priv_decipher_find, false)},
+      {"recoding",
+       [&](const files& t, store_field f, const std::string& v) {
+         put_text(path("priv"), t.priv);
+         std::vector<priv_record> recs;
+         const list_end e = read_priv_records(wpath("priv"), priv_recode_list, recs);
+         if (e == list_end::clean && recs.size() == 2u &&
+             field_of_priv(recs[0], f).utf8_str().length() == v.size())
+           return got::whole;
+         return e == list_end::damaged && recs.empty() && damage_seen() ? got::damaged : got::other;
+       }},
+      {"default public-key loader", pub_finder(pub_default_find, false)},
+      {"default public-key loader, records passed", pub_finder(pub_default_find, true)},
+      {"public-key chooser, load", pub_finder(pub_chooser_find, false)},
+      {"public-key chooser, records passed", pub_finder(pub_chooser_find, true)},
+      {"public-key list editor, whole list",
+       [&](const files& t, store_field f, const std::string& v) {
+         put_text(path("pub"), t.pub);
+         std::vector<pub_record> recs;
+         const list_end e = read_pub_records(wpath("pub"), pub_editor_list, recs);
+         if (e == list_end::clean && recs.size() == 2u &&
+             field_of_pub(recs[0], f).utf8_str().length() == v.size())
+           return got::whole;
+         return e == list_end::damaged && recs.empty() && damage_seen() ? got::damaged : got::other;
+       }},
+  };
+  const store_field all[] = {store_field::id, store_field::holder, store_field::domain,
+                             store_field::x,  store_field::y,      store_field::d};
+  int tested = 0;
+  for (const store_reader_widths& reader : store_readers) {
+    const auto it = readers.find(reader.reader);
+    // The deciphering dialog's look-up lives above this layer (its own test).
+    if (it == readers.end()) continue;
+    for (store_field f : all) {
+      const int width = field_width(reader.w, f);
+      if (width == 0) continue;
+      for (const auto& c : {std::make_pair(width, got::whole), std::make_pair(width + 1, got::damaged),
+                            std::make_pair(store_field_limit(f), got::whole)}) {
+        SCOPED_TRACE(std::string(reader.reader) + ": " + store_field_name(f) + " of " +
+                     std::to_string(c.first));
+        // Hex digits fit every field.
+        const std::string v(std::size_t(c.first), 'a');
+        rep.clear();
+        EXPECT_EQ(int(it->second(make(f, v), f, v)), int(c.second)) << rep.all();
+        ++tested;
+      }
+    }
+  }
+  EXPECT_GE(tested, 3 * 40);
+}
+
+// The writers' check: every field at its limit fits, one byte over is
+// refused with the message naming the field and its limit; ids and holders
+// count as store_token writes them, in UTF-8 bytes.
+TEST_F(keystore, store_values_fit_up_to_each_fields_limit) {
+  recording_reporter rep;
+  const store_field all[] = {store_field::id, store_field::holder, store_field::domain,
+                             store_field::x,  store_field::y,      store_field::d};
+  for (store_field f : all) {
+    const int limit = store_field_limit(f);
+    SCOPED_TRACE(store_field_name(f));
+    rep.clear();
+    EXPECT_TRUE(store_values_fit({{f, wxString(std::size_t(limit), 'a')}}));
+    EXPECT_TRUE(rep.messages().empty()) << rep.all();
+    EXPECT_FALSE(store_values_fit({{store_field::id, "ok"}, {f, wxString(std::size_t(limit) + 1, 'a')}}));
+    EXPECT_TRUE(rep.saw(wxString::Format(
+        "%s too long for the key store: at most %d bytes\nnothing stored!", store_field_name(f),
+        limit)))
+        << rep.all();
+  }
+  // Two-byte characters: 100 fit an id, 101 do not.
+  const wxString ae = wxString::FromUTF8("\xc3\xa4");
+  wxString hundred;
+  for (int i = 0; i < 100; ++i) hundred += ae;
+  EXPECT_TRUE(store_values_fit({{store_field::id, hundred}}));
+  EXPECT_FALSE(store_values_fit({{store_field::id, hundred + ae}}));
+  EXPECT_EQ(store_field_bytes(store_field::holder, "a b"), 3u);
 }
 
 }  // namespace

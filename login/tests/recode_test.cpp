@@ -415,4 +415,48 @@ TEST_F(recode, the_program_list_falls_back_to_the_minimal_list_after_success) {
   pubky_free(maint);
 }
 
+// The widest domain the domain list reader takes has a q of 498 digits: the
+// longest d it gives is 249 bytes, stored as some 500 digits (more than the
+// 400 older recodings read). The recoding reads it whole and moves it.
+TEST_F(recode, the_longest_d_of_the_widest_domain_moves_to_the_new_key) {
+  build_store();
+  longnumber d;
+  set_number(d, bytes(249, 0xfe));
+  wxString h;
+  ASSERT_TRUE(encode_stored_d(d, old_key, h));
+  EXPECT_GT(h.length(), 400u);
+  EXPECT_LE(h.length(), std::size_t(store_field_limit(store_field::d)));
+  rewrite_locked("ell_knamfile.knf",
+                 texts[0] + priv_name_record(record_form::appended, "own_long", "Me"));
+  rewrite_locked("ell_Keyfile.kyf", texts[1] + priv_key_record(record_form::appended, "own_long",
+                                                               "Me", "widest_498", h));
+  recording_reporter rep;
+  fake_domains domains;
+  ASSERT_TRUE(run(domains)) << rep.all();
+  EXPECT_TRUE(rep.saw("Converted 4 private keys")) << rep.all();
+  put_text(path("keys"), unlocked_text(store_file::priv_keys, new_key));
+  std::vector<priv_record> recs;
+  EXPECT_EQ(read_priv_records(wpath("keys"), priv_recode_list, recs), list_end::clean);
+  ASSERT_EQ(recs.size(), 4u);
+  longnumber back;
+  ASSERT_TRUE(decode_stored_d(recs[3].d_hex, new_key, back));
+  EXPECT_EQ(number_hex(back), number_hex(d));
+}
+
+// A stored d longer than the readers' width is a damaged record: nothing is
+// recoded, the store stays under the old key.
+TEST_F(recode_failure, a_d_longer_than_the_width_stops_it) {
+  build_store();
+  rewrite_locked("ell_Keyfile.kyf",
+                 texts[1] + priv_key_record(record_form::appended, "own_long", "Me", "p256r1",
+                                            wxString(std::size_t(priv_recode_list.d + 1), 'a')));
+  const auto before = snapshot();
+  recording_reporter rep;
+  fake_domains domains;
+  EXPECT_FALSE(run(domains));
+  EXPECT_TRUE(rep.saw(damaged_record_text("own_long", store_field::d, priv_recode_list.d)))
+      << rep.all();
+  EXPECT_EQ(snapshot(), before);
+}
+
 }  // namespace

@@ -441,6 +441,9 @@ std::optional<int> verify_logic::store_ext_pubky() {
     box_message(tr(vt::store_off_curve));
     return std::nullopt;
   }
+  if (!pub_values_fit(signer_key_.id, signer_key_.holder, signer_key_.dom_name,
+                      coordinate_hex(signer_key_.Q.x), coordinate_hex(signer_key_.Q.y)))
+    return std::nullopt;
   store_env store = store_of(env_.keys);
   if (check_key_id(store, signer_key_.id, true) != 0) {
     news_message(signer_key_.id + tr(vt::id_in_use));

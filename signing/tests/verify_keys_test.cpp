@@ -157,6 +157,38 @@ TEST_F(VerifyKeys, ATypedKeyIsStoredInBothFiles) {
   EXPECT_EQ(back.holder, "John_Q_Public");
 }
 
+// The store's limits: an id or holder at its limit is stored, one byte over
+// refused before anything is written.
+TEST_F(VerifyKeys, IdsAndHoldersOverTheStoreLimitsAppendNothing) {
+  int n = 0;
+  for (store_field f : {store_field::id, store_field::holder}) {
+    for (int extra : {0, 1}) {
+      const int limit = store_field_limit(f);
+      SCOPED_TRACE(std::string(store_field_name(f)) + (extra ? " over" : " at"));
+      const std::string tag = "s" + std::to_string(n++);
+      const std::string v(std::size_t(limit + extra) - tag.size(), 'v');
+      const std::string id = f == store_field::id ? v + tag : tag;
+      const std::string holder = f == store_field::holder ? v + tag : "H";
+      type_storable(id.c_str(), holder.c_str());
+      const auto before = snapshot();
+      const std::string names_before = plain_of(store_file::pub_names);
+      rep.clear();
+      EXPECT_EQ(logic->store_ext_pubky(), std::nullopt);
+      const wxString refusal = wxString::Format(
+          "%s too long for the key store: at most %d bytes\nnothing stored!", store_field_name(f),
+          limit);
+      if (extra == 0) {
+        EXPECT_FALSE(rep.saw(refusal)) << rep.all();
+        EXPECT_EQ(plain_of(store_file::pub_names),
+                  names_before + "id: " + id + "  Name: " + holder + "  \n");
+      } else {
+        EXPECT_TRUE(rep.saw(refusal)) << rep.all();
+        EXPECT_EQ(snapshot(), before);
+      }
+    }
+  }
+}
+
 TEST_F(VerifyKeys, RefusedValuesAppendNothing) {
   put_locked(store_file::priv_names, "id: mine  Name: Me  \n");
   const struct {

@@ -55,6 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         h.plsc.size() > std::size_t(symm_file::value_width))
       __builtin_trap();
     if (r == symm_file::read_result::ok || r == symm_file::read_result::legacy) {
+      // A factor the writer never writes is no header.
+      if (h.factor < symm_file::factor_min || h.factor > symm_file::factor_max) __builtin_trap();
       parse_hex(h.salt, false);
       parse_hex(h.mac, false);
       parse_hex(h.nonce, false);

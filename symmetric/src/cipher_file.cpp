@@ -147,7 +147,11 @@ read_result read_header(std::FILE* f, header& h, bool legacy_reader) {
   h = header{};
   if (!scan_token<name_width>(f, "salt: %400s ", h.salt)) return read_result::salt_error;
   if (!scan_token<name_width>(f, "algo: %400s ", h.algo)) return read_result::algo_error;
-  if (std::fscanf(f, "stretch: %i ", &h.factor) != 1) return read_result::stretch_error;
+  // The writer writes factor_min..factor_max only; anything else would have
+  // the key stretched for as long as the file asks before the MAC is judged.
+  if (std::fscanf(f, "stretch: %i ", &h.factor) != 1 || h.factor < factor_min ||
+      h.factor > factor_max)
+    return read_result::stretch_error;
   if (!scan_token<name_width>(f, "%400s ", h.domain)) return read_result::domain_error;
   std::string word;
   if (legacy_reader) {

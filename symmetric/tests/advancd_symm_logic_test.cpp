@@ -317,6 +317,15 @@ TEST_F(SymmBadInput, HeaderReadFailuresHaveTheirMessages) {
        "error reading MAC value\n will not decipher."},
       {"salt: 1 \nalgo: bogus \nstretch: 1 stretchdom_253 \nMAC: sha2  ab \nnonce: 12 \n",
        "No valid or known algorithm specified! \nAborting."},
+      // The writer writes factors 0 to 800: any other would be stretched for
+      // as long as the file asks before the MAC could refuse it.
+      {"salt: 1 \nalgo: aes \nstretch: 801 stretchdom_253 \nMAC: sha2  ab \nnonce: 12 \n",
+       "error reading stretch"},
+      {"salt: 1 \nalgo: aes \nstretch: 2147483647 stretchdom_253 \nMAC: sha2  ab \nnonce: 12 \n",
+       "error reading stretch"},
+      {"salt: 1 \nalgo: aes \nstretch: -1 stretchdom_253 \nMAC: sha2  ab \nnonce: 12 \n",
+       "error reading stretch"},
+      {"salt: 1 \nalgo: Gruvs_l \nstretch: 20000 stretchdom_253 \n", "error reading stretch"},
       // Bytes beyond ASCII in the tokens are compared, not converted.
       {"salt: 1\xe9 \nalgo: a\xe9s \nstretch: 1 stretch\xff" "dom \nMAC: sha2  ab \nnonce: 12 \n",
        "No valid or known algorithm specified! \nAborting."},

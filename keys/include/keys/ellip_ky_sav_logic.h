@@ -205,6 +205,11 @@ private:
   void settle_names(wxString& id, wxString& holder, wxString& domain);
   void settle_key_domain(const wxString& name, const char* unknown_text);
   void show_point();
+  // The store's limits (login/keystore.h) for the names, and with_public
+  // for the point of d as well: false after the message naming the field.
+  bool names_fit(const wxString& id, const wxString& holder, const wxString& domain,
+                 bool with_public);
+  // d stored reduced modulo q; its stored text refused over its limit.
   bool store_own_pair(const wxString& id, const wxString& holder, const wxString& domain);
   bool store_public_pair(const wxString& id, const wxString& holder, const wxString& domain);
 

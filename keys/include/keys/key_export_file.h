@@ -31,16 +31,20 @@ namespace export_file {
 
 inline constexpr const char* mark = "end_header_info::";
 inline constexpr int field_width = 400;
+// The exporter writes 50; a larger factor read from a file would hold the
+// import in the stretching for as long as the file asks.
+inline constexpr int stretch_max = 800;
 
 struct header {
   longnumber salt{8, false};
   wxString cipher;  // the body's cipher name
-  int stretch = 0;  // at least 1 when read
+  int stretch = 0;  // 1 to stretch_max when read
   wxString domain;  // the stretching domain's name
 };
 
 // Where reading the head stopped: ok, or the first field not read (a
-// stretch factor below 1 counts as not read: it would stretch nothing).
+// stretch factor below 1 counts as not read: it would stretch nothing; one
+// above stretch_max too).
 enum class header_end { ok, no_file, salt, algo, stretch, domain };
 
 header_end read_header(const wxString& path, header& out);

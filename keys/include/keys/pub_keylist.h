@@ -11,7 +11,8 @@
 //   Ax and Ay are read once. False after its message (texts below), with
 //   the list emptied: the list was not empty on entry, nostop was clear,
 //   the file cannot be opened (no message: the caller's), or a field of a
-//   record was not read.
+//   record was not read; a field longer than its width is a damaged record
+//   (reported naming its id), never taken as its first bytes.
 // store_kylist(key_path, name_path, list) -> true when both files were
 //   written whole from the list in list order (pub_key_record and
 //   pub_name_record). Both files are opened before either is truncated;
@@ -28,11 +29,13 @@
 
 #include "ecc/ellpoint.h"
 #include "ecc/key_records.h"
+#include "login/keystore.h"
 
 using keylist = std::vector<std::unique_ptr<ell_pubkey>>;
 
-constexpr int kylist_text_width = 400;
-constexpr int kylist_coord_width = 800;
+// The store's widths of the list editor (login/keystore.h).
+constexpr int kylist_text_width = pub_editor_list.id;
+constexpr int kylist_coord_width = pub_editor_list.x;
 
 bool setkylist(const wxString& key_path, bool nostop, const ell_domain& cur_domain, keylist& list);
 bool store_kylist(const wxString& key_path, const wxString& name_path, keylist& list);

@@ -7,7 +7,8 @@
 //
 // append_pub_key(env, id, holder, domain, x_hex, y_hex): one record appended
 //   to each file (pub_name_record, pub_key_record; ids and holders with
-//   white space as "_").
+//   white space as "_"); a field over its limit refused before anything is
+//   opened.
 // pub_rewrite: read() opens both work copies and reads the key list from
 //   the key file (setkylist; false after "error, could not read keylist");
 //   store() writes both work copies from the list (store_kylist) and
@@ -22,6 +23,11 @@
 
 bool append_pub_key(keys_env& env, const wxString& id, const wxString& holder,
                     const wxString& domain, const wxString& x_hex, const wxString& y_hex);
+// True when every field fits the store's limits (store_field_limit); false
+// after the message naming the first that does not. append_pub_key asks
+// first; writers ask before their id checks as well.
+bool pub_values_fit(const wxString& id, const wxString& holder, const wxString& domain,
+                    const wxString& x_hex, const wxString& y_hex);
 
 class pub_rewrite {
 public:

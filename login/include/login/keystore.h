@@ -32,9 +32,13 @@
 //
 // Readers follow the C formatted-input rules with a width per reader: a
 // blank skips any white space, a label matches exactly, a value is one
-// token of at most the width in bytes, and a longer token leaves its rest
-// to fail the next label. The widths of every reader of the system are
-// named below; the scanners take them as arguments.
+// token of at most the width in bytes. Each reader takes one byte more than
+// its width, so that a longer token is seen: it counts as a damaged record
+// (reported, naming the record's id as far as it was read), never as its
+// first bytes. The widths of every reader of the system are named below
+// and gathered in store_readers; the scanners take them as arguments, and
+// every writer of a record keeps each field within the narrowest of them
+// (store_field_limit).
 //
 // Access: store_access unlocks a file under the login key (while
 // keystore_locked is set), and locks it again when told or when it dies;
@@ -143,6 +147,9 @@ constexpr int priv_chooser_list_width = 500;
 constexpr int priv_manager_list_width = 500;
 constexpr int pub_chooser_list_width = 1000;
 constexpr int pub_editor_list_width = 500;
+// The deciphering dialog's look-up of the header's id in the private name
+// file (the holders stepped over unread).
+constexpr int decipher_lookup_id_width = 200;
 
 struct name_entry {
   wxString id;
@@ -150,7 +157,8 @@ struct name_entry {
 };
 // One scan " id: %Ws Name: %Ws \n" per record, a row per record while both
 // fields are read (a row whose fields are not UTF-8 giving back their own
-// bytes is left out). False when the file cannot be opened.
+// bytes is left out); a field longer than the width ends the list there,
+// reported as a damaged record. False when the file cannot be opened.
 bool list_name_records(const wxString& plain_path, int width, std::vector<name_entry>& out);
 
 // Finding one record by id (the key loaders). `skip`: width with which the
@@ -186,6 +194,8 @@ enum class find_result : std::uint8_t {
   field_missing,  // the record was found but a label or value is missing,
                   // or a value is not UTF-8 giving back its own bytes
   no_file,        // the file cannot be opened
+  damaged,        // a field read (of any record passed) is longer than its
+                  // width: reported by the finder, `out` left empty
 };
 // The field of a found record that was not read (field_missing).
 enum class record_field : std::uint8_t { none, name, domain, x, y, d };
@@ -207,8 +217,12 @@ find_result find_pub_record(const wxString& plain_path, const wxString& id,
 struct priv_list_widths {
   int id, name, domain, d;
 };
-constexpr priv_list_widths priv_delete_list = {400, 400, 400, 400};
-constexpr priv_list_widths priv_recode_list = {200, 200, 200, 400};
+// d at 750, the width at which the private-key chooser passes other
+// records (not the 400 of older readers): the longest stored d of the
+// widest domain the domain list accepts (a q of 498 digits) has at most 506
+// digits (249 bytes and the 4 grown).
+constexpr priv_list_widths priv_delete_list = {400, 400, 400, 750};
+constexpr priv_list_widths priv_recode_list = {200, 200, 200, 750};
 struct pub_list_widths {
   int id, name, domain, x, y;
 };
@@ -219,11 +233,116 @@ enum class list_end : std::uint8_t {
   partial,  // reading stopped in a record of which some fields matched
   stray,    // reading stopped at text that is no record
   no_file,  // the file cannot be opened
+  damaged,  // a field longer than its width (reported by the reader)
 };
 list_end read_priv_records(const wxString& plain_path, const priv_list_widths& w,
                            std::vector<priv_record>& out);
 list_end read_pub_records(const wxString& plain_path, const pub_list_widths& w,
                           std::vector<pub_record>& out);
+
+// ---- The widths of the store's fields ------------------------------------------------
+// Every reader of the key store with the width at which it reads each field
+// of a record (0: the field is not read, or is stepped over unread). The
+// private-key manager's delete reads tokens of any length and is not
+// listed. A writer keeps each field within the narrowest width of the
+// table, so that every reader reads every record whole.
+struct store_field_widths {
+  int id, holder, domain, x, y, d;
+};
+struct store_reader_widths {
+  const char* reader;
+  store_field_widths w;
+};
+inline constexpr store_reader_widths store_readers[] = {
+    {"key-id checks", {id_check_width, id_check_width, 0, 0, 0, 0}},
+    {"private-key chooser, list", {priv_chooser_list_width, priv_chooser_list_width, 0, 0, 0, 0}},
+    {"private-key manager, list", {priv_manager_list_width, priv_manager_list_width, 0, 0, 0, 0}},
+    {"public-key chooser, list", {pub_chooser_list_width, pub_chooser_list_width, 0, 0, 0, 0}},
+    {"public-key list editor, list", {pub_editor_list_width, pub_editor_list_width, 0, 0, 0, 0}},
+    {"deciphering dialog, id look-up", {decipher_lookup_id_width, 0, 0, 0, 0, 0}},
+    {"private-key chooser, load",
+     {priv_chooser_find.id, priv_chooser_find.name, priv_chooser_find.domain, 0, 0,
+      priv_chooser_find.d}},
+    {"private-key chooser, records passed",
+     {priv_chooser_find.id, priv_chooser_find.skip, priv_chooser_find.skip, 0, 0,
+      priv_chooser_find.skip}},
+    {"default private-key loader",
+     {priv_default_find.id, priv_default_find.name, priv_default_find.domain, 0, 0,
+      priv_default_find.d}},
+    {"default private-key loader, records passed",
+     {priv_default_find.id, priv_default_find.skip, priv_default_find.skip, 0, 0,
+      priv_default_find.skip}},
+    {"deciphering dialog's loader",
+     {priv_decipher_find.id, priv_decipher_find.name, priv_decipher_find.domain, 0, 0,
+      priv_decipher_find.d}},
+    {"recoding",
+     {priv_recode_list.id, priv_recode_list.name, priv_recode_list.domain, 0, 0,
+      priv_recode_list.d}},
+    {"default public-key loader",
+     {pub_default_find.id, pub_default_find.name, pub_default_find.domain, pub_default_find.x,
+      pub_default_find.y, 0}},
+    {"default public-key loader, records passed",
+     {pub_default_find.id, pub_default_find.skip, pub_default_find.skip, pub_default_find.skip,
+      pub_default_find.skip, 0}},
+    {"public-key chooser, load",
+     {pub_chooser_find.id, pub_chooser_find.name, pub_chooser_find.domain, pub_chooser_find.x,
+      pub_chooser_find.y, 0}},
+    {"public-key chooser, records passed",
+     {pub_chooser_find.id, pub_chooser_find.skip, pub_chooser_find.skip, pub_chooser_find.skip,
+      pub_chooser_find.skip, 0}},
+    {"public-key list editor, whole list",
+     {pub_editor_list.id, pub_editor_list.name, pub_editor_list.domain, pub_editor_list.x,
+      pub_editor_list.y, 0}},
+};
+
+enum class store_field : std::uint8_t { id, holder, domain, x, y, d };
+
+constexpr int field_width(const store_field_widths& w, store_field f) {
+  switch (f) {
+    case store_field::id: return w.id;
+    case store_field::holder: return w.holder;
+    case store_field::domain: return w.domain;
+    case store_field::x: return w.x;
+    case store_field::y: return w.y;
+    case store_field::d: return w.d;
+  }
+  return 0;
+}
+// The narrowest width at which any reader reads the field: the most bytes a
+// writer may give it.
+constexpr int store_field_limit(store_field f) {
+  int limit = 0;
+  for (const store_reader_widths& r : store_readers) {
+    const int w = field_width(r.w, f);
+    if (w > 0 && (limit == 0 || w < limit)) limit = w;
+  }
+  return limit;
+}
+static_assert(store_field_limit(store_field::id) == 200 &&
+              store_field_limit(store_field::holder) == 200 &&
+              store_field_limit(store_field::domain) == 200 &&
+              store_field_limit(store_field::x) == 800 && store_field_limit(store_field::y) == 800 &&
+              store_field_limit(store_field::d) == 750);
+
+// The field's name in the messages ("key id", "holder name", "domain name",
+// "Qx", "Qy", "d").
+const char* store_field_name(store_field f);
+// The bytes a field takes in a record: ids and holders as store_token
+// makes them, everything in UTF-8 (a text without a UTF-8 form counts as
+// too long).
+std::size_t store_field_bytes(store_field f, const wxString& value);
+// A value of a record about to be written.
+struct store_value {
+  store_field field;
+  wxString text;
+};
+// False, after "<field> too long for the key store: at most <limit>
+// bytes\nnothing stored!" naming the first value that does not fit, when a
+// value is longer than its limit. Writers ask before anything is written.
+bool store_values_fit(const std::vector<store_value>& values);
+// The text of the damage message of a reader: "damaged key record (id:
+// <id>)\n<field> longer than <width> bytes, not read!".
+wxString damaged_record_text(const std::string& id_bytes, store_field f, int width);
 
 // ---- Key-id checks ----------------------------------------------------------------------
 // check_key_id: 0 free, 1 used in the private name file, 2 in the public

@@ -31,6 +31,12 @@ public:
   // match; -1: the input ended first. width 0 steps over a token of any
   // length without keeping it (out may be null).
   int field(const char* label, int width, std::string* out);
+  // One step that takes one byte more than the width: too_long when the
+  // token is longer than `width` (*out then holds the first width + 1
+  // bytes and the rest stays in the input), else as field(). The store's
+  // readers count such a token as damage instead of taking its start.
+  static constexpr int too_long = 2;
+  int field_whole(const char* label, int width, std::string* out);
   // Skips white space; true when the file ends there.
   bool only_space_left();
   // Skips one character; false at the end of the file.
