@@ -1,7 +1,8 @@
 // Every wipe of the keys in memory writes the pool file first, under the
 // login key still held: each key-holding dialog ending by its timer and the
 // inactivity guard, each followed by a new start that loads the pool
-// without asking for a seed file.
+// without asking for a seed file. The dialogs that end a fixed time after
+// they opened count the seconds left (their title's countdown).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -70,6 +71,22 @@ std::optional<int> run_out(Tick tick, int ticks) {
   return std::nullopt;
 }
 
+// The seconds left after each tick that did not end the dialog count down
+// to the end `total` seconds after it opened, one tick at a time.
+template <class Dialog, class Tick>
+bool counts_down(Dialog& dialog, Tick tick, long long total, long long tick_seconds) {
+  long long expected = total;
+  for (int i = 0; i < 100; ++i) {
+    if (std::optional<int> code = tick()) return expected == tick_seconds;
+    expected -= tick_seconds;
+    if (dialog.seconds_left() != expected) {
+      ADD_FAILURE() << "after tick " << i + 1 << ": " << dialog.seconds_left() << " s left";
+      return false;
+    }
+  }
+  return false;
+}
+
 struct wipe_case {
   const char* name;
   // Wipes the keys of ctx the dialog's (or the guard's) way; true when it
@@ -123,7 +140,7 @@ const wipe_case cases[] = {
                     [&ctx] { wipe_keys(ctx.login, ctx.cur_privkey, ctx.cur_domain); },
                     signing::joinable_thread_runner()};
        sign_ellip_logic dialog(env);
-       return run_out([&] { return dialog.on_tick(); }, 100) == sign_ellip_logic::ended_code;
+       return counts_down(dialog, [&] { return dialog.on_tick(); }, 186, 6);
      }},
     {"sign-and-encipher dialog",
      [](program_context& ctx) {
@@ -135,7 +152,7 @@ const wipe_case cases[] = {
        enciph_n_authent_logic dialog(env);
        sne_fields fields;
        dialog.open(fields);
-       return run_out([&] { return dialog.on_tick(); }, 100) == 0;
+       return counts_down(dialog, [&] { return dialog.on_tick(); }, 246, 6);
      }},
     {"timestamp maker",
      [](program_context& ctx) {
@@ -144,7 +161,7 @@ const wipe_case cases[] = {
                         nullptr,          wall_clock_seconds, nullptr,      nullptr,
                         nullptr,          wxString()};
        timstamp_logic dialog(env);
-       return run_out([&] { return dialog.stamp_timeout(); }, 100) == timstamp_logic::end_code;
+       return counts_down(dialog, [&] { return dialog.stamp_timeout(); }, 330, 30);
      }},
     {"timestamp checker",
      [](program_context& ctx) {
@@ -152,8 +169,7 @@ const wipe_case cases[] = {
                            ctx.cur_pubkey,    ctx.the_pool,    ctx.last_docdir, ctx.docpath,
                            nullptr,           nullptr,         nullptr};
        time_verify_logic dialog(env);
-       return run_out([&] { return dialog.verify_timeout(); }, 100) ==
-              time_verify_logic::end_code;
+       return counts_down(dialog, [&] { return dialog.verify_timeout(); }, 330, 30);
      }},
     {"inactivity guard",
      [](program_context& ctx) {
