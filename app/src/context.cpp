@@ -21,7 +21,9 @@ program_context::program_context()
   maint_key = default_maintainer_key();
   // Every wipe ends the login, and the pool file is only written under a
   // live login key: without this the next start would find no pool.
-  login.before_wipe = [this] { the_pool.store_pool(secrets_dir + wxGetTranslation(data_files::pool)); };
+  login.before_wipe = [this] {
+    the_pool.store_pool(secrets_dir + wxGetTranslation(data_files::pool));
+  };
 }
 
 program_context::~program_context() = default;
