@@ -19,6 +19,11 @@ program_context::program_context()
   pubky_init_trivial(cur_pubkey, cur_domain);
   pubky_init_trivial(maint_pubkey, cur_domain);
   maint_key = default_maintainer_key();
+  // Every wipe ends the login, and the pool file is only written under a
+  // live login key: without this the next start would find no pool.
+  login.before_wipe = [this] {
+    the_pool.store_pool(secrets_dir + wxGetTranslation(data_files::pool));
+  };
 }
 
 program_context::~program_context() = default;

@@ -139,13 +139,25 @@ void menu_controller::on_quit() {
   hooks_.close_main();
 }
 
+void menu_controller::signing_ended(int result) {
+  if (result == signing_timed_out) {
+    // The program ends by a rule the user cannot see coming: say so, so
+    // that it is not taken for a crash.
+    throw_msg(wxGetTranslation(signing_timed_out_text), signing_timed_out_seconds);
+    hooks_.write_settings();
+    hooks_.close_main();
+    return;
+  }
+  if (result == 0) hooks_.close_main();
+}
+
 void menu_controller::guarded(menu_entry e) {
   switch (e) {
     case E::change_passphrase:
       if (tool(e) == 1) throw_msg(_("Passphrase change successful!"), passphrase_changed_seconds);
       return;
     case E::ellip_sign:
-      if (tool(e) == 0) hooks_.close_main();
+      signing_ended(tool(e));
       return;
     case E::create_privkey:
       tool(e);

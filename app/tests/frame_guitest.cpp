@@ -17,6 +17,7 @@
 #include "gnupg/gpg_file_dialogs.h"
 #include "gnupg/gpg_key_dialogs.h"
 #include "gnupg/gpg_key_ops.h"
+#include "signing/sign_ellip.h"
 #include "testsupport/gnupg_home.h"
 #include "testsupport/recording_reporter.h"
 
@@ -521,6 +522,43 @@ TEST_F(MainWindow, EllipSignOpensTheSigningDialog) {
 }
 
 }  // namespace
+
+// The signing dialog ended by its timer: one self-closing message says so,
+// then the program ends as by "Logout and Quit" (settings written), the pool
+// stored by the wipe under the login key it still had.
+TEST_F(MainWindow, EllipSignEndedByItsTimerSaysSoThenTheProgramEndsKeepingSettingsAndPool) {
+  copy_pictures();
+  frame_services s = services();
+  wxWeakRef<wxFrame> weak;
+  paxholdFrame* frame = nullptr;
+  ASSERT_NO_FATAL_FAILURE(show_frame(s, weak, frame));
+  ctx.docpath = wxString::FromUTF8("/home/ann/Signed Docs");
+  fs::remove(path("x_secrets/randpool.rnpl"));
+  testsupport::recording_reporter rep;
+  bool pool_at_wipe = false;
+  when_modal([&](wxDialog* d) {
+    ASSERT_NE(dynamic_cast<sign_ellip*>(d), nullptr);
+    wxTimer source(d, sign_ellip::ID_TIMER1);  // never started: the ticks are sent
+    for (int i = 0; i < 31 && d->IsModal(); ++i) {
+      wxTimerEvent tick(source);
+      d->GetEventHandler()->ProcessEvent(tick);
+    }
+    pool_at_wipe = exists(path("x_secrets/randpool.rnpl"));
+  });
+  wxCommandEvent open(wxEVT_MENU, paxholdFrame::entry_id(menu_entry::ellip_sign));
+  frame->GetEventHandler()->ProcessEvent(open);
+  settle(weak);
+  EXPECT_FALSE(weak) << "the main window closed";
+  EXPECT_TRUE(pool_at_wipe);
+  EXPECT_EQ(ctx.login.logged_in, 0);
+  EXPECT_EQ(rep.seconds_of(menu_controller::signing_timed_out_text),
+            menu_controller::signing_timed_out_seconds)
+      << rep.all();
+  EXPECT_EQ(rep.count(menu_controller::signing_timed_out_text), 1);
+  EXPECT_NE(get_text(path("x_secrets/settings.txt")).find(" docpath: /home/ann/Signed Docs \n"),
+            std::string::npos);
+  EXPECT_EQ(get_text(path("x_secrets/randpool.rnpl")).size(), 2016u);
+}
 
 TEST_F(MainWindow, TimestampEntriesOpenTheirDialogsAfterTheGuard) {
   frame_services s = services();

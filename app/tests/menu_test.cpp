@@ -218,6 +218,30 @@ TEST_F(MenuRules, SigningDialogEndingWithZeroCloses) {
   EXPECT_EQ(closes, 1);
 }
 
+// The signing dialog's timer ends the program, with a word first and the
+// settings kept as Logout and Quit keeps them.
+TEST_F(MenuRules, SigningDialogEndedByItsTimerSaysSoKeepsTheSettingsAndCloses) {
+  menu_controller c = make();
+  answer(menu_entry::ellip_sign, {menu_controller::signing_timed_out});
+  recording_reporter rec;
+  c.run(menu_entry::ellip_sign);
+  const std::vector<shown> expected = {
+      {"throw", menu_controller::signing_timed_out_text,
+       menu_controller::signing_timed_out_seconds}};
+  EXPECT_EQ(shown_log(rec), expected);
+  EXPECT_GE(menu_controller::signing_timed_out_seconds, 2);
+  EXPECT_LE(menu_controller::signing_timed_out_seconds, 10);
+  EXPECT_EQ(settings_written, 1);
+  EXPECT_EQ(closes, 1);
+  // Ended with 0 otherwise (a refused guard): closes without the message.
+  rec.clear();
+  answer(menu_entry::ellip_sign, {0});
+  c.run(menu_entry::ellip_sign);
+  EXPECT_EQ(shown_log(rec), std::vector<shown>{});
+  EXPECT_EQ(closes, 2);
+  EXPECT_EQ(settings_written, 1);
+}
+
 TEST_F(MenuRules, PassphraseChangeReportsOnlyResultOne) {
   menu_controller c = make();
   answer(menu_entry::change_passphrase, {0, 1, 2});

@@ -52,6 +52,13 @@ ask_input_logic::tick_action ask_input_logic::on_tick() {
   return tick_action::give_up;
 }
 
+wxString closing_title(const wxString& title, long long seconds_left) {
+  if (seconds_left > closing_countdown_seconds) return title;
+  const wxString count =
+      wxString::Format(wxGetTranslation("closing in %lld s"), seconds_left < 0 ? 0LL : seconds_left);
+  return title.empty() ? count : title + wxString(L" \u2026 ") + count;
+}
+
 bool single_file_drop(const wxArrayString& files, wxString& path) {
   if (files.empty()) return false;
   if (files.size() > 1) {

@@ -174,3 +174,26 @@ TEST_F(SingleFileDrop, TakesExactlyOneExistingFile) {
   }
   msg_dialog_on = was_on;
 }
+
+// The countdown in the title of a dialog that ends itself: nothing while
+// more than 30 s are left, then the seconds left after the title.
+TEST(ClosingTitle, ShowsTheSecondsLeftFromThirtyOn) {
+  const struct {
+    const char* title;
+    long long left;
+    const char* shown;
+  } cases[] = {
+      {"", 186, ""},
+      {"", 31, ""},
+      {"", 30, "closing in 30 s"},
+      {"", 24, "closing in 24 s"},
+      {"", 0, "closing in 0 s"},
+      {"", -6, "closing in 0 s"},
+      {"Sign", 36, "Sign"},
+      {"Sign", 6, "Sign \u2026 closing in 6 s"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.left);
+    EXPECT_EQ(closing_title(wxString::FromUTF8(c.title), c.left), wxString::FromUTF8(c.shown));
+  }
+}

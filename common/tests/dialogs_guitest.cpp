@@ -139,13 +139,15 @@ TEST_F(AskDialogWindow, LayoutAndAnswers) {
     ASSERT_NE(no, nullptr);
     EXPECT_EQ(ok->GetLabel(), "Ok");
     EXPECT_EQ(no->GetLabel(), "No");
-    EXPECT_EQ(ask.GetDefaultItem(), ok);
+    // No default answer: a stray Enter lands on "No", which has the focus.
+    EXPECT_EQ(ask.GetDefaultItem(), nullptr);
     expect_own_id(q);
     expect_own_id(ok);
     expect_own_id(no);
     EXPECT_EQ(ask.GetName(), "wxID_ANY");
     after(400, [&] {
       EXPECT_TRUE(save_screenshot(&ask, "askdialog.png", wxPoint(700, 360)));
+      EXPECT_EQ(wxWindow::FindFocus(), no);
       click(&ask, "ID_OK");
     });
     EXPECT_EQ(ask.ShowModal(), 1);

@@ -46,7 +46,8 @@ TEST_F(DomMacWindow, LayoutAndScreenshot) {
     EXPECT_NE(w->GetId(), wxID_OK);
     EXPECT_NE(w->GetId(), wxID_CANCEL);
   }
-  EXPECT_EQ(d.GetDefaultItem(), named(&d, "ID_BUTTON3"));
+  // No default button; the safe answer has the focus (dom_mac_keytest).
+  EXPECT_EQ(d.GetDefaultItem(), nullptr);
   after(400, [&] {
     EXPECT_TRUE(save_screenshot(&d, "dom_mac.png", wxPoint(10, 300)));
     click(&d, "ID_BUTTON3");

@@ -43,6 +43,7 @@ bool del_imp_priv_logic::open() {
   for (const name_entry& e : entries) {
     rows_.Add(e.id + "  " + e.name);
     key_ids_.Add(e.id);
+    holders_.Add(e.name);
   }
   return true;
 }
@@ -98,6 +99,10 @@ std::optional<int> del_imp_priv_logic::on_delete(int sel) {
     throw_msg(tr(pt::nothing_selected), pt::nothing_selected_seconds);
     return std::nullopt;
   }
+  // A deleted key is gone for good: asked before the store is opened.
+  if (ask_yes_no(wxString::Format(tr(pt::delete_question), key_ids_[std::size_t(sel)],
+                                  holders_[std::size_t(sel)])) != 1)
+    return std::nullopt;
   store_env store = store_of(env_);
   store_update update(store);
   // Both unlocked before anything is written: a file that failed to unlock

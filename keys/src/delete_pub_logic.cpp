@@ -33,6 +33,7 @@ bool delete_pub_logic::open() {
   for (const name_entry& e : entries) {
     rows_.Add(e.id + "  " + e.name);
     key_ids_.Add(e.id);
+    holders_.Add(e.name);
   }
   return true;
 }
@@ -53,18 +54,26 @@ int delete_pub_logic::record_of_row(const keylist& list, const wxString& id, int
   return -1;
 }
 
-std::optional<int> delete_pub_logic::row_action(int sel, const row_work& work) {
+std::optional<int> delete_pub_logic::row_action(int sel, const row_work& work,
+                                                const char* question) {
   idle_count_ = 0;
   busy_scope busy(nostop_);
   if (!guard()) return cancel_code;
   if (!selected(sel)) return std::nullopt;
+  if (question != nullptr &&
+      ask_yes_no(wxString::Format(tr(question), key_ids_[std::size_t(sel)],
+                                  holders_[std::size_t(sel)])) != 1)
+    return std::nullopt;
   pub_rewrite rw(env_);
   if (!rw.read(nostop_ != 0)) return std::nullopt;
   return work(rw, key_ids_[std::size_t(sel)]);
 }
 
 std::optional<int> delete_pub_logic::on_delete(int sel) {
-  return row_action(sel, [&](pub_rewrite& rw, const wxString& id) { return remove(rw, sel, id); });
+  // A deleted key is gone for good: asked before the store is opened.
+  return row_action(
+      sel, [&](pub_rewrite& rw, const wxString& id) { return remove(rw, sel, id); },
+      edt::delete_question);
 }
 
 std::optional<int> delete_pub_logic::remove(pub_rewrite& rw, int sel, const wxString& id) {

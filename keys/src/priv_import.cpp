@@ -10,6 +10,8 @@
 #include "common/report.h"
 #include "common/store_io.h"
 #include "ecc/domain_list.h"
+#include "ecc/ell_mult.h"
+#include "ecc/ellpoint.h"
 #include "common/file_split.h"
 #include "ecc/key_records.h"
 #include "ecc/kyprep.h"
@@ -90,16 +92,47 @@ bool settle_id(store_env& store, wxString& id) {
   return false;
 }
 
+// Whether the public key stored under the key's id is this key's own public
+// half: the same domain name and the point d·G on that domain. A record that
+// cannot be read whole, or a domain that is not known, counts as another key.
+bool own_public_half_stored(keys_env& env, store_env& store, ell_privkey& key) {
+  pub_record rec;
+  {
+    store_access access(store, store_file::pub_keys, store_access::mode::read_only);
+    if (!access.unlocked()) return false;
+    const find_result found = find_pub_record(access.path(), key.id, pub_default_find, rec);
+    access.relock();
+    if (found != find_result::found) return false;
+  }
+  if (rec.domain != key.dom_name) return false;
+  ell_domain scratch;
+  const ell_domain* dom = key_domain(env, key.dom_name, scratch);
+  if (dom == nullptr) return false;
+  ellpoint stored;
+  if (!parse_coordinate(stored.x, rec.x_hex) || !parse_coordinate(stored.y, rec.y_hex))
+    return false;
+  stored.inf = 0;
+  ellpoint own;
+  longnumber k(8, true);
+  k.copy(key.d, false);
+  ellpt_copy(own, dom->G);
+  ell_mult(own, k, *dom, 1);
+  return own.inf == 0 && ellpt_equal(own, stored, dom->p) == 1;
+}
+
 // The list editor's rule: an id used by a private or a public key is
-// refused, the id at the head of the message.
-bool refuse_taken_id(store_env& store, const wxString& id) {
+// refused, the id at the head of the message. A public key under that id
+// which is the imported key's own public half is no conflict: restoring
+// one's own backup stores the private pair beside it.
+bool refuse_taken_id(keys_env& env, store_env& store, ell_privkey& key) {
+  const wxString& id = key.id;
   wxString checked = id;
   if (!check_priv_key_id(store, checked, false)) {
     news_message(id + tr(it::priv_in_use));
     return false;
   }
   checked = id;
-  if (!check_pub_key_id(store, checked, false)) {
+  if (!check_pub_key_id(store, checked, false) && !own_public_half_stored(env, store, key)) {
     news_message(id + tr(it::pub_in_use));
     return false;
   }
@@ -304,7 +337,7 @@ bool import_priv_key(keys_env& env, const wxString& path, const passphrase_sourc
   }
   store_env store = store_of(env);
   if (row.ids == import_id_rule::refuse) {
-    if (!refuse_taken_id(store, s.work.id)) return false;
+    if (!refuse_taken_id(env, store, s.work)) return false;
   } else if (!settle_id(store, s.work.id)) {
     return false;
   }

@@ -16,6 +16,10 @@ namespace pt = priv_editor_text;
 
 class priv_editor : public own_store_case {
 protected:
+  void SetUp() override {
+    own_store_case::SetUp();
+    rep.answer = 1;  // the delete's question: Ok unless a test says otherwise
+  }
   std::unique_ptr<del_imp_priv_logic> opened() {
     auto l = std::make_unique<del_imp_priv_logic>(env, [this] { return armed; });
     EXPECT_TRUE(l->open());
@@ -44,6 +48,31 @@ TEST_F(priv_editor, deleting_the_second_of_three_keeps_the_first_and_third_rewri
   EXPECT_EQ(opened()->on_delete(0), 1);
   expect_store({});
   EXPECT_TRUE(opened()->rows().empty());
+}
+
+TEST_F(priv_editor, delete_asks_first_and_no_leaves_the_store_byte_identical) {
+  const std::vector<own_key> three = {own("a", "Ann A", 1), own("b", "Bo", 2), own("c", "Cy", 3)};
+  put_own(three, three);
+  const auto before = snapshot();
+  auto l = opened();
+  rep.clear();
+  rep.yes_no = {0};
+  EXPECT_EQ(l->on_delete(0), std::nullopt);
+  EXPECT_EQ(rep.questions(),
+            std::vector<wxString>{"Delete the private key a of Ann_A? It cannot be undone."});
+  EXPECT_TRUE(rep.messages().empty()) << rep.all();
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_FALSE(l->nostop());
+  // Ok deletes the row's key.
+  rep.clear();
+  rep.yes_no = {1};
+  EXPECT_EQ(l->on_delete(0), 1) << rep.all();
+  EXPECT_EQ(rep.questions().size(), 1u);
+  expect_store({three[1], three[2]});
+  // Nothing selected: no question.
+  rep.clear();
+  EXPECT_EQ(opened()->on_delete(5), std::nullopt);
+  EXPECT_TRUE(rep.questions().empty());
 }
 
 TEST_F(priv_editor, files_that_disagree_lose_only_the_selected_rows_key) {

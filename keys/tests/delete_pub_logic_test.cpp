@@ -24,6 +24,7 @@ protected:
       five.push_back(key_on(i % 2 ? cur : other, i + 1, "k" + std::to_string(i),
                             "Holder " + std::to_string(i)));
     put_store(five);
+    rep.answer = 1;  // the delete's question: Ok unless a test says otherwise
   }
   // A fresh dialog as the menu opens it again.
   std::unique_ptr<delete_pub_logic> opened() {
@@ -103,6 +104,30 @@ TEST_F(editor, delete_keeps_the_order_and_moves_the_current_key_to_the_first_rem
   EXPECT_EQ(opened()->on_delete(0), 1);
   EXPECT_EQ(rep.kind_of(edt::messed_up), "thrown 5");
   expect_store({});
+}
+
+TEST_F(editor, delete_asks_first_and_no_leaves_the_store_byte_identical) {
+  const auto before = snapshot();
+  auto l = opened();
+  rep.clear();
+  rep.yes_no = {0};
+  EXPECT_EQ(l->on_delete(2), std::nullopt);
+  EXPECT_EQ(rep.questions(),
+            std::vector<wxString>{"Delete the public key k3 of Holder_3? It cannot be undone."});
+  EXPECT_TRUE(rep.messages().empty()) << rep.all();
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(l->idle_count(), 0);
+  EXPECT_FALSE(l->nostop());
+  // Ok deletes the row's key.
+  rep.clear();
+  rep.yes_no = {1};
+  EXPECT_EQ(l->on_delete(2), 1) << rep.all();
+  EXPECT_EQ(rep.questions().size(), 1u);
+  expect_store(in_order({1, 2, 4, 5}));
+  // Nothing selected: no question.
+  rep.clear();
+  EXPECT_EQ(opened()->on_delete(-1), std::nullopt);
+  EXPECT_TRUE(rep.questions().empty());
 }
 
 TEST_F(editor, with_name_and_key_files_that_disagree_the_selected_rows_key_goes) {

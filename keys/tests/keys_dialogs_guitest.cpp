@@ -8,6 +8,8 @@
 #include <wx/textctrl.h>
 
 #include "../../common/tests/gui_test_util.h"
+#include "common/ask_dialog.h"
+#include "common/gui_reporter.h"
 #include "keys/del_imp_priv.h"
 #include "keys/delete_pub.h"
 #include "keys/ellky_load1.h"
@@ -175,6 +177,7 @@ TEST_F(own_key_dialog, the_private_list_editor_deletes_the_selected_key_and_ends
     EXPECT_TRUE(dialog.IsModal());
     rows->SetSelection(1);
     EXPECT_TRUE(save_screenshot(&dialog, "del_imp_priv_dialog.png", wxPoint(20, 20)));
+    rep.yes_no = {1};  // the delete's question
     click(&dialog, "ID_BUTTON1");
   });
   EXPECT_EQ(dialog.ShowModal(), 1);
@@ -291,3 +294,102 @@ TEST_F(own_key_dialog, ticks_while_the_import_asks_end_nothing_and_the_first_tic
 }
 
 }  // namespace
+
+namespace {
+
+// The delete's question in the program's own yes/no dialog; every other
+// message recorded as before.
+class real_question_reporter : public kind_reporter {
+public:
+  int ask_yes_no(const wxString& question) override {
+    kind_reporter::ask_yes_no(question);
+    return gui_.ask_yes_no(question);
+  }
+
+private:
+  gui_reporter gui_;
+};
+
+AskDialog* open_question() {
+  for (wxWindowList::compatibility_iterator n = wxTopLevelWindows.GetFirst(); n; n = n->GetNext())
+    if (auto* q = dynamic_cast<AskDialog*>(n->GetData()); q && q->IsModal()) return q;
+  return nullptr;
+}
+
+// Waits (polling the main loop) for the yes/no dialog, checks what it asks
+// and that Enter would not answer Ok, then clicks `button` in it.
+void answer_question(const std::string& text, const char* button, int tries = 200) {
+  after(50, [text, button, tries] {
+    AskDialog* q = open_question();
+    if (q == nullptr) {
+      if (tries > 0)
+        answer_question(text, button, tries - 1);
+      else
+        ADD_FAILURE() << "no question came up";
+      return;
+    }
+    auto* shown = dynamic_cast<wxTextCtrl*>(named(q, "ID_TEXTCTRL1"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetValue(), wxString::FromUTF8(text));
+    EXPECT_EQ(q->GetDefaultItem(), nullptr);
+    EXPECT_NE(wxWindow::FindFocus(), named(q, "ID_OK"));
+    click(q, button);
+  });
+}
+
+// Both list editors: "Delete Key" asks in the yes/no dialog; No leaves the
+// store byte for byte, Ok deletes the selected key.
+template <class Editor>
+void delete_no_then_ok(Editor& dialog, const std::string& question,
+                       const std::function<std::map<std::string, bytes>()>& snapshot,
+                       std::map<std::string, bytes>& after_no) {
+  auto* rows = dynamic_cast<wxListBox*>(named(&dialog, "ID_LISTBOX1"));
+  ASSERT_NE(rows, nullptr);
+  after(400, [&dialog, rows, question, snapshot, &after_no] {
+    rows->SetSelection(1);
+    answer_question(question, "ID_CANCEL");
+    click(&dialog, "ID_BUTTON1");
+    EXPECT_TRUE(dialog.IsModal());
+    after_no = snapshot();
+    after(300, [&dialog, rows, question] {
+      rows->SetSelection(1);
+      answer_question(question, "ID_OK");
+      click(&dialog, "ID_BUTTON1");
+    });
+  });
+}
+
+}  // namespace
+
+TEST_F(own_key_dialog, the_private_list_editor_asks_before_deleting_no_keeps_ok_deletes) {
+  const auto a = own("alice", "Alice A", 1), b = own("bob", "Bob", 2), c = own("carol", "C", 3);
+  put_own({a, b, c}, {a, b, c});
+  const auto before = snapshot();
+  std::map<std::string, bytes> after_no;
+  {
+    real_question_reporter asking;
+    Del_imp_priv dialog(nullptr, env, armed);
+    delete_no_then_ok(dialog, "Delete the private key bob of Bob? It cannot be undone.",
+                      [this] { return snapshot(); }, after_no);
+    EXPECT_EQ(dialog.ShowModal(), 1);
+    EXPECT_EQ(asking.questions().size(), 2u);
+  }
+  EXPECT_EQ(after_no, before);
+  EXPECT_EQ(plain_of(store_file::priv_names), names_of({a, c}, record_form::rewritten));
+}
+
+TEST_F(key_dialog, the_public_list_editor_asks_before_deleting_no_keeps_ok_deletes) {
+  const auto before = snapshot();
+  std::map<std::string, bytes> after_no;
+  {
+    real_question_reporter asking;
+    DeletePubEllky dialog(nullptr, env, armed);
+    delete_no_then_ok(dialog, "Delete the public key bob of Bob_B? It cannot be undone.",
+                      [this] { return snapshot(); }, after_no);
+    EXPECT_EQ(dialog.ShowModal(), 1);
+    EXPECT_EQ(asking.questions().size(), 2u);
+  }
+  EXPECT_EQ(after_no, before);
+  EXPECT_EQ(plain_of(store_file::pub_names),
+            names_text({key_on(cur, 2, "alice", "Alice A"), key_on(cur, 4, "carol", "Carol C")}));
+}

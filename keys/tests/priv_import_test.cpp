@@ -5,6 +5,7 @@
 
 #include "keys/del_imp_priv_logic.h"
 #include "keys/priv_import.h"
+#include "ecc/ell_mult.h"
 #include "ecc/kyprep.h"
 #include "login/locked_file.h"
 #include "own_store_util.h"
@@ -306,6 +307,65 @@ TEST_F(priv_import, bad_input_leaves_the_store_and_the_export_as_they_were) {
   rep.clear();
   EXPECT_FALSE(run(""));
   EXPECT_EQ(rep.kind_of(it::no_file), message_box_kind);
+}
+
+// One's own backup comes back into the store that still holds its public
+// half under the same id; a different key under that id stays refused.
+TEST_F(priv_import, a_public_key_of_the_same_id_refuses_unless_it_is_the_keys_own_half) {
+  body own{"owner", "Owner_O", std::string(cur.name.utf8_str()), 31};
+  std::string d_hex;
+  const std::string text = body_text(own, "pw", "Gruvs_o5", &d_hex);
+  longnumber d;
+  ASSERT_TRUE(d.from_hex(d_hex));
+  ellpoint Q;
+  ellpt_copy(Q, cur.G);
+  ell_mult(Q, d, cur, 1);
+  const stored_key half{"owner", "Owner_O", own.domain, hex_of(Q.x), hex_of(Q.y)};
+  stored_key other_point = key_on(cur, 3, "owner", "Owner_O");
+  stored_key other_domain = half;
+  other_domain.domain = std::string(other.name.utf8_str());
+  const struct {
+    const char* name;
+    stored_key stored;
+    bool accepted;
+  } cases[] = {
+      {"its own public half", half, true},
+      {"another point on the same domain", other_point, false},
+      {"the same coordinates under another domain", other_domain, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    put_store({key_on(cur, 2, "pubby", "P"), c.stored});
+    put_bare("a.prv", text, "pw", "Gruvs_o5");
+    const std::string pub_names = plain_of(store_file::pub_names);
+    const std::string pub_keys = plain_of(store_file::pub_keys);
+    auto public_files = [this] {
+      std::map<std::string, bytes> pub;
+      for (auto& [name, content] : snapshot())
+        if (name.rfind("e_ell_", 0) == 0) pub.emplace(name, content);
+      return pub;
+    };
+    const auto pub_before = public_files();
+    const auto before = snapshot();
+    rep.clear();
+    EXPECT_EQ(run(exp("a.prv_o5"), "pw"), c.accepted) << rep.all();
+    EXPECT_EQ(public_files(), pub_before);
+    EXPECT_EQ(plain_of(store_file::pub_names), pub_names);
+    EXPECT_EQ(plain_of(store_file::pub_keys), pub_keys);
+    if (c.accepted) {
+      EXPECT_TRUE(rep.saw(it::stored)) << rep.all();
+      EXPECT_FALSE(rep.saw("owner" + wxString(it::pub_in_use))) << rep.all();
+      EXPECT_EQ(plain_of(store_file::priv_names),
+                "  " + priv_name_record(record_form::appended, "owner", "Owner_O"));
+      del_imp_priv_logic editor(env, nullptr);
+      ASSERT_TRUE(editor.open());
+      ASSERT_EQ(editor.key_ids().size(), 1u);
+      EXPECT_EQ(editor.key_ids()[0], "owner");
+    } else {
+      EXPECT_TRUE(rep.saw("owner" + wxString(it::pub_in_use))) << rep.all();
+      EXPECT_EQ(snapshot(), before);
+    }
+  }
 }
 
 TEST_F(priv_import, a_ciph_export_round_trips_and_bad_headers_are_refused) {

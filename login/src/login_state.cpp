@@ -8,6 +8,7 @@ void set_placeholder_login_key(login_state& state) {
 }
 
 int wipe_keys(login_state& state, ell_privkey& cur_privkey, const ell_domain& cur_domain) {
+  if (state.logged_in && state.before_wipe) state.before_wipe();
   ell_privkey placeholder;
   privky_init_dummy(placeholder, cur_domain);
   state.login_key.setzero();

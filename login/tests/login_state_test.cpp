@@ -1,6 +1,10 @@
 // The login state: its start values, the placeholder key, and wipe_keys.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+
 #include "ecc/builtin_domains.h"
 #include "ecc/key_records.h"
 #include "login/login_state.h"
@@ -80,4 +84,25 @@ TEST(LoginState, WipeKeysLeavesTheFillerAndThePlaceholder) {
   EXPECT_EQ(hex(s.login_salt), "abcdef");
   EXPECT_EQ(s.stretch_factor, 77);
   EXPECT_EQ(s.relogin_failed, 1);
+}
+
+// What is kept under the login key is written before the key goes: the hook
+// sees the derived key and the live login, once per live login.
+TEST(LoginState, WipeKeysRunsTheHookWhileTheLoginIsLive) {
+  login_state s;
+  s.login_key.from_hex(std::string(128, 'e'));
+  s.logged_in = 1;
+  ell_domain cur;
+  dom_stretch253(cur);
+  ell_privkey key;
+  privky_from_int(key, 999, cur, "mine", "Me");
+  std::vector<std::string> seen;
+  s.before_wipe = [&] { seen.push_back(hex(s.login_key) + "/" + std::to_string(s.logged_in)); };
+
+  EXPECT_EQ(wipe_keys(s, key, cur), 1);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0], std::string(128, 'e') + "/1");
+  // A second wipe finds the login ended: nothing is written under the filler.
+  EXPECT_EQ(wipe_keys(s, key, cur), 1);
+  EXPECT_EQ(seen.size(), 1u);
 }

@@ -3,11 +3,15 @@
 // the three ways out.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include <wx/checkbox.h>
 #include <wx/dnd.h>
 #include <wx/choice.h>
 #include <wx/statbmp.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 #include "../../common/tests/gui_test_util.h"
 #include "sign_test_util.h"
@@ -69,6 +73,28 @@ TEST_F(SignDialog, ControlsSignOneFileAndExit) {
   wxString hash;
   EXPECT_TRUE(verifies(d, "alice", &hash));
   EXPECT_EQ(hash, "sha4");
+}
+
+// The end 186 s after opening comes as no surprise: from 30 s before it the
+// title counts the seconds left.
+TEST_F(SignDialog, TheTitleCountsDownTheLastThirtySeconds) {
+  sign_ellip dialog(nullptr, env());
+  std::vector<std::string> titles;
+  after(300, [&] {
+    wxTimer source(&dialog, sign_ellip::ID_TIMER1);  // never started: the ticks are sent
+    for (int i = 0; i < 27; ++i) {
+      wxTimerEvent tick(source);
+      dialog.GetEventHandler()->ProcessEvent(tick);
+      titles.push_back(dialog.GetTitle().ToStdString());
+    }
+    EXPECT_TRUE(dialog.IsModal());
+    click(&dialog, "ID_BUTTON4");
+  });
+  EXPECT_EQ(dialog.ShowModal(), 1);
+  ASSERT_EQ(titles.size(), 27u);
+  EXPECT_EQ(titles[24], "");  // 36 s left
+  EXPECT_EQ(titles[25], "closing in 30 s");
+  EXPECT_EQ(titles[26], "closing in 24 s");
 }
 
 TEST_F(SignDialog, GuardRefusingAtConstructionReturnsZeroUnshown) {

@@ -125,6 +125,7 @@ menu_tools program_tools(paxholdFrame& frame, std::function<bool()> check_armed)
   tools[std::size_t(menu_entry::ellip_sign)] = [parent, &ctx, check_armed] {
     rand_pool_tap tap(ctx.the_pool);
     keys_env keys = keys_of(ctx, tap);
+    bool timed_out = false;
     sign_env env{ctx.cur_privkey,
                  ctx.cur_domain,
                  ctx.dom_portfolio,
@@ -143,10 +144,15 @@ menu_tools program_tools(paxholdFrame& frame, std::function<bool()> check_armed)
                    chooser.ShowModal();
                  },
                  check_armed,
-                 [&ctx] { wipe_keys(ctx.login, ctx.cur_privkey, ctx.cur_domain); },
+                 // Only the dialog's timer wipes through here.
+                 [&ctx, &timed_out] {
+                   timed_out = true;
+                   wipe_keys(ctx.login, ctx.cur_privkey, ctx.cur_domain);
+                 },
                  signing::joinable_thread_runner()};
     sign_ellip dialog(parent, env);
-    return dialog.ShowModal();
+    const int r = dialog.ShowModal();
+    return timed_out ? menu_controller::signing_timed_out : r;
   };
   tools[std::size_t(menu_entry::create_privkey)] = [parent, &ctx, check_armed] {
     rand_pool_tap tap(ctx.the_pool);

@@ -18,6 +18,8 @@
 //   maint_key: the built-in maintainer key
 //   the_pool: needs initialisation dom_portfolio: empty
 //   def_cip, def_hash: -1 (unset)  local_mode: set (the start-up decides)
+//   login.before_wipe: stores the_pool into secrets_dir + "/randpool.rnpl"
+//   (every wipe_keys of a live login writes the pool file first)
 #pragma once
 
 #include <cstdint>

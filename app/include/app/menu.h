@@ -12,7 +12,11 @@
 //  - the entry's tool is run (a modal dialog; its result is acted on);
 //  - afterwards the main window closes when a re-login inside the tool has
 //    failed (except after Change Passphrase, ellip_Sign and Create Privkey;
-//    ellip_Sign closes it when the signing dialog ends with 0 instead);
+//    ellip_Sign closes it when the signing dialog ends with 0 instead;
+//    when its tool tells that the dialog ended by its timer
+//    (signing_timed_out), the self-closing "signing dialog left unused"
+//    message comes first and the settings are written as by Logout and
+//    Quit; the pool was stored by the wipe);
 //  - the two key-list editors reopen while they end with 1, the domain list
 //    dialog while it ends with -2;
 //  - the six GnuPG operations are disabled at start, enabled by Select
@@ -112,6 +116,13 @@ public:
   static constexpr int gpg_chose_gpg = 1;
   static constexpr int gpg_chose_gpg2 = 2;
   static constexpr int gpg_chose_none = 10;
+  // The ellip_Sign tool's result when the signing dialog ended by its timer
+  // (the dialog itself ended with 0).
+  static constexpr int signing_timed_out = -10;
+  static constexpr int signing_timed_out_seconds = 5;
+  static constexpr const char* signing_timed_out_text =
+      "The signing dialog was left unused for too long:\nthe keys were wiped and Quillmark "
+      "ends now.";
 
   menu_controller(program_context& ctx, menu_hooks hooks, menu_tools tools);
 
@@ -124,6 +135,7 @@ public:
 
 private:
   void on_quit();
+  void signing_ended(int result);
   void guarded(menu_entry e);
   void after_tool();  // closes the main window after a failed re-login
   void list_editor(menu_entry e);

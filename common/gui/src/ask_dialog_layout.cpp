@@ -35,7 +35,6 @@ void ask_dialog_layout::build(wxDialog* d, wxWindow* parent, long text_id, long 
 
   ok = new wxButton(d, ok_id, _("Ok"), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
                     "ID_OK");
-  ok->SetDefault();
   ok->SetFont(sans(button_points));
   grid->Add(ok, 1, cell_flags, cell_border);
 
@@ -45,6 +44,9 @@ void ask_dialog_layout::build(wxDialog* d, wxWindow* parent, long text_id, long 
                     "ID_CANCEL");
   no->SetFont(sans(button_points));
   grid->Add(no, 1, cell_flags, cell_border);
+  // No default button: an Enter meant for a box that had already closed
+  // itself must not answer Ok (delete, overwrite); it lands on "No".
+  no->SetFocus();
 
   d->SetSizer(grid);
   grid->Fit(d);

@@ -40,6 +40,13 @@ private:
 
 bool single_file_drop(const wxArrayString& files, wxString& path);
 
+// The title of a dialog that ends itself a fixed time after it opened, so
+// that its end comes as no surprise: `title` itself while more than
+// closing_countdown_seconds are left, then "closing in N s" after it (N the
+// seconds left, never below 0).
+inline constexpr int closing_countdown_seconds = 30;
+wxString closing_title(const wxString& title, long long seconds_left);
+
 // The message box: "Ok" 1, time limit 0, close box wxID_CANCEL (5101).
 class thrower_logic {
 public:

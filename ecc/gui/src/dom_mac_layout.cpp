@@ -53,9 +53,9 @@ void dom_mac_layout::build(wxDialog* d, wxWindow* parent, wxWindowID id, const w
   minilist = new wxButton(d, n.button3,
                           _("Ignore domain portfolio \nand start on minilist.\ntemporary defense."),
                           wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "ID_BUTTON3");
-  minilist->SetDefault();
   // The dialog comes up right after other messages: a stray Return must
-  // land on the safe answer, not on the first button.
+  // land on the safe answer, not on the first button. It has the focus;
+  // no button is the default, so Return acts only where the focus is.
   minilist->SetFocus();
   minilist->SetFont(sans(small_points));
   grid->Add(minilist, 1, cell_flags, cell_border);

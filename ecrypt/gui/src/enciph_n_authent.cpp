@@ -4,6 +4,7 @@
 #include <wx/filedlg.h>
 #include <wx/intl.h>
 
+#include "common/dialog_logic.h"
 #include "common/end_dialog.h"
 #include "common/file_drop.h"
 #include "ecrypt/cap_questn.h"
@@ -160,4 +161,8 @@ void enciph_n_authent::raru_info(wxCommandEvent&) { logic_.raru_info(); }
 
 void enciph_n_authent::on_cipher_choice_sne(wxCommandEvent&) {}
 
-void enciph_n_authent::sne_timeout(wxTimerEvent&) { finish(logic_.on_tick()); }
+void enciph_n_authent::sne_timeout(wxTimerEvent&) {
+  const std::optional<int> code = logic_.on_tick();
+  if (!code) SetTitle(closing_title(wxEmptyString, logic_.seconds_left()));
+  finish(code);
+}

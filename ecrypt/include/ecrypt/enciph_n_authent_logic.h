@@ -126,6 +126,10 @@ public:
 
   bool open(sne_fields& f);
   std::optional<int> on_tick();
+  // Seconds until the timer ends the dialog (at the tick after idle_ticks).
+  long long seconds_left() const {
+    return (long long)(idle_ticks + 1 - tick_count_) * (timer_ms / 1000);
+  }
   std::optional<int> on_select_file(sne_fields& f,
                                     const std::function<wxString(const wxString&)>& choose);
   void on_out_dir(sne_fields& f, const std::function<wxString(const wxString&)>& choose);

@@ -36,7 +36,6 @@ void del_imp_priv_layout::build(wxDialog* d, wxWindow* parent, wxWindowID id, co
 
   exit = button(d, ids.button2, _("Exit"), "ID_BUTTON2", exit_points);
   exit->SetBackgroundColour(exit_colour);
-  exit->SetDefault();
   grid->Add(exit, 1, top_left, cell_border);
   heading = new wxStaticText(d, ids.text2, _("Choose Private\nelliptic key to delete"),
                              wxDefaultPosition, wxDefaultSize, 0, "ID_STATICTEXT2");
@@ -58,6 +57,9 @@ void del_imp_priv_layout::build(wxDialog* d, wxWindow* parent, wxWindowID id, co
   list->SetFont(sans(small_points));
   list->SetForegroundColour(list_colour);
   grid->Add(list, 1, wxALL | wxALIGN_BOTTOM, cell_border);
+  // No default button, and the focus away from "Exit": an Enter meant for
+  // a box that had already closed itself must not end the editor.
+  list->SetFocus();
 
   grid->Add(0, 0, 1, wxALL | wxALIGN_BOTTOM, cell_border);
   import = button(d, ids.button3, _("Import private elliptic key from file"), "ID_BUTTON3",

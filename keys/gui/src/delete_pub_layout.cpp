@@ -79,6 +79,9 @@ void delete_pub_layout::build(wxDialog* d, wxWindow* parent, wxWindowID id, cons
   list->SetFont(sans(list_points));
   list->SetForegroundColour(list_colour);
   grid->Add(list, 1, cell, cell_border);
+  // The focus away from "Exit": an Enter meant for a box that had already
+  // closed itself must not end the editor.
+  list->SetFocus();
 
   d->SetSizer(grid);
   grid->Fit(d);

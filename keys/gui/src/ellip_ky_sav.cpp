@@ -98,6 +98,10 @@ ellip_ky_sav::ellip_ky_sav(wxWindow* parent, ellip_ky_sav_env env, wxWindowID id
   Bind(wxEVT_BUTTON, &ellip_ky_sav::on_import, this, ID_BUTTON8);
   Bind(wxEVT_TIMER, &ellip_ky_sav::kysav_timeout, this, ID_TIMER1);
   Bind(wxEVT_CLOSE_WINDOW, &ellip_ky_sav::on_close, this);
+  // Only what the user types sends these: the dialog fills its fields with
+  // ChangeValue.
+  for (long typed : {ID_TEXTCTRL1, ID_TEXTCTRL2, ID_TEXTCTRL4})
+    Bind(wxEVT_TEXT, &ellip_ky_sav::on_typed, this, typed);
   opened_ = logic_.open();
   if (!opened_) return;
   push();
@@ -161,6 +165,8 @@ void ellip_ky_sav::on_export_secret_key(wxCommandEvent&) {
   run(&ellip_ky_sav_logic::on_export_secret_key);
 }
 void ellip_ky_sav::on_import(wxCommandEvent&) { run(&ellip_ky_sav_logic::on_import); }
+
+void ellip_ky_sav::on_typed(wxCommandEvent&) { logic_.on_typed(); }
 
 void ellip_ky_sav::kysav_timeout(wxTimerEvent&) {
   if (logic_.on_tick() == ellip_ky_sav_logic::outcome::closes) {

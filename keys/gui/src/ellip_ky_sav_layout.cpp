@@ -53,7 +53,6 @@ void ellip_ky_sav_layout::build(wxDialog* d, wxWindow* parent, wxWindowID id, co
 
   cancel_exit = button(d, ids.button1, _("Cancel/Exit"), "ID_BUTTON1", 10);
   cancel_exit->SetBackgroundColour(wxColour(250, 175, 211));
-  cancel_exit->SetDefault();
   add(cancel_exit, left_mid);
   title = label(d, ids.text1, _("Make/Load/Save private elliptic key"), "ID_STATICTEXT1", 14);
   title->SetForegroundColour(wxColour(172, 9, 9));
@@ -153,6 +152,11 @@ void ellip_ky_sav_layout::build(wxDialog* d, wxWindow* parent, wxWindowID id, co
   export_secret->SetFont(sans(8));
   export_secret->SetBackgroundColour(wxColour(249, 233, 233));
   add(export_secret, wxALIGN_RIGHT);
+
+  // No default button, and the focus in the id field rather than on
+  // "Cancel/Exit": an Enter there (meant for a box that had already closed
+  // itself) does nothing, and only the d field acts on Enter.
+  this->id->SetFocus();
 
   d->SetSizer(grid);
   grid->Fit(d);

@@ -8,6 +8,8 @@
 // Every action: idle_count := 0 and nostop set for its whole run (nested
 // boxes and questions included); the guard first (refused: cancel code).
 // on_delete(sel)    needs a row ("Nothing selected!\nDo nothing!", 2 s);
+//                   asks "Delete the private key <id> of <holder>? It
+//                   cannot be undone." (No: stay, nothing touched); then
 //                   reads every record of the key file (where no "id:"
 //                   label stands one character is skipped; each field's
 //                   message when one is missing or d holds no number; a
@@ -81,11 +83,14 @@ private:
   std::function<bool()> check_armed_;
   wxArrayString rows_;
   wxArrayString key_ids_;
+  wxArrayString holders_;  // the rows' holder names, for the delete's question
   std::int32_t idle_count_ = 0;
   std::uint8_t nostop_ = 0;
 };
 
 namespace priv_editor_text {
+inline constexpr const char* delete_question =
+    "Delete the private key %s of %s? It cannot be undone.";
 inline constexpr const char* nothing_selected = "Nothing selected!\nDo nothing!";
 inline constexpr int nothing_selected_seconds = 2;
 inline constexpr const char* not_found = "Error, Name not found???";

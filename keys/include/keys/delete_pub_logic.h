@@ -10,7 +10,9 @@
 // Delete, export and the moves need a row ("Nothing selected!\nDo
 // nothing!", 2 s) and read the key list ("error, could not read keylist",
 // 4 s, nothing changed).
-// on_delete(sel)         removes the row's record (the record at the row's
+// on_delete(sel)         asks "Delete the public key <id> of <holder>? It
+//                        cannot be undone." (No: stay, nothing read or
+//                        written); then removes the row's record (the record at the row's
 //                        position when its id matches, else the first with
 //                        that id; none: "Error, Name not found???", nothing
 //                        written). When it was cur_pubkey's id, cur_pubkey
@@ -81,7 +83,9 @@ private:
   // for the whole run, the guard, a selected row and the key list read from
   // work copies; then the action's own work on them.
   using row_work = std::function<std::optional<int>(pub_rewrite& rw, const wxString& id)>;
-  std::optional<int> row_action(int sel, const row_work& work);
+  // question: asked (with the row's id and holder) before the key list is
+  // read; anything but Ok ends the action there. Null: none.
+  std::optional<int> row_action(int sel, const row_work& work, const char* question = nullptr);
   std::optional<int> remove(pub_rewrite& rw, int sel, const wxString& id);
   std::optional<int> reorder(pub_rewrite& rw, const wxString& id, move_kind kind);
   std::optional<int> move(int sel, move_kind kind);
@@ -96,11 +100,14 @@ private:
   std::function<bool()> check_armed_;
   wxArrayString rows_;
   wxArrayString key_ids_;
+  wxArrayString holders_;  // the rows' holder names, for the delete's question
   std::int32_t idle_count_ = 0;
   std::uint8_t nostop_ = 0;
 };
 
 namespace editor_text {
+inline constexpr const char* delete_question =
+    "Delete the public key %s of %s? It cannot be undone.";
 inline constexpr const char* nothing_selected = "Nothing selected!\nDo nothing!";
 inline constexpr int nothing_selected_seconds = 2;
 inline constexpr const char* not_found = "Error, Name not found???";

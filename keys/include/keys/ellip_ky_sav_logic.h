@@ -51,6 +51,8 @@
 // on_tick()             the 6-second timer: the idle count + 1; above 30
 //                       with the busy flag clear the keys are wiped
 //                       (wipe_keys) and the editor closes.
+// on_typed()            the user changed the content of a text field:
+//                       typing is an action, the idle count is set to 0.
 //
 // Every action sets the busy flag for its whole run (busy_scope, so a
 // get_priv_d run inside another action leaves it set) and, except the
@@ -181,6 +183,7 @@ public:
   bool busy() const { return busy_ != 0; }
   int tick_count() const { return tick_count_; }
   void reset_ticks() { tick_count_ = 0; }
+  void on_typed() { tick_count_ = 0; }
   const wxString& id_extension() const { return id_extension_; }
   ell_domain& key_domain() { return key_domain_; }
   int domain_index() const { return domain_index_; }

@@ -57,7 +57,9 @@ enum class import_domain_rule : std::uint8_t {
 
 // What an id already in use does.
 enum class import_id_rule : std::uint8_t {
-  // used by a private or a public key: refused
+  // used by a private or a public key: refused; a public key of that id
+  // with the imported key's domain name and point (d·G) is its own public
+  // half and no conflict: the private pair is stored beside it
   refuse,
   // used by a public key: kept; used by a private key only: a warning and
   // "x" appended until it is free there or used by a public key, at most

@@ -17,10 +17,14 @@
 // zero, then the filler value; cur_privkey's d := zero, then cur_privkey :=
 // the private placeholder on cur_domain (privky_copy, so its d is locked);
 // logged_in := 0. last_activity, login_salt, stretch_factor and
-// relogin_failed stay as they are.
+// relogin_failed stay as they are. Before anything is overwritten, while
+// logged_in is still set, it calls before_wipe (when one is set): the
+// derived key is still in login_key there, and what is kept under it (the
+// pool file) can be written one last time.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "bignum/longnumber.h"
 #include "ecc/ellpoint.h"
@@ -47,6 +51,8 @@ struct login_state {
   std::int64_t last_activity = 0;  // seconds since the epoch
   std::uint8_t relogin_failed = 0;
   const std::uint8_t keystore_locked = 1;
+  // Run by wipe_keys while the login is still live (see above).
+  std::function<void()> before_wipe;
 
   login_state() = default;
   login_state(const login_state&) = delete;

@@ -4,6 +4,7 @@
 #include <wx/filedlg.h>
 #include <wx/intl.h>
 
+#include "common/dialog_logic.h"
 #include "common/end_dialog.h"
 #include "common/file_drop.h"
 
@@ -124,4 +125,8 @@ void sign_ellip::sign_files(wxCommandEvent&) {
   finish(logic_->on_sign_files(layout_.hash->GetSelection(), layout_.deterministic->GetValue()));
 }
 
-void sign_ellip::sign_timeout(wxTimerEvent&) { finish(logic_->on_tick()); }
+void sign_ellip::sign_timeout(wxTimerEvent&) {
+  const std::optional<int> code = logic_->on_tick();
+  if (!code) SetTitle(closing_title(wxEmptyString, logic_->seconds_left()));
+  finish(code);
+}

@@ -2,6 +2,7 @@
 
 #include <wx/filedlg.h>
 
+#include "common/dialog_logic.h"
 #include "common/end_dialog.h"
 #include "common/file_drop.h"
 #include "keys/load_ell_key.h"
@@ -142,4 +143,8 @@ void time_verify::verify_stamp(wxCommandEvent&) {
   finish(code);
 }
 
-void time_verify::verify_timeout(wxTimerEvent&) { finish(logic_.verify_timeout()); }
+void time_verify::verify_timeout(wxTimerEvent&) {
+  const std::optional<int> code = logic_.verify_timeout();
+  if (!code) SetTitle(closing_title(wxEmptyString, logic_.seconds_left()));
+  finish(code);
+}

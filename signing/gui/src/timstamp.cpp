@@ -2,6 +2,7 @@
 
 #include <wx/filedlg.h>
 
+#include "common/dialog_logic.h"
 #include "common/end_dialog.h"
 #include "common/file_drop.h"
 #include "keys/ellky_load1.h"
@@ -151,4 +152,8 @@ void timstamp::do_stamping(wxCommandEvent&) {
   push();
 }
 
-void timstamp::stamp_timeout(wxTimerEvent&) { finish(logic_.stamp_timeout()); }
+void timstamp::stamp_timeout(wxTimerEvent&) {
+  const std::optional<int> code = logic_.stamp_timeout();
+  if (!code) SetTitle(closing_title(wxEmptyString, logic_.seconds_left()));
+  finish(code);
+}

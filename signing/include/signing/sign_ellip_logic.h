@@ -208,6 +208,10 @@ public:
   std::optional<int> on_sign_files(int hash_sel, bool deterministic);
   std::optional<int> on_exit();
   std::optional<int> on_tick();
+  // Seconds until the timer ends the dialog (at the tick after idle_ticks).
+  long long seconds_left() const {
+    return (long long)(idle_ticks + 1 - tick_count) * (timer_ms / 1000);
+  }
 
   // State the tests read.
   std::int32_t tick_count = 0;

@@ -156,6 +156,10 @@ public:
   std::optional<int> sel_stamp_pubkey();
   std::optional<int> verify_stamp();
   std::optional<int> verify_timeout();
+  // Seconds until the timer ends the dialog (at the tick after tick_limit).
+  long long seconds_left() const {
+    return (long long)(tick_limit + 1 - tick_count_) * (timer_ms / 1000);
+  }
   std::optional<int> on_exit() { return end_code; }
 
   std::uint8_t busy() const { return busy_; }

@@ -80,6 +80,7 @@ public:
 
 private:
   void kysav_timeout(wxTimerEvent& event);
+  void on_typed(wxCommandEvent& event);
   void on_close(wxCloseEvent& event);
   void run(ellip_ky_sav_logic::outcome (ellip_ky_sav_logic::*action)());
   void pull();
