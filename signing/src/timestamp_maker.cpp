@@ -80,6 +80,9 @@ bool timstamp_logic::open() {
   show_key();
   stamp_time_ = env_.clock ? env_.clock() : wall_clock_seconds();
   timing_info_ = signing::local_date(stamp_time_) + " " + signing::local_time(stamp_time_);
+  // The zone the system is in, so that a stamp tells the true zone unless
+  // the user writes another.
+  f_.zone = signing::zone_abbreviation(stamp_time_);
   client_name_ = "anonymous";
   f_.hash_choice = stamp_choice_for_def_hash(env_.def_hash);
   timefile_name_ = signing::random_name(timefile_name_bytes, env_.the_pool);

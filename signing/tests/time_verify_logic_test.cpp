@@ -32,13 +32,15 @@ public:
   }
 
   // A timestamp of `file` made by the maker with the hash entry `choice`
-  // (-1: none) and the given fields.
-  bool stamp(const wxString& file, int choice, const wxString& client = "ACME Ltd") {
+  // (-1: none) and the given fields (zone "": the preset one).
+  bool stamp(const wxString& file, int choice, const wxString& client = "ACME Ltd",
+             const wxString& zone = wxString()) {
     timstamp_env env = w.maker_env();
     timstamp_logic m(env);
     if (!m.open()) return false;
     choose(m, file, choice);
     m.fields().client = client;
+    if (!zone.empty()) m.fields().zone = zone;
     m.fields().comment = "first version";
     return m.do_stamping();
   }
@@ -103,7 +105,7 @@ TEST_F(Stamps, EveryNameTheMakerWritesVerifiesWithTheExactSummary) {
                 record.size() - std::string(name).size() - 8)
         << record;
     std::string time_file;
-    signing::timing_fields t{doc, "ACME Ltd", "MEZ", "Jane Roe", "jr01", "first version"};
+    signing::timing_fields t{doc, "ACME Ltd", "UTC", "Jane Roe", "jr01", "first version"};
     ASSERT_TRUE(signing::time_file_bytes(signing::timing_text(t, w.now), time_file));
     EXPECT_EQ(ects.substr(sep + 14), time_file);
 
@@ -112,7 +114,7 @@ TEST_F(Stamps, EveryNameTheMakerWritesVerifiesWithTheExactSummary) {
     EXPECT_EQ(c.fields().result, "Valid Time Stamp") << r.all();
     EXPECT_EQ(c.fields().look, stamp_verdict_look::valid);
     EXPECT_EQ(c.fields().timing_box,
-              "Timestamped  doc.txt    for client ACME_Ltd\nat: 2024-03-05 14:07:09  MEZ\nby "
+              "Timestamped  doc.txt    for client ACME_Ltd\nat: 2024-03-05 14:07:09  UTC\nby "
               "stamper: Jane_Roe   using_key_id: jr01\nComment: first_version");
     EXPECT_TRUE(r.saw(V::trust));
     EXPECT_FALSE(r.saw(rejected_box));
@@ -129,9 +131,9 @@ TEST_F(Stamps, TheStampCarriesTheTimeOfDoStamping) {
   choose(m, doc, 0);
   w.now += 3725;  // the box still shows 14:07:09
   ASSERT_TRUE(m.do_stamping());
-  EXPECT_TRUE(get_text(path("docs/doc.txt.ects")).find("at: 2024-03-05 15:09:14 MEZ \n") !=
+  EXPECT_TRUE(get_text(path("docs/doc.txt.ects")).find("at: 2024-03-05 15:09:14 UTC \n") !=
               std::string::npos);
-  EXPECT_TRUE(check(doc).fields().timing_box.Contains("at: 2024-03-05 15:09:14  MEZ"));
+  EXPECT_TRUE(check(doc).fields().timing_box.Contains("at: 2024-03-05 15:09:14  UTC"));
   // Stamping again in the same dialog replaces the timestamp, no question.
   w.now += 60;
   ASSERT_TRUE(m.do_stamping());
@@ -233,7 +235,7 @@ TEST_F(Stamps, AFileNamedLikeAStatementShowsItsTrueClientDateAndStamper) {
   EXPECT_EQ(c.fields().result, "Valid Time Stamp");
   EXPECT_EQ(c.fields().timing_box,
             "Timestamped  x_for_X_at:_1999-01-01_00:00:00_UTC_by_Someone    for client "
-            "True_Client\nat: 2024-03-05 14:07:09  MEZ\nby stamper: Jane_Roe   using_key_id: "
+            "True_Client\nat: 2024-03-05 14:07:09  UTC\nby stamper: Jane_Roe   using_key_id: "
             "jr01\nComment: first_version");
   // The claimed signer of the file choice is the true stamper too.
   w.chosen = forged;
@@ -377,7 +379,8 @@ TEST_F(Stamps, TheKeyChoiceSetsBusyOnlyAfterTheChooserAndTheTimerEnds) {
 }
 
 TEST_F(Stamps, TheShaTwoTimestampOfAFixedPoolKeyAndClockIsFrozen) {
-  ASSERT_TRUE(stamp(doc, 0));
+  // The frozen file was stamped with "MEZ" in the zone field.
+  ASSERT_TRUE(stamp(doc, 0, "ACME Ltd", "MEZ"));
   const testsupport::bytes made = get(path("docs/doc.txt.ects"));
   const testsupport::bytes golden = get(std::string(QK_TEST_DATA) + "/doc_sha2.ects");
   if (made != golden) put(std::string(::testing::TempDir()) + "/doc_sha2.ects", made);

@@ -82,7 +82,7 @@ TEST_F(TimestampDialogs, AStampMadeByClicksIsCheckedValidByAClick) {
     EXPECT_TRUE(
         text(&maker, "ID_TIM_INF_CTRL")
             ->GetValue()
-            .StartsWith("Timestamping doc.txt for ACME_Ltd\nat: 2024-03-05 14:07:09 MEZ \n"));
+            .StartsWith("Timestamping doc.txt for ACME_Ltd\nat: 2024-03-05 14:07:09 UTC \n"));
     hash->SetSelection(0);
     click(&maker, "ID_BUTTON2");
     EXPECT_TRUE(r.saw("Timestamp generated!")) << r.all();

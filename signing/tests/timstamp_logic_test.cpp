@@ -61,7 +61,7 @@ TEST_F(Maker, OpensWithTheCurrentKeyTheDomainAndThePreselectedHash) {
   EXPECT_EQ(f.stampee, "-");
   EXPECT_EQ(f.target, "-");
   EXPECT_EQ(f.client, "anonymous");
-  EXPECT_EQ(f.zone, "MEZ");
+  EXPECT_EQ(f.zone, "UTC") << "the system's zone (the tests run on UTC)";
   EXPECT_EQ(logic->stamp_file(), "empty");
   EXPECT_EQ(logic->timing_info(), "2024-03-05 14:07:09");
   EXPECT_FALSE(logic->key_chosen());
@@ -104,7 +104,7 @@ TEST_F(Maker, ChoosingOrDroppingAFileFillsBothPathsAndRebuilds) {
   EXPECT_EQ(m.fields().target, doc + ".ects");
   EXPECT_EQ(w.last_docdir, wpath("docs"));
   EXPECT_EQ(m.fields().timing_box,
-            "Timestamping doc.txt for anonymous\nat: 2024-03-05 14:07:09 MEZ \nby Jane_Roe "
+            "Timestamping doc.txt for anonymous\nat: 2024-03-05 14:07:09 UTC \nby Jane_Roe "
             "using_key: jr01\nComment: -");
   EXPECT_EQ(m.busy(), 0);
 
@@ -121,6 +121,19 @@ TEST_F(Maker, ChoosingOrDroppingAFileFillsBothPathsAndRebuilds) {
   EXPECT_TRUE(
       m.fields().timing_box.StartsWith("Timestamping other.txt for anonymous\nat: "
                                        "2024-03-05 14:08:09 "));
+}
+
+// The zone field starts with the zone the system is in, and the timing text
+// says what the field says.
+TEST_F(Maker, TheZoneFieldStartsWithTheSystemsZone) {
+  setenv("TZ", "EST5EDT,M3.2.0,M11.1.0", 1);
+  tzset();
+  timstamp_logic& m = open_maker();
+  EXPECT_EQ(m.fields().zone, "EST");
+  choose(doc);
+  EXPECT_TRUE(m.fields().timing_box.Contains("\nat: 2024-03-05 09:07:09 EST \n"))
+      << m.fields().timing_box;
+  utc();
 }
 
 TEST_F(Maker, EachRebuildTakesTheFieldsAndTheTimeOfThatMoment) {

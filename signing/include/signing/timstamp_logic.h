@@ -5,7 +5,9 @@
 //
 // open()             the guard (refused: false, the dialog is not shown);
 //                    presets: key fields from cur_privkey, the current
-//                    domain, the hash preselected from def_hash (0->1, 1->2,
+//                    domain, the zone field := the system's zone
+//                    abbreviation (strftime "%Z") at the clock, the hash
+//                    preselected from def_hash (0->1, 1->2,
 //                    2->3, 3->8, 4->6, 5->7, else none), timefile_name :=
 //                    hex of 10 pool bytes (drawn once; empty when the pool
 //                    gives none, which then refuses every stamping).
@@ -93,7 +95,7 @@ struct timstamp_fields {
   wxString timing_box = "-";      // ID_TIM_INF_CTRL
   wxString client = "anonymous";  // ID_CLI_NAM
   wxString comment = "-";         // ID_COMM_CTRL
-  wxString zone = "MEZ";          // ID_TEXTCTRL3
+  wxString zone;                  // ID_TEXTCTRL3, preset by open()
   wxString key_id;                // ID_KYID_CTRL
   wxString key_holder;            // ID_KYFULLNAM_CTRL
   wxString key_domain;            // ID_TEXTCTRL1
