@@ -209,7 +209,7 @@ TEST_F(Stamps, NoHashLineFallsBackToYeffgAndAnotherDomainConflicts) {
             "key claimed domain: " +
             other.name + "\n You Must get this straight! \nWill not prove in ambiguous domain!"))
       << r.all();
-  EXPECT_EQ(c2.fields().result, "earlier result");
+  EXPECT_EQ(c2.fields().result, V::undetermined) << "the earlier result is not kept";
   EXPECT_TRUE(work_files().empty());
   EXPECT_EQ(testsupport::listing(dir_ / "docs"),
             (std::vector<std::string>{"doc.txt", "doc.txt.ects"}));
@@ -276,7 +276,7 @@ TEST_F(Stamps, TimestampPathsOf1000CharactersPassAndOf1001AreRefused) {
   EXPECT_EQ(r.seconds_of("ECCS-Stampfile-Filename too long\naborting"), 5);
   EXPECT_FALSE(r.saw(V::trust)) << "refused before any work file";
   EXPECT_EQ(testsupport::listing(folder).size(), 2u);
-  EXPECT_EQ(c.fields().result, "Not evaluated yet");
+  EXPECT_EQ(c.fields().result, V::undetermined);
 
   r.clear();
   time_verify_logic& c2 = check(doc, wxString::FromUTF8(ok));
@@ -349,6 +349,44 @@ TEST_F(Stamps, VerifyBeforeAnyChoiceAndTheGuards) {
   time_verify_env e = w.checker_env();
   time_verify_logic refused(e);
   EXPECT_FALSE(refused.open());
+}
+
+// A check starts by setting the result to "Undetermined yet" on pending and
+// showing it, before any box of the check: no earlier verdict stands beside
+// a new "Rejected!".
+TEST_F(Stamps, ACheckStartsUndeterminedAndShowsItBeforeItsBoxes) {
+  ASSERT_TRUE(stamp(doc, 0));
+  time_verify_logic& c = open_checker();
+  struct seen {
+    wxString result;
+    stamp_verdict_look look;
+    std::size_t messages_before;
+  };
+  std::vector<seen> shows;
+  c.set_show([&] { shows.push_back({c.fields().result, c.fields().look, r.log.size()}); });
+  c.fields().stampee = doc;
+  c.fields().target = doc + ".ects";
+  ASSERT_EQ(c.verify_stamp(), std::nullopt);
+  ASSERT_EQ(c.fields().result, "Valid Time Stamp") << r.all();
+  ASSERT_EQ(shows.size(), 1u);
+
+  put(path("docs/doc.txt"), "changed");
+  shows.clear();
+  r.clear();
+  ASSERT_EQ(c.verify_stamp(), std::nullopt);
+  ASSERT_EQ(shows.size(), 1u);
+  EXPECT_EQ(shows[0].result, V::undetermined);
+  EXPECT_EQ(shows[0].look, stamp_verdict_look::pending);
+  EXPECT_EQ(shows[0].messages_before, 0u) << "shown before the first box";
+  EXPECT_TRUE(r.saw(rejected_box));
+  EXPECT_EQ(c.fields().result, "Timestamp rejected");
+
+  // A refused guard starts no check and shows nothing.
+  shows.clear();
+  w.armed = false;
+  EXPECT_EQ(c.verify_stamp(), time_verify_logic::cancel_code);
+  EXPECT_TRUE(shows.empty());
+  EXPECT_EQ(c.fields().result, "Timestamp rejected");
 }
 
 TEST_F(Stamps, TheKeyChoiceSetsBusyOnlyAfterTheChooserAndTheTimerEnds) {
@@ -555,14 +593,14 @@ TEST_F(Stamps, ChecksThatEndEarlyShowTheirMessageAndLeaveNoWorkFile) {
     std::string ects;
     wxString stampee;
     const char* message;
-    const char* result;  // the result field afterwards
+    const char* result;  // the result field afterwards ("before" is never kept)
   } rows[] = {
-      {"no domain line", "garbage" + time_part, doc, V::domain_read, "before"},
-      {"no r", "Domnam: p256r1\n" + time_part, doc, V::r_read, "before"},
-      {"no s", "Domnam: p256r1\n r: 0a1b\n" + time_part, doc, V::s_read, "before"},
+      {"no domain line", "garbage" + time_part, doc, V::domain_read, V::undetermined},
+      {"no r", "Domnam: p256r1\n" + time_part, doc, V::r_read, V::undetermined},
+      {"no s", "Domnam: p256r1\n r: 0a1b\n" + time_part, doc, V::s_read, V::undetermined},
       {"an unknown hash name goes on", unknown_hash, doc, V::unknown_hash, "Timestamp rejected"},
-      {"no stamped file", good, wpath("docs/missing.txt"), V::no_stamped, "before"},
-      {"a folder as the stamped file", good, wpath("docs"), V::no_stamped, "before"},
+      {"no stamped file", good, wpath("docs/missing.txt"), V::no_stamped, V::undetermined},
+      {"a folder as the stamped file", good, wpath("docs"), V::no_stamped, V::undetermined},
   };
   for (const row& rw : rows) {
     SCOPED_TRACE(rw.what);
