@@ -239,6 +239,11 @@ bool timstamp_logic::do_stamping() {
   }
   if (refused_before_writing()) return false;
   busy_scope busy(busy_);
+  // An existing timestamp is replaced only when the user says so; asked
+  // before the stamping, so that the stamp tells the time it was made.
+  if (store_io::exists(first_line(f_.target)) &&
+      ask_yes_no(wxGetTranslation(T::overwrite)) != 1)
+    return false;
   const bool ok = stamp_with(dom);
   time_file_.discard();
   return ok;

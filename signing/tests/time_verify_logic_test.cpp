@@ -86,6 +86,7 @@ const char* const rejected_box = V::rejected_box;
 TEST_F(Stamps, EveryNameTheMakerWritesVerifiesWithTheExactSummary) {
   const char* names[] = {"sha2",      "sha4",    "JH",      "skein",   "Gruvs_lx",
                          "Gruvs_lx3", "Gruvs_c", "Gruvs_d", "Gruvs_b", "Gruvs_lc"};
+  r.answer = 1;  // each stamp replaces the one before
   for (int choice = 0; choice <= 9; ++choice) {
     const char* name = names[choice];
     SCOPED_TRACE(name);
@@ -134,12 +135,27 @@ TEST_F(Stamps, TheStampCarriesTheTimeOfDoStamping) {
   EXPECT_TRUE(get_text(path("docs/doc.txt.ects")).find("at: 2024-03-05 15:09:14 UTC \n") !=
               std::string::npos);
   EXPECT_TRUE(check(doc).fields().timing_box.Contains("at: 2024-03-05 15:09:14  UTC"));
-  // Stamping again in the same dialog replaces the timestamp, no question.
+  // Stamping again asks the signing dialog's question before the existing
+  // timestamp is replaced: No keeps it byte for byte and writes nothing.
+  EXPECT_EQ(r.questions().size(), 0u) << "no question while there was no timestamp";
+  const testsupport::bytes first = get(path("docs/doc.txt.ects"));
   w.now += 60;
+  r.clear();
+  r.yes_no = {0};
+  EXPECT_FALSE(m.do_stamping());
+  EXPECT_EQ(r.questions(),
+            std::vector<wxString>{"Elliptic Signature is already present\n overwrite(OK) or Cancel?"});
+  EXPECT_FALSE(r.saw("Timestamp generated!"));
+  EXPECT_EQ(get(path("docs/doc.txt.ects")), first);
+  EXPECT_TRUE(work_files().empty());
+  EXPECT_EQ(m.busy(), 0);
+  // Ok replaces it with a stamp of the moment of stamping.
+  r.clear();
+  r.yes_no = {1};
   ASSERT_TRUE(m.do_stamping());
+  EXPECT_EQ(r.questions().size(), 1u);
   EXPECT_TRUE(get_text(path("docs/doc.txt.ects")).find("15:10:14") != std::string::npos);
   EXPECT_TRUE(work_files().empty());
-  EXPECT_EQ(r.questions().size(), 0u);
 }
 
 TEST_F(Stamps, TamperedStampsAreRejected) {

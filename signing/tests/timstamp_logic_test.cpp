@@ -289,6 +289,7 @@ TEST_F(Maker, EveryRefusalShowsItsMessageAndWritesNothing) {
       // Last: a pool whose initialisation failed stays refused.
       {"a pool that cannot draw", [](Maker& t) { t.w.pool.get().needs_init = 1; }, T::no_random},
   };
+  r.answer = 1;  // the older timestamp may be replaced: each failure comes after the question
   for (const row& rw : rows) {
     SCOPED_TRACE(rw.what);
     const std::string what = rw.what;

@@ -30,7 +30,10 @@
 //                    itself (however spelt), a domain name over 100 bytes, a
 //                    timestamp path over 1000 characters, a stamped path
 //                    over max_digest_path_chars, a pool that gave no
-//                    timefile_name. Then it rebuilds the timing text (the
+//                    timefile_name. An existing timestamp file is replaced
+//                    only after the signing dialog's question ("overwrite")
+//                    is answered Ok; No writes nothing and keeps it. Then it
+//                    rebuilds the timing text (the
 //                    time of stamping), writes the time file, hashes,
 //                    develops, writes the digest file, signs it, writes
 //                    the signature text and joins it with the time file
@@ -154,6 +157,9 @@ inline constexpr int done_seconds = 2;
 inline constexpr const char* join_failed = "Error!\nFailed to create timestamp.";
 inline constexpr int join_failed_seconds = 20;
 inline constexpr const char* zorro_holder = "Zorro";
+// The signing dialog's question before it replaces a signature file.
+inline constexpr const char* overwrite =
+    "Elliptic Signature is already present\n overwrite(OK) or Cancel?";
 }  // namespace timstamp_text
 
 // The nine labels of the maker's hash choice, in order, and their names.
