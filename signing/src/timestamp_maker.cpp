@@ -68,7 +68,8 @@ bool write_work_file(store_io::work_file& w, const wxString& folder, const wxStr
 }  // namespace
 
 wxString timstamp_logic::folder() const {
-  return env_.work_folder.empty() ? wxGetCwd() : env_.work_folder;
+  if (work_.ok()) return work_.path();
+  return env_.data_folder.empty() ? wxGetCwd() : env_.data_folder;
 }
 
 bool timstamp_logic::open() {
@@ -244,8 +245,17 @@ bool timstamp_logic::do_stamping() {
   if (store_io::exists(first_line(f_.target)) &&
       ask_yes_no(wxGetTranslation(T::overwrite)) != 1)
     return false;
+  // The work files live in a folder of their own in the data folder, never
+  // beside the user's files; it goes, with whatever is in it, on every way
+  // out.
+  if (!work_.create_beside(folder() + "/timestamp")) {
+    throw_msg(wxGetTranslation(T::no_time_file) + folder() + wxGetTranslation(T::nothing_written),
+              T::failed_seconds);
+    return false;
+  }
   const bool ok = stamp_with(dom);
   time_file_.discard();
+  work_.discard();
   return ok;
 }
 

@@ -3,10 +3,14 @@
 // Stamping" (message, no new file, an older timestamp file byte for byte).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
 #include "bignum/longnumber.h"
+#include "ecc/ecdsa.h"
 #include "ecc/ell_mult.h"
 #include "signing/timestamp_text.h"
 #include "signing/timstamp_logic.h"
@@ -328,3 +332,56 @@ TEST_F(Maker, EveryRefusalShowsItsMessageAndWritesNothing) {
     EXPECT_EQ(logic->busy(), 0);
   }
 }
+
+// The work files of a stamping go into a private folder made for it in the
+// data folder, under the names they are given there, and that folder goes
+// on every way out; the working folder (read-only here) is never written.
+TEST_F(Maker, WorkFilesLiveInAPrivateFolderOfTheDataFolder) {
+  fs::create_directories(dir_ / "data");
+  w.data_folder = wpath("data");
+  struct seen {
+    std::vector<std::string> data;   // the data folder's entries
+    std::vector<std::string> inside;  // the private folder's entries
+    unsigned mode = 0;
+  };
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "a failing signature" : "a stamp written");
+    fs::remove(path("docs/doc.txt.ects"));
+    seen at_signing;
+    w.sign = [&](const wxString& file, const ell_domain& dom, const longnumber& d, longnumber& r,
+                 longnumber& s, wxString& hash) {
+      at_signing.data = testsupport::listing(dir_ / "data");
+      if (at_signing.data.size() == 1) {
+        const fs::path own = dir_ / "data" / at_signing.data[0];
+        at_signing.inside = testsupport::listing(own);
+        struct stat st {};
+        if (::stat(own.c_str(), &st) == 0) at_signing.mode = unsigned(st.st_mode & 0777);
+      }
+      if (fails) return -1;
+      return ell_sign_file(file, dom, d, r, s, hash, 0, 0, nullptr, w.pool.get());
+    };
+    timstamp_logic& m = open_maker();
+    choose(doc);
+    m.fields().hash_choice = 0;
+    r.clear();
+    bool made = false;
+    {
+      testsupport::permission_checks_on checks;
+      testsupport::read_only_folder ro(dir_ / "work");
+      made = m.do_stamping();
+    }
+    EXPECT_EQ(made, !fails) << r.all();
+    ASSERT_EQ(at_signing.data.size(), 1u);
+    EXPECT_EQ(at_signing.data[0].rfind(".qk", 0), 0u) << at_signing.data[0];
+    EXPECT_EQ(at_signing.mode, 0700u);
+    // The time file under its pool name and the digest file, nothing else.
+    ASSERT_EQ(at_signing.inside.size(), 2u);
+    EXPECT_NE(std::find(at_signing.inside.begin(), at_signing.inside.end(),
+                        std::string(m.timefile_name().utf8_str())),
+              at_signing.inside.end());
+    EXPECT_TRUE(testsupport::listing(dir_ / "data").empty()) << "the private folder is gone";
+    EXPECT_TRUE(work_files().empty());
+    EXPECT_EQ(fs::exists(dir_ / "docs" / "doc.txt.ects"), !fails);
+  }
+}
+

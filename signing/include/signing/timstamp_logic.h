@@ -39,10 +39,10 @@
 //                    the signature text and joins it with the time file
 //                    into the timestamp file. Every failure stops with a
 //                    message naming what failed; the work files (time
-//                    file, digest file, signature file: exclusive
-//                    store_io::work_files in the working folder) are
-//                    removed on every way out. True when the ".ects" was
-//                    written.
+//                    file, digest file, signature file, under their own
+//                    names, in a private work folder made for the stamping
+//                    in the data folder) are removed with that folder on
+//                    every way out. True when the ".ects" was written.
 // stamp_timeout()    tick_count + 1; above 10 with busy clear: wipe_keys
 //                    and end with 0. Nothing resets the count.
 // on_exit()          0; wipes nothing.
@@ -87,8 +87,10 @@ struct timstamp_env {
   std::function<int()> choose_key;
   // Empty: ell_sign_file, quiet, random k from the_pool.
   stamp_signer sign;
-  // Where the work files go; empty: the current working folder.
-  wxString work_folder;
+  // The data folder: each stamping makes its private work folder there
+  // (store_io::work_folder) for the time, digest and signature files and
+  // removes it on every way out. Empty: the current working folder.
+  wxString data_folder;
 };
 
 // The controls' texts.
@@ -227,5 +229,6 @@ private:
   std::uint8_t busy_ = 0;
   std::uint8_t key_chosen_ = 0;
   std::int64_t stamp_time_ = -1;  // invalid until set
+  store_io::work_folder work_;  // while a stamping runs
   store_io::work_file time_file_;
 };
