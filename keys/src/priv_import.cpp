@@ -167,9 +167,11 @@ public:
     return outer_.open_progress(title, message, maximum);
   }
 
-  // True when everything held is the cipher's refusal of the body (what a
-  // wrong key and a cut or changed file say), nothing of the machine.
+  // True when something was held and all of it is the cipher's refusal of
+  // the body (what a wrong key and a cut or changed file say), nothing of
+  // the machine.
   bool only_refusals() const {
+    if (held_.empty()) return false;
     const wxString refused = wxGetTranslation("Could not decipher file");
     const wxString grave = wxGetTranslation("Grave Problem:");
     for (const said& m : held_)
@@ -210,7 +212,7 @@ bool unlock_body(const wxString& locked, const wxString& plain, longnumber& key,
     held_reports held;
     unlocked = unlock_to(locked, plain, key, cipher, false);
     refused = !unlocked && held.only_refusals();
-    if (!unlocked && !refused) held.replay();
+    if (!refused) held.replay();
   }
   if (refused)
     keys_message(tr(it::wrong_or_damaged));

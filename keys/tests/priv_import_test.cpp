@@ -9,6 +9,7 @@
 #include "login/locked_file.h"
 #include "own_store_util.h"
 #include "primitives/lonu_code.h"
+#include "testsupport/files.h"
 
 namespace {
 
@@ -250,6 +251,28 @@ TEST_F(priv_import, bad_input_leaves_the_store_and_the_export_as_they_were) {
   rep.clear();
   EXPECT_FALSE(run(""));
   EXPECT_EQ(rep.kind_of(it::no_file), message_box_kind);
+}
+
+// A write that fails while the body is unlocked is the machine's fault, not
+// the password's: what the unlocking said is shown, then "could not unlock".
+TEST_F(priv_import, a_failed_write_while_unlocking_is_not_called_a_wrong_password) {
+  alice.domain = std::string(cur.name.utf8_str());
+  put_bare("a.prv", body_text(alice, "pw", "Gruvs_o5"), "pw", "Gruvs_o5");
+  const auto before = snapshot();
+  const auto exported = testsupport::snapshot(dir_ / "exp");
+  rep.clear();
+  bool ok = true;
+  {
+    testsupport::file_size_cap cap(16);
+    ASSERT_TRUE(cap.ok());
+    ok = run(exp("a.prv_o5"), "pw");
+  }
+  EXPECT_FALSE(ok);
+  EXPECT_FALSE(rep.saw(it::wrong_or_damaged)) << rep.all();
+  EXPECT_TRUE(rep.saw(it::no_unlock)) << rep.all();
+  EXPECT_GE(rep.messages().size(), 2u) << rep.all();
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(testsupport::snapshot(dir_ / "exp"), exported);
 }
 
 TEST_F(priv_import, a_ciph_export_round_trips_and_bad_headers_are_refused) {
