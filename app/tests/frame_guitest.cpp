@@ -505,7 +505,7 @@ TEST_F(MainWindow, EllipSignOpensTheSigningDialog) {
     EXPECT_TRUE(picture->GetBitmap().IsOk());
     auto* key_id = dynamic_cast<wxTextCtrl*>(named(d, "ID_TEXTCTRL2"));
     ASSERT_NE(key_id, nullptr);
-    seen = key_id->GetValue() == "42";
+    seen = key_id->GetValue().empty();
     const wxString shot = wxString::FromUTF8((old_cwd_ / "ellip_sign_from_menu.png").string());
     EXPECT_TRUE(save_screenshot(d, shot, wxPoint(20, 20)));
     click(d, "ID_BUTTON4");
@@ -513,9 +513,11 @@ TEST_F(MainWindow, EllipSignOpensTheSigningDialog) {
   wxCommandEvent open(wxEVT_MENU, paxholdFrame::entry_id(menu_entry::ellip_sign));
   frame->GetEventHandler()->ProcessEvent(open);
   EXPECT_TRUE(seen);
-  // No default key could be loaded: the placeholder stays.
-  EXPECT_TRUE(rep.saw("Could not load default private key!")) << rep.all();
-  EXPECT_EQ(ctx.def_privkey, "empty");
+  // No default key was ever set: nothing is loaded or said, the key fields
+  // are empty and the placeholder stays.
+  EXPECT_FALSE(rep.saw("Could not load default private key!")) << rep.all();
+  EXPECT_FALSE(rep.saw_part("File read Error!")) << rep.all();
+  EXPECT_TRUE(ctx.def_privkey.empty());
   EXPECT_TRUE(weak);
   frame->Close(true);
   settle(weak);

@@ -20,12 +20,33 @@ constexpr std::uint32_t kLongGruvsBytes = 512;   // the eleven long block hashes
 constexpr int kSha256Bits = 256;
 constexpr int kSha512Bits = 512;
 constexpr int kJhBits = 512;
+constexpr std::uint32_t kSha256Bytes = kSha256Bits / 8;
+constexpr std::uint32_t kSha512Bytes = kSha512Bits / 8;
+constexpr std::uint32_t kJhBytes = kJhBits / 8;
+constexpr std::uint32_t kSkeinBytes = 128;  // Skein-1024-1024
 
 // The names the signing and verifying routines serve, in the order they are
 // tried (first match wins), with the routine each one runs.
 enum class digest_kind : std::uint8_t {
   yeffg, sha256, sha512, jh, gruvs_3, gruvs_4, gruvs_5, lonu_mid, lonu_long, skein
 };
+
+// The length of each kind's digest in bytes, whatever its top bytes hold.
+std::uint32_t bytes_of(digest_kind kind) {
+  switch (kind) {
+    case digest_kind::yeffg:
+    case digest_kind::gruvs_3: return kShortGruvsBytes;
+    case digest_kind::sha256: return kSha256Bytes;
+    case digest_kind::sha512: return kSha512Bytes;
+    case digest_kind::jh: return kJhBytes;
+    case digest_kind::gruvs_4:
+    case digest_kind::gruvs_5:
+    case digest_kind::lonu_mid: return kMidGruvsBytes;
+    case digest_kind::lonu_long: return kLongGruvsBytes;
+    case digest_kind::skein: return kSkeinBytes;
+  }
+  return 0;
+}
 struct digest_row {
   const char* name;
   digest_kind kind;
@@ -77,6 +98,11 @@ digest_status digest_by_name(longnumber& h, const wxString& file, const wxString
     case digest_kind::skein: return status_of(get_lonu_hash_skein(h, file, fixed, 0) != 0);
   }
   return digest_status::unknown;
+}
+
+std::uint32_t digest_bytes_by_name(const wxString& name) {
+  const digest_row* row = find_digest(name);
+  return row == nullptr ? 0 : bytes_of(row->kind);
 }
 
 bool draw_ephemeral(longnumber& k, longnumber& q, rand_pool& pool) {

@@ -25,6 +25,11 @@ enum class digest_status : std::uint8_t { ok, failed, unknown };
 digest_status digest_by_name(longnumber& h, const wxString& file, const wxString& name,
                              bool fixed, bool progress);
 
+// The length in bytes of the digest the table gives `name` (0 for a name
+// not in the table). A digest number whose top bytes are zero counts fewer
+// used bytes; the digest itself is as long as this.
+std::uint32_t digest_bytes_by_name(const wxString& name);
+
 // k := uniform in [1, q-2] (draw_in_range, ecc/random_range.h, at the bit
 // length of q); k is left with q's used length + 2 bytes of capacity. q
 // must be counted. False when the pool could not give the bytes or q < 3

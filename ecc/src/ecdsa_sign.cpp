@@ -93,7 +93,7 @@ int ell_sign_file(const wxString& file, const ell_domain& domain, const longnumb
     throw_msg(_(" hash calculation failed"), kHashFailedSeconds);
     return -1;
   }
-  if (n > h.used)
+  if (n > digest_bytes_by_name(hash_name))
     throw_msg(_("Hash size is smaller than domain size.\nQuestionable practice!\n\nPlease "
                 "consider discarding this signature\nand redo with larger hash"),
               kShortDigestSeconds);

@@ -146,7 +146,7 @@ int ell_sign_pre(sigstate& st, const wxString& file, const ell_domain& domain,
     throw_msg(_(" hash calculation failed"), kHashFailedSeconds);
     return -1;
   }
-  if (h.used < q.used)
+  if (ecdsa_internal::digest_bytes_by_name(hash_name) < q.used)
     throw_msg(_("Hash size is smaller than domain size.\nQuestionable practice!\n\nPlease "
                 "consider discarding this signature\nand redo with larger hash"),
               kShortDigestSeconds);

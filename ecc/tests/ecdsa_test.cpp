@@ -463,36 +463,52 @@ TEST_F(Ecdsa, FailedDigestReportsAndLeavesTheSignatureAlone) {
   EXPECT_FALSE(ell_verify_file(wpath("empty.txt"), dom, key.Q, g.r, g.s, h, 1));
 }
 
-// A SHA-256 digest whose top byte is zero counts 31 bytes: warned, signed.
-TEST_F(Ecdsa, ShortDigestWarnsAndSigns) {
+// The short-digest warning weighs the digest's length, not its number: a
+// SHA-256 digest whose top byte is zero is still 32 bytes and a 32-byte q
+// draws no warning; a 768-bit q is longer than any SHA-256 digest.
+TEST_F(Ecdsa, ShortDigestWarningWeighsTheDigestLength) {
   ell_domain dom;
   key_pair key;
   make_key(key, dom, 53);
-  std::string content;
-  for (int i = 0;; ++i) {
-    content = "short digest " + std::to_string(i);
-    write_file(path("short.txt"), bytes(content.begin(), content.end()));
-    longnumber h(8);
-    ASSERT_EQ(sha_hash_file(h, wpath("short.txt"), 256, false, 0), 1);
-    h.setsize(true);
-    if (h.used < 32) break;
-  }
+  const wxString zero_top = make_zero_top_sha256_file("short.txt");
+  longnumber digest(8);
+  ASSERT_EQ(sha_hash_file(digest, zero_top, 256, false, 0), 1);
+  digest.setsize(true);
+  ASSERT_EQ(digest.used, 31u);
+  EXPECT_EQ(ecdsa_internal::digest_bytes_by_name("sha2"), 32u);
   sig g;
   wxString h = "sha2";
-  ASSERT_EQ(ell_sign_file(wpath("short.txt"), dom, key.d, g.r, g.s, h, 1, 0, nullptr, *pool), 0);
-  EXPECT_TRUE(log.saw(kShortDigest));
-  EXPECT_TRUE(ell_verify_file(wpath("short.txt"), dom, key.Q, g.r, g.s, h, 1));
-  // A full-length digest draws no warning.
+  for (std::uint8_t det = 0; det < 2; ++det) {
+    SCOPED_TRACE(det ? "deterministic" : "random");
+    log.clear();
+    wxString word = "zero top";
+    ASSERT_EQ(ell_sign_file(zero_top, dom, key.d, g.r, g.s, h, 1, det, &word, *pool), 0);
+    EXPECT_FALSE(log.saw(kShortDigest));
+    EXPECT_TRUE(ell_verify_file(zero_top, dom, key.Q, g.r, g.s, h, 1));
+  }
+  // A full-length digest draws no warning either.
   log.clear();
   ASSERT_EQ(ell_sign_file(make_file("long.txt"), dom, key.d, g.r, g.s, h, 1, 0, nullptr, *pool), 0);
   EXPECT_FALSE(log.saw(kShortDigest));
-  // A 128-byte digest on a 768-bit q is long enough; sha2 there is not.
+  // On a 768-bit q sha2 and sha4 are short (warned, still signed), a
+  // 128-byte digest is long enough.
   ell_domain big;
   dom_brenic768(big);
   key_pair bk;
   make_key(bk, big, 54);
-  ASSERT_EQ(ell_sign_file(make_file("long.txt"), big, bk.d, g.r, g.s, h, 1, 0, nullptr, *pool), 0);
-  EXPECT_TRUE(log.saw(kShortDigest));
+  struct row {
+    const char* hash;
+    bool warned;
+  };
+  for (const row& c : {row{"sha2", true}, row{"sha4", true}, row{"Yeffg_7_1", false},
+                       row{"skein", false}, row{"Gruvs_l", false}}) {
+    SCOPED_TRACE(c.hash);
+    log.clear();
+    wxString hb = c.hash;
+    ASSERT_EQ(ell_sign_file(zero_top, big, bk.d, g.r, g.s, hb, 1, 0, nullptr, *pool), 0);
+    EXPECT_EQ(log.saw(kShortDigest), c.warned);
+    EXPECT_TRUE(ell_verify_file(zero_top, big, bk.Q, g.r, g.s, hb, 1));
+  }
 }
 
 // ---- Quiet verification ---------------------------------------------------------------------

@@ -110,6 +110,13 @@ protected:
 
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
   wxString wpath(const std::string& name) const { return wxString::FromUTF8(path(name)); }
+  // A document whose SHA-256 digest ends in a zero byte (695a…3f00): its
+  // digest number's top byte is zero and counts only 31 used bytes.
+  wxString make_zero_top_sha256_file(const std::string& name) {
+    const std::string text = "short digest 65";
+    write_file(path(name), bytes(text.begin(), text.end()));
+    return wpath(name);
+  }
   // A file of n pattern bytes.
   wxString make_file(const std::string& name, std::size_t n = 1000, std::uint32_t seed = 5) {
     write_file(path(name), lcg_bytes(n, seed));

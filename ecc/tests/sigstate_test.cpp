@@ -162,6 +162,37 @@ TEST_F(Sigstate, AnotherDomainsKeyIsNotUsed) {
   EXPECT_EQ(st.used, 1);
 }
 
+// A precomputed key weighs the digest's length too: a SHA-256 digest ending
+// in a zero byte is no short digest on a 32-byte q, SHA-256 on 768 bits is.
+TEST_F(Sigstate, ShortDigestWarningWeighsTheDigestLength) {
+  const wxString kShortDigest =
+      "Hash size is smaller than domain size.\nQuestionable practice!\n\nPlease consider "
+      "discarding this signature\nand redo with larger hash";
+  ell_domain p256, big;
+  dom_brenic768(big);
+  key_pair kp, kb;
+  make_key(kp, p256, 74);
+  make_key(kb, big, 75);
+  const wxString file = make_zero_top_sha256_file("zero_top.txt");
+  struct row {
+    const ell_domain* dom;
+    const key_pair* key;
+    bool warned;
+  };
+  for (const row& c : {row{&p256, &kp, false}, row{&big, &kb, true}}) {
+    SCOPED_TRACE(c.warned ? "768 bits" : "p256r1");
+    sigstate st;
+    ASSERT_EQ(prepare(st, *c.dom), 1);
+    log.clear();
+    wxString h = "sha2";
+    longnumber r, s;
+    ASSERT_EQ(ell_sign_pre(st, file, *c.dom, c.key->d, r, s, h, *pool), 0);
+    EXPECT_EQ(st.used, 1);  // the precomputed key was spent
+    EXPECT_EQ(log.saw(kShortDigest), c.warned);
+    EXPECT_TRUE(ell_verify_file(file, *c.dom, c.key->Q, r, s, h, 1));
+  }
+}
+
 TEST_F(Sigstate, MissingFileOrFailedDigestKeepsThePrecomputation) {
   ell_domain dom;
   key_pair key;

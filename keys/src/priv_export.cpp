@@ -235,13 +235,17 @@ bool export_secret_key(keys_env& env, const export_fields& f, const export_ports
     return false;
   }
 
-  // Joined under a name of its own in the chosen folder, then moved to the
-  // target only if no file of that name has appeared meanwhile.
+  // Joined in the data folder, copied under a name of its own in the chosen
+  // folder, then moved to the target only if no file of that name has
+  // appeared meanwhile. Both work files are created 0600 before a byte is
+  // in them, so the export is private to the user wherever it lies (the
+  // join's own output takes the folder's usual mode).
   const wxFileName where(target);
-  store_io::work_file out;
-  if (!out.create(where.GetPath(), where.GetFullName() + ".part") ||
-      !join_files_ex(env.pool, head.path(), locked, out.path(), export_file::mark, 0) ||
-      !store_io::sync(out.path())) {
+  store_io::work_file joined, out;
+  if (!joined.create(env.secrets_dir, "key_export_joined") ||
+      !join_files_ex(env.pool, head.path(), locked, joined.path(), export_file::mark, 0) ||
+      !out.create(where.GetPath(), where.GetFullName() + ".part") ||
+      !store_io::copy(joined.path(), out.path())) {
     throw_msg(tr(et::no_join), et::no_join_seconds);
     return false;
   }

@@ -1,10 +1,13 @@
 #include "keys/priv_import.h"
 #include "keys/key_export_file.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <wx/filename.h>
 #include <wx/intl.h>
+#include <wx/thread.h>
 
 #include "bignum/longnumber.h"
 #include "common/report.h"
@@ -160,6 +163,99 @@ bool make_work(const wxString& dir, const char* stem, store_io::work_file& f) {
   return f.create(dir, stem);
 }
 
+// Holds back what the unlocking says on the main thread: a wrong password
+// and a damaged locked body fail alike inside the cipher, and the import says
+// so once. Questions, progress and reports of other threads pass through.
+class held_reports : public reporter {
+public:
+  held_reports() : outer_(current_reporter()) { set_reporter(this); }
+  ~held_reports() override { set_reporter(&outer_); }
+  held_reports(const held_reports&) = delete;
+  held_reports& operator=(const held_reports&) = delete;
+
+  int news(const wxString& text) override {
+    if (!wxThread::IsMain()) return outer_.news(text);
+    held_.push_back({kind::news, wxString(), text, 0});
+    return 1;
+  }
+  int thrown(const wxString& text, int seconds) override {
+    if (!wxThread::IsMain()) return outer_.thrown(text, seconds);
+    held_.push_back({kind::thrown, wxString(), text, seconds});
+    return 1;
+  }
+  int box(const wxString& text) override {
+    if (!wxThread::IsMain()) return outer_.box(text);
+    held_.push_back({kind::box, wxString(), text, 0});
+    return 1;
+  }
+  int titled(const wxString& caption, const wxString& text) override {
+    if (!wxThread::IsMain()) return outer_.titled(caption, text);
+    held_.push_back({kind::titled, caption, text, 0});
+    return 1;
+  }
+  int ask_yes_no(const wxString& question) override { return outer_.ask_yes_no(question); }
+  int ask_input(const wxString& prompt, wxString& answer) override {
+    return outer_.ask_input(prompt, answer);
+  }
+  std::unique_ptr<progress_display> open_progress(const wxString& title, const wxString& message,
+                                                  int maximum) override {
+    return outer_.open_progress(title, message, maximum);
+  }
+
+  // True when something was held and all of it is the cipher's refusal of
+  // the body (what a wrong key and a cut or changed file say), nothing of
+  // the machine.
+  bool only_refusals() const {
+    if (held_.empty()) return false;
+    const wxString refused = wxGetTranslation("Could not decipher file");
+    const wxString grave = wxGetTranslation("Grave Problem:");
+    for (const said& m : held_)
+      if (!(m.how == kind::titled && m.caption == grave) && !m.text.StartsWith(refused))
+        return false;
+    return true;
+  }
+  // Says what was held, as it would have been said.
+  void replay() {
+    for (const said& m : held_) switch (m.how) {
+        case kind::news: outer_.news(m.text); break;
+        case kind::thrown: outer_.thrown(m.text, m.seconds); break;
+        case kind::box: outer_.box(m.text); break;
+        case kind::titled: outer_.titled(m.caption, m.text); break;
+      }
+    held_.clear();
+  }
+
+private:
+  enum class kind : std::uint8_t { news, thrown, box, titled };
+  struct said {
+    kind how;
+    wxString caption, text;
+    int seconds;
+  };
+  reporter& outer_;
+  std::vector<said> held_;
+};
+
+// Unlocks the locked body into the plain work file. A refusal by the cipher
+// (wrong password or damaged file: the cipher cannot tell them apart) is
+// said by one message; a fault of the machine by what the unlocking said.
+bool unlock_body(const wxString& locked, const wxString& plain, longnumber& key,
+                 const wxString& cipher) {
+  bool unlocked = false;
+  bool refused = false;
+  {
+    held_reports held;
+    unlocked = unlock_to(locked, plain, key, cipher, false);
+    refused = !unlocked && held.only_refusals();
+    if (!refused) held.replay();
+  }
+  if (refused)
+    keys_message(tr(it::wrong_or_damaged));
+  else if (!unlocked)
+    keys_message(tr(it::no_unlock));
+  return unlocked;
+}
+
 // Reads the four header fields of the head work file; false after the
 // first missing field's message.
 bool read_head(const wxString& head, export_file::header& h) {
@@ -265,11 +361,11 @@ bool import_priv_key(keys_env& env, const wxString& path, const passphrase_sourc
     return false;
   }
   if (!ciph) locked = path.Left(path.length() >= 3 ? path.length() - 3 : 0) + marker;
-  if (!make_work(env.secrets_dir, "import", plain) ||
-      !unlock_to(locked, plain.path(), s.key, cipher, false)) {
+  if (!make_work(env.secrets_dir, "import", plain)) {
     keys_message(tr(it::no_unlock));
     return false;
   }
+  if (!unlock_body(locked, plain.path(), s.key, cipher)) return false;
   locked_body.discard();
   export_file::body body;
   export_file::body_got got;

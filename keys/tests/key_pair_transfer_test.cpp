@@ -142,7 +142,7 @@ TEST_F(transfer_case, actions_that_end_early_leave_the_count_and_the_next_tick_c
     import_from = export_to + ".ciph";
     import_pass = "wrong";
     EXPECT_EQ(f.on_import(), outcome::stays);
-    EXPECT_TRUE(rep.saw(it::no_unlock)) << rep.all();
+    EXPECT_TRUE(rep.saw(it::wrong_or_damaged)) << rep.all();
     EXPECT_EQ(f.fields().id, shown.id);
     EXPECT_EQ(f.fields().d, shown.d);
     EXPECT_EQ(hex_of(cur_privkey.d), "77");

@@ -281,7 +281,7 @@ TEST_F(own_key_dialog, ticks_while_the_import_asks_end_nothing_and_the_first_tic
     click(&dialog, "ID_BUTTON3");
     // The import has ended (refused): the editor is still open, and the
     // next tick, the limit long passed, ends it with the keys wiped.
-    EXPECT_TRUE(rep.saw(import_text::no_unlock)) << rep.all();
+    EXPECT_TRUE(rep.saw(import_text::wrong_or_damaged)) << rep.all();
     EXPECT_TRUE(dialog.IsModal());
     EXPECT_EQ(cur_privkey.id, wxString("mine"));
     tick();

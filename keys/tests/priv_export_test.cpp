@@ -3,6 +3,8 @@
 // refusal and forced failure leaving the chosen folder as it was.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <deque>
 
@@ -15,6 +17,7 @@
 #include "login/locked_file.h"
 #include "own_store_util.h"
 #include "primitives/lonu_code.h"
+#include "testsupport/folders.h"
 
 namespace {
 
@@ -339,6 +342,26 @@ TEST_F(priv_export, files_named_p_p_o5_and_ppre_stay_as_they_were_on_success) {
   EXPECT_TRUE(import_priv_key(there.env, wpath("out/alice.ciph"),
                               [](const char*) { return "pw"; }))
       << rep.all();
+}
+
+// The export holds a private key: 0600 in the key folder and in any other
+// folder outside the data folder, whatever the umask lets other files be.
+TEST_F(priv_export, the_ciph_is_private_to_the_user_in_every_folder) {
+  testsupport::temp_folder key_tray, elsewhere;
+  const mode_t old_mask = ::umask(022);
+  for (const testsupport::temp_folder* where : {&key_tray, &elsewhere}) {
+    SCOPED_TRACE(where->dir().string());
+    export_ports p = ports({"pw", "pw"});
+    p.choose_path = [where](const wxString&) { return where->wpath("alice"); };
+    rep.clear();
+    ASSERT_TRUE(run(p)) << rep.all();
+    struct stat st {};
+    ASSERT_EQ(::stat(where->path("alice.ciph").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, mode_t(0600));
+    EXPECT_EQ(testsupport::listing(where->dir()), std::vector<std::string>{"alice.ciph"});
+    EXPECT_EQ(listing(), data_listing());
+  }
+  ::umask(old_mask);
 }
 
 TEST_F(priv_export, a_join_that_fails_part_way_leaves_no_ciph_and_no_work_file) {

@@ -10,6 +10,7 @@
 #include "login/locked_file.h"
 #include "own_store_util.h"
 #include "primitives/lonu_code.h"
+#include "testsupport/files.h"
 
 namespace {
 
@@ -268,10 +269,10 @@ TEST_F(priv_import, bad_input_leaves_the_store_and_the_export_as_they_were) {
     int flip;  // byte of the locked file flipped (-1 none)
     int cut;   // bytes cut from its end
   } cases[] = {
-      {"wrong passphrase", good, "wrong", it::no_unlock, -1, 0},
+      {"wrong passphrase", good, "wrong", it::wrong_or_damaged, -1, 0},
       {"empty passphrase", good, "", it::empty_passphrase, -1, 0},
-      {"flipped byte", good, "pw", it::no_unlock, 60, 0},
-      {"truncated", good, "pw", it::no_unlock, -1, 7},
+      {"flipped byte", good, "pw", it::wrong_or_damaged, 60, 0},
+      {"truncated", good, "pw", it::wrong_or_damaged, -1, 7},
       {"public id", body_text(pubby, "pw", "Gruvs_o5"), "pw", it::pub_in_use, -1, 0},
       {"placeholder", body_text(dummy, "pw", "Gruvs_o5"), "pw", it::placeholder, -1, 0},
       {"wiped placeholder", body_text(wiped, "pw", "Gruvs_o5"), "pw", it::placeholder, -1, 0},
@@ -301,6 +302,10 @@ TEST_F(priv_import, bad_input_leaves_the_store_and_the_export_as_they_were) {
     EXPECT_FALSE(run(exp("a.prv_o5"), c.pass));
     EXPECT_TRUE(rep.messages().size() > 0 && rep.all().find(c.message) != std::string::npos)
         << rep.all();
+    // A refused body is said once, with nothing of the cipher beside it.
+    if (c.message == std::string(it::wrong_or_damaged)) {
+      EXPECT_EQ(rep.messages().size(), 1u) << rep.all();
+    }
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(testsupport::snapshot(dir_ / "exp"), exported);
   }
@@ -368,6 +373,28 @@ TEST_F(priv_import, a_public_key_of_the_same_id_refuses_unless_it_is_the_keys_ow
   }
 }
 
+// A write that fails while the body is unlocked is the machine's fault, not
+// the password's: what the unlocking said is shown, then "could not unlock".
+TEST_F(priv_import, a_failed_write_while_unlocking_is_not_called_a_wrong_password) {
+  alice.domain = std::string(cur.name.utf8_str());
+  put_bare("a.prv", body_text(alice, "pw", "Gruvs_o5"), "pw", "Gruvs_o5");
+  const auto before = snapshot();
+  const auto exported = testsupport::snapshot(dir_ / "exp");
+  rep.clear();
+  bool ok = true;
+  {
+    testsupport::file_size_cap cap(16);
+    ASSERT_TRUE(cap.ok());
+    ok = run(exp("a.prv_o5"), "pw");
+  }
+  EXPECT_FALSE(ok);
+  EXPECT_FALSE(rep.saw(it::wrong_or_damaged)) << rep.all();
+  EXPECT_TRUE(rep.saw(it::no_unlock)) << rep.all();
+  EXPECT_GE(rep.messages().size(), 2u) << rep.all();
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(testsupport::snapshot(dir_ / "exp"), exported);
+}
+
 TEST_F(priv_import, a_ciph_export_round_trips_and_bad_headers_are_refused) {
   alice.domain = std::string(cur.name.utf8_str());
   std::string d_hex;
@@ -404,8 +431,8 @@ TEST_F(priv_import, a_ciph_export_round_trips_and_bad_headers_are_refused) {
     wxString pass;
     const char* message;
   } cases[] = {
-      {"wrong passphrase", {}, "wrong", it::no_unlock},
-      {"no mark", no_mark, "pw", it::no_unlock},
+      {"wrong passphrase", {}, "wrong", it::wrong_or_damaged},
+      {"no mark", no_mark, "pw", it::wrong_or_damaged},
       {"stretch 0", zero, "pw", it::no_stretch},
       {"stretch -5", negative, "pw", it::no_stretch},
       {"stretch 801", over, "pw", it::no_stretch},
@@ -425,6 +452,11 @@ TEST_F(priv_import, a_ciph_export_round_trips_and_bad_headers_are_refused) {
     rep.clear();
     EXPECT_FALSE(run(exp("b.ciph"), c.pass));
     EXPECT_NE(rep.all().find(c.message), std::string::npos) << rep.all();
+    // A wrong password is said once (a missing mark is also told by the
+    // split).
+    if (std::string(c.name) == "wrong passphrase") {
+      EXPECT_EQ(rep.messages().size(), 1u) << rep.all();
+    }
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(testsupport::snapshot(dir_ / "exp"), exp_before);
   }
@@ -440,7 +472,8 @@ TEST_F(priv_import, a_ciph_export_round_trips_and_bad_headers_are_refused) {
     const auto before = snapshot();
     rep.clear();
     EXPECT_FALSE(run(exp("b.ciph"), "pw"));
-    EXPECT_TRUE(rep.saw(it::no_unlock)) << rep.all();
+    EXPECT_TRUE(rep.saw(it::wrong_or_damaged)) << rep.all();
+    EXPECT_EQ(rep.messages().size(), 1u) << rep.all();
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(get(path("exp/b.ciph")), b);
   }
@@ -620,9 +653,9 @@ TEST_F(editor_import, bad_files_and_answers_end_with_their_message_and_change_no
     const char* message;
     const char* kind;  // "" any
   } cases[] = {
-      {"wrong password", {}, good, "wrong", 0, it::no_unlock, ""},
-      {"truncated", {}, good, "pw", 1, it::no_unlock, ""},
-      {"tampered", {}, good, "pw", 2, it::no_unlock, ""},
+      {"wrong password", {}, good, "wrong", 0, it::wrong_or_damaged, ""},
+      {"truncated", {}, good, "pw", 1, it::wrong_or_damaged, ""},
+      {"tampered", {}, good, "pw", 2, it::wrong_or_damaged, ""},
       {"stretch 0", zero, good, "pw", 0, it::no_stretch, "thrown 4"},
       {"cancelled password", {}, good, "", 0, it::empty_passphrase, "thrown 3"},
       {"placeholder", {}, body_text(dummy, "pw", "Gruvs_o5"), "pw", 0, it::placeholder, ""},
@@ -647,6 +680,9 @@ TEST_F(editor_import, bad_files_and_answers_end_with_their_message_and_change_no
     rep.clear();
     EXPECT_FALSE(run_editor(exp(file), c.pass));
     EXPECT_NE(rep.all().find(c.message), std::string::npos) << rep.all();
+    if (c.message == std::string(it::wrong_or_damaged)) {
+      EXPECT_EQ(rep.messages().size(), 1u) << rep.all();
+    }
     if (*c.kind) {
       EXPECT_EQ(rep.kind_of(c.message), c.kind);
     }

@@ -1,4 +1,5 @@
 #include "signing/sign_ellip_logic.h"
+#include "signing/default_key.h"
 
 #include <sys/stat.h>
 
@@ -115,7 +116,12 @@ bool sign_ellip_logic::open() {
   tick_count = 0;
   worker_running = 0;
   busy_scope scope(busy);
-  if (is_placeholder_key(env_.cur_privkey)) {
+  // A default key never set (no id, or "empty" as a failed load leaves it)
+  // is nothing to load and nothing to complain of: the key fields stay
+  // empty until a key is chosen.
+  const bool no_default =
+      is_placeholder_key(env_.cur_privkey) && signing::default_key_unset(env_.def_privkey);
+  if (is_placeholder_key(env_.cur_privkey) && !no_default) {
     const bool loaded = env_.load_key && env_.load_key(env_.def_privkey);
     if (!loaded) {
       throw_msg(tr(sign_text::no_default_key), sign_text::no_default_key_seconds);
@@ -124,6 +130,11 @@ bool sign_ellip_logic::open() {
   }
   view_.current_domain = env_.cur_domain.name;
   fill_key_fields();
+  if (no_default) {
+    view_.key_id.clear();
+    view_.holder.clear();
+    view_.key_domain_name.clear();
+  }
   view_.hash_choice = signing::hash_choice_for_def_hash(env_.def_hash);
   if (domlist_fetch(env_.dom_portfolio, key_domain_, env_.cur_privkey.dom_name) < 0) {
     throw_msg(tr(sign_text::no_key_domain), sign_text::no_key_domain_seconds);

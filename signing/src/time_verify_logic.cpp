@@ -135,6 +135,10 @@ std::optional<int> time_verify_logic::sel_stamp_pubkey() {
 std::optional<int> time_verify_logic::verify_stamp() {
   if (env_.check_armed && !env_.check_armed()) return cancel_code;
   busy_scope busy(busy_);
+  // The last verdict is not this check's.
+  f_.result = wxGetTranslation(V::undetermined);
+  f_.look = stamp_verdict_look::pending;
+  if (show_) show_();
   const wxString t = first_line(f_.target);
   if (t.empty() || !store_io::exists(t)) {
     throw_msg(wxGetTranslation(V::no_stampfile), no_file_seconds);

@@ -68,7 +68,8 @@ bool write_work_file(store_io::work_file& w, const wxString& folder, const wxStr
 }  // namespace
 
 wxString timstamp_logic::folder() const {
-  return env_.work_folder.empty() ? wxGetCwd() : env_.work_folder;
+  if (work_.ok()) return work_.path();
+  return env_.data_folder.empty() ? wxGetCwd() : env_.data_folder;
 }
 
 bool timstamp_logic::open() {
@@ -80,6 +81,9 @@ bool timstamp_logic::open() {
   show_key();
   stamp_time_ = env_.clock ? env_.clock() : wall_clock_seconds();
   timing_info_ = signing::local_date(stamp_time_) + " " + signing::local_time(stamp_time_);
+  // The zone the system is in, so that a stamp tells the true zone unless
+  // the user writes another.
+  f_.zone = signing::zone_abbreviation(stamp_time_);
   client_name_ = "anonymous";
   f_.hash_choice = stamp_choice_for_def_hash(env_.def_hash);
   timefile_name_ = signing::random_name(timefile_name_bytes, env_.the_pool);
@@ -236,8 +240,22 @@ bool timstamp_logic::do_stamping() {
   }
   if (refused_before_writing()) return false;
   busy_scope busy(busy_);
+  // An existing timestamp is replaced only when the user says so; asked
+  // before the stamping, so that the stamp tells the time it was made.
+  if (store_io::exists(first_line(f_.target)) &&
+      ask_yes_no(wxGetTranslation(T::overwrite)) != 1)
+    return false;
+  // The work files live in a folder of their own in the data folder, never
+  // beside the user's files; it goes, with whatever is in it, on every way
+  // out.
+  if (!work_.create_beside(folder() + "/timestamp")) {
+    throw_msg(wxGetTranslation(T::no_time_file) + folder() + wxGetTranslation(T::nothing_written),
+              T::failed_seconds);
+    return false;
+  }
   const bool ok = stamp_with(dom);
   time_file_.discard();
+  work_.discard();
   return ok;
 }
 

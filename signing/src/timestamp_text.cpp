@@ -66,6 +66,16 @@ wxString timing_file_name(const wxString& path) {
 wxString local_date(std::int64_t seconds) { return formatted(seconds, "%Y-%m-%d"); }
 wxString local_time(std::int64_t seconds) { return formatted(seconds, "%H:%M:%S"); }
 
+wxString zone_abbreviation(std::int64_t seconds) {
+  const std::time_t t = std::time_t(seconds);
+  std::tm local{};
+  if (localtime_r(&t, &local) == nullptr) return wxString();
+  char buf[64];
+  const std::size_t n = std::strftime(buf, sizeof buf, "%Z", &local);
+  // The C library's abbreviation is in the locale's encoding.
+  return wxString(buf, wxConvLibc, n);
+}
+
 wxString timing_text(const timing_fields& f, std::int64_t seconds) {
   wxString t = "Timestamping ";
   t += timing_file_name(f.stamped_path);

@@ -1,4 +1,5 @@
 #include "signing/verify_logic.h"
+#include "signing/default_key.h"
 
 #include <sys/stat.h>
 
@@ -124,7 +125,10 @@ void verify_logic::show_signer_key() {
 bool verify_logic::open() {
   if (!guard()) return false;
   ell_pubkey& cur = env_.keys.cur_pubkey;
-  if (cur.id == pubky_trivial_id) {
+  // A default key never set is nothing to load and nothing to complain of:
+  // the key fields stay empty until a key is chosen.
+  const bool no_default = cur.id == pubky_trivial_id && default_key_unset(env_.def_pubkey);
+  if (cur.id == pubky_trivial_id && !no_default) {
     const bool loaded = env_.load_key && env_.load_key(cur, env_.def_pubkey);
     if (!loaded) {
       throw_msg(tr(vt::default_key_failed), vt::default_key_seconds);
@@ -133,6 +137,10 @@ bool verify_logic::open() {
   }
   pubky_copy(signer_key_, &cur);
   show_signer_key();
+  if (no_default)
+    for (verify_field f : {verify_field::key_id, verify_field::holder, verify_field::key_domain,
+                           verify_field::ax, verify_field::ay})
+      set(f, wxString());
   reset_result();
   return true;
 }

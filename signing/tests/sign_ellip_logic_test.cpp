@@ -97,6 +97,33 @@ TEST_F(SignLogic, UnloadableDefaultKeyLeavesThePlaceholderAndBothActionsRefuse) 
   EXPECT_EQ(def_privkey, "empty");
 }
 
+// A default key never set, or left "empty" by a failed load, is no fault:
+// nothing is loaded, nothing is said, the key fields are empty and both
+// actions still refuse the placeholder.
+TEST_F(SignLogic, AnUnsetDefaultKeyOpensWithEmptyFieldsAndNoMessage) {
+  for (const char* unset : {"", "empty"}) {
+    SCOPED_TRACE(std::string("default key \"") + unset + "\"");
+    def_privkey = unset;
+    loads = 0;
+    log.clear();
+    auto dlg = open_dialog();
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(loads, 0);
+    EXPECT_TRUE(log.log.empty()) << "nothing is said at opening";
+    EXPECT_TRUE(is_placeholder_key(cur_privkey));
+    EXPECT_EQ(def_privkey, unset);
+    EXPECT_TRUE(dlg->view().key_id.empty());
+    EXPECT_TRUE(dlg->view().holder.empty());
+    EXPECT_TRUE(dlg->view().key_domain_name.empty());
+    EXPECT_EQ(dlg->view().current_domain, "p256r1");
+    const wxString d = doc("a.txt");
+    EXPECT_FALSE(dlg->on_sign_file(d, 0, false));
+    EXPECT_EQ(log.count(st::placeholder_key), 1);
+    EXPECT_TRUE(signature_of(d).empty());
+    dlg->on_exit();
+  }
+}
+
 TEST_F(SignLogic, AfterAGuardThatWipedAndLoggedInAgainBothActionsRefuse) {
   auto dlg = open_dialog();
   on_guard = [this] { wipe_keys(login, cur_privkey, cur_domain); };

@@ -32,13 +32,15 @@ public:
   }
 
   // A timestamp of `file` made by the maker with the hash entry `choice`
-  // (-1: none) and the given fields.
-  bool stamp(const wxString& file, int choice, const wxString& client = "ACME Ltd") {
+  // (-1: none) and the given fields (zone "": the preset one).
+  bool stamp(const wxString& file, int choice, const wxString& client = "ACME Ltd",
+             const wxString& zone = wxString()) {
     timstamp_env env = w.maker_env();
     timstamp_logic m(env);
     if (!m.open()) return false;
     choose(m, file, choice);
     m.fields().client = client;
+    if (!zone.empty()) m.fields().zone = zone;
     m.fields().comment = "first version";
     return m.do_stamping();
   }
@@ -84,6 +86,7 @@ const char* const rejected_box = V::rejected_box;
 TEST_F(Stamps, EveryNameTheMakerWritesVerifiesWithTheExactSummary) {
   const char* names[] = {"sha2",      "sha4",    "JH",      "skein",   "Gruvs_lx",
                          "Gruvs_lx3", "Gruvs_c", "Gruvs_d", "Gruvs_b", "Gruvs_lc"};
+  r.answer = 1;  // each stamp replaces the one before
   for (int choice = 0; choice <= 9; ++choice) {
     const char* name = names[choice];
     SCOPED_TRACE(name);
@@ -103,7 +106,7 @@ TEST_F(Stamps, EveryNameTheMakerWritesVerifiesWithTheExactSummary) {
                 record.size() - std::string(name).size() - 8)
         << record;
     std::string time_file;
-    signing::timing_fields t{doc, "ACME Ltd", "MEZ", "Jane Roe", "jr01", "first version"};
+    signing::timing_fields t{doc, "ACME Ltd", "UTC", "Jane Roe", "jr01", "first version"};
     ASSERT_TRUE(signing::time_file_bytes(signing::timing_text(t, w.now), time_file));
     EXPECT_EQ(ects.substr(sep + 14), time_file);
 
@@ -112,7 +115,7 @@ TEST_F(Stamps, EveryNameTheMakerWritesVerifiesWithTheExactSummary) {
     EXPECT_EQ(c.fields().result, "Valid Time Stamp") << r.all();
     EXPECT_EQ(c.fields().look, stamp_verdict_look::valid);
     EXPECT_EQ(c.fields().timing_box,
-              "Timestamped  doc.txt    for client ACME_Ltd\nat: 2024-03-05 14:07:09  MEZ\nby "
+              "Timestamped  doc.txt    for client ACME_Ltd\nat: 2024-03-05 14:07:09  UTC\nby "
               "stamper: Jane_Roe   using_key_id: jr01\nComment: first_version");
     EXPECT_TRUE(r.saw(V::trust));
     EXPECT_FALSE(r.saw(rejected_box));
@@ -129,15 +132,30 @@ TEST_F(Stamps, TheStampCarriesTheTimeOfDoStamping) {
   choose(m, doc, 0);
   w.now += 3725;  // the box still shows 14:07:09
   ASSERT_TRUE(m.do_stamping());
-  EXPECT_TRUE(get_text(path("docs/doc.txt.ects")).find("at: 2024-03-05 15:09:14 MEZ \n") !=
+  EXPECT_TRUE(get_text(path("docs/doc.txt.ects")).find("at: 2024-03-05 15:09:14 UTC \n") !=
               std::string::npos);
-  EXPECT_TRUE(check(doc).fields().timing_box.Contains("at: 2024-03-05 15:09:14  MEZ"));
-  // Stamping again in the same dialog replaces the timestamp, no question.
+  EXPECT_TRUE(check(doc).fields().timing_box.Contains("at: 2024-03-05 15:09:14  UTC"));
+  // Stamping again asks the signing dialog's question before the existing
+  // timestamp is replaced: No keeps it byte for byte and writes nothing.
+  EXPECT_EQ(r.questions().size(), 0u) << "no question while there was no timestamp";
+  const testsupport::bytes first = get(path("docs/doc.txt.ects"));
   w.now += 60;
+  r.clear();
+  r.yes_no = {0};
+  EXPECT_FALSE(m.do_stamping());
+  EXPECT_EQ(r.questions(),
+            std::vector<wxString>{"Elliptic Signature is already present\n overwrite(OK) or Cancel?"});
+  EXPECT_FALSE(r.saw("Timestamp generated!"));
+  EXPECT_EQ(get(path("docs/doc.txt.ects")), first);
+  EXPECT_TRUE(work_files().empty());
+  EXPECT_EQ(m.busy(), 0);
+  // Ok replaces it with a stamp of the moment of stamping.
+  r.clear();
+  r.yes_no = {1};
   ASSERT_TRUE(m.do_stamping());
+  EXPECT_EQ(r.questions().size(), 1u);
   EXPECT_TRUE(get_text(path("docs/doc.txt.ects")).find("15:10:14") != std::string::npos);
   EXPECT_TRUE(work_files().empty());
-  EXPECT_EQ(r.questions().size(), 0u);
 }
 
 TEST_F(Stamps, TamperedStampsAreRejected) {
@@ -207,7 +225,7 @@ TEST_F(Stamps, NoHashLineFallsBackToYeffgAndAnotherDomainConflicts) {
             "key claimed domain: " +
             other.name + "\n You Must get this straight! \nWill not prove in ambiguous domain!"))
       << r.all();
-  EXPECT_EQ(c2.fields().result, "earlier result");
+  EXPECT_EQ(c2.fields().result, V::undetermined) << "the earlier result is not kept";
   EXPECT_TRUE(work_files().empty());
   EXPECT_EQ(testsupport::listing(dir_ / "docs"),
             (std::vector<std::string>{"doc.txt", "doc.txt.ects"}));
@@ -233,7 +251,7 @@ TEST_F(Stamps, AFileNamedLikeAStatementShowsItsTrueClientDateAndStamper) {
   EXPECT_EQ(c.fields().result, "Valid Time Stamp");
   EXPECT_EQ(c.fields().timing_box,
             "Timestamped  x_for_X_at:_1999-01-01_00:00:00_UTC_by_Someone    for client "
-            "True_Client\nat: 2024-03-05 14:07:09  MEZ\nby stamper: Jane_Roe   using_key_id: "
+            "True_Client\nat: 2024-03-05 14:07:09  UTC\nby stamper: Jane_Roe   using_key_id: "
             "jr01\nComment: first_version");
   // The claimed signer of the file choice is the true stamper too.
   w.chosen = forged;
@@ -274,7 +292,7 @@ TEST_F(Stamps, TimestampPathsOf1000CharactersPassAndOf1001AreRefused) {
   EXPECT_EQ(r.seconds_of("ECCS-Stampfile-Filename too long\naborting"), 5);
   EXPECT_FALSE(r.saw(V::trust)) << "refused before any work file";
   EXPECT_EQ(testsupport::listing(folder).size(), 2u);
-  EXPECT_EQ(c.fields().result, "Not evaluated yet");
+  EXPECT_EQ(c.fields().result, V::undetermined);
 
   r.clear();
   time_verify_logic& c2 = check(doc, wxString::FromUTF8(ok));
@@ -349,6 +367,44 @@ TEST_F(Stamps, VerifyBeforeAnyChoiceAndTheGuards) {
   EXPECT_FALSE(refused.open());
 }
 
+// A check starts by setting the result to "Undetermined yet" on pending and
+// showing it, before any box of the check: no earlier verdict stands beside
+// a new "Rejected!".
+TEST_F(Stamps, ACheckStartsUndeterminedAndShowsItBeforeItsBoxes) {
+  ASSERT_TRUE(stamp(doc, 0));
+  time_verify_logic& c = open_checker();
+  struct seen {
+    wxString result;
+    stamp_verdict_look look;
+    std::size_t messages_before;
+  };
+  std::vector<seen> shows;
+  c.set_show([&] { shows.push_back({c.fields().result, c.fields().look, r.log.size()}); });
+  c.fields().stampee = doc;
+  c.fields().target = doc + ".ects";
+  ASSERT_EQ(c.verify_stamp(), std::nullopt);
+  ASSERT_EQ(c.fields().result, "Valid Time Stamp") << r.all();
+  ASSERT_EQ(shows.size(), 1u);
+
+  put(path("docs/doc.txt"), "changed");
+  shows.clear();
+  r.clear();
+  ASSERT_EQ(c.verify_stamp(), std::nullopt);
+  ASSERT_EQ(shows.size(), 1u);
+  EXPECT_EQ(shows[0].result, V::undetermined);
+  EXPECT_EQ(shows[0].look, stamp_verdict_look::pending);
+  EXPECT_EQ(shows[0].messages_before, 0u) << "shown before the first box";
+  EXPECT_TRUE(r.saw(rejected_box));
+  EXPECT_EQ(c.fields().result, "Timestamp rejected");
+
+  // A refused guard starts no check and shows nothing.
+  shows.clear();
+  w.armed = false;
+  EXPECT_EQ(c.verify_stamp(), time_verify_logic::cancel_code);
+  EXPECT_TRUE(shows.empty());
+  EXPECT_EQ(c.fields().result, "Timestamp rejected");
+}
+
 TEST_F(Stamps, TheKeyChoiceSetsBusyOnlyAfterTheChooserAndTheTimerEnds) {
   time_verify_logic& c = open_checker();
   for (int i = 0; i < 10; ++i) ASSERT_EQ(c.verify_timeout(), std::nullopt);
@@ -377,7 +433,8 @@ TEST_F(Stamps, TheKeyChoiceSetsBusyOnlyAfterTheChooserAndTheTimerEnds) {
 }
 
 TEST_F(Stamps, TheShaTwoTimestampOfAFixedPoolKeyAndClockIsFrozen) {
-  ASSERT_TRUE(stamp(doc, 0));
+  // The frozen file was stamped with "MEZ" in the zone field.
+  ASSERT_TRUE(stamp(doc, 0, "ACME Ltd", "MEZ"));
   const testsupport::bytes made = get(path("docs/doc.txt.ects"));
   const testsupport::bytes golden = get(std::string(QK_TEST_DATA) + "/doc_sha2.ects");
   if (made != golden) put(std::string(::testing::TempDir()) + "/doc_sha2.ects", made);
@@ -552,14 +609,14 @@ TEST_F(Stamps, ChecksThatEndEarlyShowTheirMessageAndLeaveNoWorkFile) {
     std::string ects;
     wxString stampee;
     const char* message;
-    const char* result;  // the result field afterwards
+    const char* result;  // the result field afterwards ("before" is never kept)
   } rows[] = {
-      {"no domain line", "garbage" + time_part, doc, V::domain_read, "before"},
-      {"no r", "Domnam: p256r1\n" + time_part, doc, V::r_read, "before"},
-      {"no s", "Domnam: p256r1\n r: 0a1b\n" + time_part, doc, V::s_read, "before"},
+      {"no domain line", "garbage" + time_part, doc, V::domain_read, V::undetermined},
+      {"no r", "Domnam: p256r1\n" + time_part, doc, V::r_read, V::undetermined},
+      {"no s", "Domnam: p256r1\n r: 0a1b\n" + time_part, doc, V::s_read, V::undetermined},
       {"an unknown hash name goes on", unknown_hash, doc, V::unknown_hash, "Timestamp rejected"},
-      {"no stamped file", good, wpath("docs/missing.txt"), V::no_stamped, "before"},
-      {"a folder as the stamped file", good, wpath("docs"), V::no_stamped, "before"},
+      {"no stamped file", good, wpath("docs/missing.txt"), V::no_stamped, V::undetermined},
+      {"a folder as the stamped file", good, wpath("docs"), V::no_stamped, V::undetermined},
   };
   for (const row& rw : rows) {
     SCOPED_TRACE(rw.what);

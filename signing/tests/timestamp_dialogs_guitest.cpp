@@ -82,7 +82,7 @@ TEST_F(TimestampDialogs, AStampMadeByClicksIsCheckedValidByAClick) {
     EXPECT_TRUE(
         text(&maker, "ID_TIM_INF_CTRL")
             ->GetValue()
-            .StartsWith("Timestamping doc.txt for ACME_Ltd\nat: 2024-03-05 14:07:09 MEZ \n"));
+            .StartsWith("Timestamping doc.txt for ACME_Ltd\nat: 2024-03-05 14:07:09 UTC \n"));
     hash->SetSelection(0);
     click(&maker, "ID_BUTTON2");
     EXPECT_TRUE(r.saw("Timestamp generated!")) << r.all();
@@ -113,9 +113,17 @@ TEST_F(TimestampDialogs, AStampMadeByClicksIsCheckedValidByAClick) {
       save_screenshot(&checker, (old_cwd_ / "time_verify_dialog.png").string(), wxPoint(20, 20)));
   EXPECT_EQ(shown_background(named(&checker, "ID_EVALCTRL"), wxColour(120, 255, 120)), "#78FF78");
 
-  // One byte changed: rejected on red.
+  // One byte changed: rejected on red. While the check's boxes are up the
+  // result field no longer shows the earlier verdict.
   put(path("work/doc.txt"), "the stamped documenT\n");
+  wxString result_under_box;
+  r.thrown_answer = [&](const wxString&) {
+    if (result_under_box.empty()) result_under_box = text(&checker, "ID_EVALCTRL")->GetValue();
+    return 1;
+  };
   click(&checker, "ID_BUTTON2");
+  r.thrown_answer = nullptr;
+  EXPECT_EQ(result_under_box, "Undetermined yet");
   EXPECT_EQ(text(&checker, "ID_EVALCTRL")->GetValue(), "Timestamp rejected");
   EXPECT_EQ(named(&checker, "ID_EVALCTRL")->GetBackgroundColour(), wxColour(255, 120, 120));
   EXPECT_EQ(shown_background(named(&checker, "ID_EVALCTRL"), wxColour(255, 120, 120)), "#FF7878");

@@ -76,7 +76,7 @@ struct stamp_world {
   std::function<int()> on_choose_key;
   std::function<void(ell_pubkey&)> on_choose_pubkey;
   stamp_signer sign;
-  wxString work_folder;
+  wxString data_folder;
 
   stamp_world() {
     utc();
@@ -107,7 +107,7 @@ struct stamp_world {
                         [this](const wxString&, const wxString&) { return chosen; },
                         [this] { return on_choose_key ? on_choose_key() : 0; },
                         sign,
-                        work_folder};
+                        data_folder};
   }
 
   time_verify_env checker_env() {

@@ -127,6 +127,33 @@ TEST(TimingText, WhiteSpaceAndControlsInEveryVariablePartBecomeUnderscores) {
       timing_text(timing_fields{lone, lone, lone, lone, lone, lone}, march_5_14_07_09), bytes));
 }
 
+// The zone field's preset is the system's own abbreviation at the clock
+// value: summer and winter apart, "MEZ" only where the system calls its
+// zone so.
+TEST(TimingText, ZoneAbbreviationIsTheSystems) {
+  constexpr std::int64_t january_15_12_00 = 1705320000;  // 2024-01-15 12:00:00 UTC
+  constexpr std::int64_t july_15_12_00 = 1721044800;     // 2024-07-15 12:00:00 UTC
+  const struct {
+    const char* tz;
+    std::int64_t at;
+    const char* zone;
+  } rows[] = {
+      {"UTC", january_15_12_00, "UTC"},
+      {"UTC", july_15_12_00, "UTC"},
+      {"MEZ-1MESZ,M3.5.0,M10.5.0/3", january_15_12_00, "MEZ"},
+      {"MEZ-1MESZ,M3.5.0,M10.5.0/3", july_15_12_00, "MESZ"},
+      {"EST5EDT,M3.2.0,M11.1.0", january_15_12_00, "EST"},
+      {"EST5EDT,M3.2.0,M11.1.0", july_15_12_00, "EDT"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.tz) + " at " + std::to_string(r.at));
+    setenv("TZ", r.tz, 1);
+    tzset();
+    EXPECT_EQ(zone_abbreviation(r.at), r.zone);
+  }
+  utc();
+}
+
 TEST(TimeFile, GoldenBytes) {
   utc();
   std::string bytes;

@@ -3,10 +3,14 @@
 // Stamping" (message, no new file, an older timestamp file byte for byte).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
 #include "bignum/longnumber.h"
+#include "ecc/ecdsa.h"
 #include "ecc/ell_mult.h"
 #include "signing/timestamp_text.h"
 #include "signing/timstamp_logic.h"
@@ -61,7 +65,7 @@ TEST_F(Maker, OpensWithTheCurrentKeyTheDomainAndThePreselectedHash) {
   EXPECT_EQ(f.stampee, "-");
   EXPECT_EQ(f.target, "-");
   EXPECT_EQ(f.client, "anonymous");
-  EXPECT_EQ(f.zone, "MEZ");
+  EXPECT_EQ(f.zone, "UTC") << "the system's zone (the tests run on UTC)";
   EXPECT_EQ(logic->stamp_file(), "empty");
   EXPECT_EQ(logic->timing_info(), "2024-03-05 14:07:09");
   EXPECT_FALSE(logic->key_chosen());
@@ -104,7 +108,7 @@ TEST_F(Maker, ChoosingOrDroppingAFileFillsBothPathsAndRebuilds) {
   EXPECT_EQ(m.fields().target, doc + ".ects");
   EXPECT_EQ(w.last_docdir, wpath("docs"));
   EXPECT_EQ(m.fields().timing_box,
-            "Timestamping doc.txt for anonymous\nat: 2024-03-05 14:07:09 MEZ \nby Jane_Roe "
+            "Timestamping doc.txt for anonymous\nat: 2024-03-05 14:07:09 UTC \nby Jane_Roe "
             "using_key: jr01\nComment: -");
   EXPECT_EQ(m.busy(), 0);
 
@@ -121,6 +125,19 @@ TEST_F(Maker, ChoosingOrDroppingAFileFillsBothPathsAndRebuilds) {
   EXPECT_TRUE(
       m.fields().timing_box.StartsWith("Timestamping other.txt for anonymous\nat: "
                                        "2024-03-05 14:08:09 "));
+}
+
+// The zone field starts with the zone the system is in, and the timing text
+// says what the field says.
+TEST_F(Maker, TheZoneFieldStartsWithTheSystemsZone) {
+  setenv("TZ", "EST5EDT,M3.2.0,M11.1.0", 1);
+  tzset();
+  timstamp_logic& m = open_maker();
+  EXPECT_EQ(m.fields().zone, "EST");
+  choose(doc);
+  EXPECT_TRUE(m.fields().timing_box.Contains("\nat: 2024-03-05 09:07:09 EST \n"))
+      << m.fields().timing_box;
+  utc();
 }
 
 TEST_F(Maker, EachRebuildTakesTheFieldsAndTheTimeOfThatMoment) {
@@ -276,6 +293,7 @@ TEST_F(Maker, EveryRefusalShowsItsMessageAndWritesNothing) {
       // Last: a pool whose initialisation failed stays refused.
       {"a pool that cannot draw", [](Maker& t) { t.w.pool.get().needs_init = 1; }, T::no_random},
   };
+  r.answer = 1;  // the older timestamp may be replaced: each failure comes after the question
   for (const row& rw : rows) {
     SCOPED_TRACE(rw.what);
     const std::string what = rw.what;
@@ -314,3 +332,56 @@ TEST_F(Maker, EveryRefusalShowsItsMessageAndWritesNothing) {
     EXPECT_EQ(logic->busy(), 0);
   }
 }
+
+// The work files of a stamping go into a private folder made for it in the
+// data folder, under the names they are given there, and that folder goes
+// on every way out; the working folder (read-only here) is never written.
+TEST_F(Maker, WorkFilesLiveInAPrivateFolderOfTheDataFolder) {
+  fs::create_directories(dir_ / "data");
+  w.data_folder = wpath("data");
+  struct seen {
+    std::vector<std::string> data;   // the data folder's entries
+    std::vector<std::string> inside;  // the private folder's entries
+    unsigned mode = 0;
+  };
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "a failing signature" : "a stamp written");
+    fs::remove(path("docs/doc.txt.ects"));
+    seen at_signing;
+    w.sign = [&](const wxString& file, const ell_domain& dom, const longnumber& d, longnumber& r,
+                 longnumber& s, wxString& hash) {
+      at_signing.data = testsupport::listing(dir_ / "data");
+      if (at_signing.data.size() == 1) {
+        const fs::path own = dir_ / "data" / at_signing.data[0];
+        at_signing.inside = testsupport::listing(own);
+        struct stat st {};
+        if (::stat(own.c_str(), &st) == 0) at_signing.mode = unsigned(st.st_mode & 0777);
+      }
+      if (fails) return -1;
+      return ell_sign_file(file, dom, d, r, s, hash, 0, 0, nullptr, w.pool.get());
+    };
+    timstamp_logic& m = open_maker();
+    choose(doc);
+    m.fields().hash_choice = 0;
+    r.clear();
+    bool made = false;
+    {
+      testsupport::permission_checks_on checks;
+      testsupport::read_only_folder ro(dir_ / "work");
+      made = m.do_stamping();
+    }
+    EXPECT_EQ(made, !fails) << r.all();
+    ASSERT_EQ(at_signing.data.size(), 1u);
+    EXPECT_EQ(at_signing.data[0].rfind(".qk", 0), 0u) << at_signing.data[0];
+    EXPECT_EQ(at_signing.mode, 0700u);
+    // The time file under its pool name and the digest file, nothing else.
+    ASSERT_EQ(at_signing.inside.size(), 2u);
+    EXPECT_NE(std::find(at_signing.inside.begin(), at_signing.inside.end(),
+                        std::string(m.timefile_name().utf8_str())),
+              at_signing.inside.end());
+    EXPECT_TRUE(testsupport::listing(dir_ / "data").empty()) << "the private folder is gone";
+    EXPECT_TRUE(work_files().empty());
+    EXPECT_EQ(fs::exists(dir_ / "docs" / "doc.txt.ects"), !fails);
+  }
+}
+

@@ -36,7 +36,7 @@ TEST_F(VerifyOpen, ThePlaceholderLoadsTheDefaultKey) {
   EXPECT_EQ(def_pubkey, "signer");
 }
 
-TEST_F(VerifyOpen, AnUnknownDefaultKeyShowsThePlaceholderAndTriesAgainNextTime) {
+TEST_F(VerifyOpen, AnUnknownDefaultKeyShowsThePlaceholderAndIsQuietNextTime) {
   pubky_init_trivial(cur_pubkey, cur);
   def_pubkey = "nobody";
   rep.clear();
@@ -51,12 +51,35 @@ TEST_F(VerifyOpen, AnUnknownDefaultKeyShowsThePlaceholderAndTriesAgainNextTime) 
   EXPECT_EQ(fields[verify_field::ax], hex(cur.G.x));
   EXPECT_EQ(fields[verify_field::ay], hex(cur.G.y));
 
+  // "empty" names no key: the next opening loads nothing and says nothing.
   rep.clear();
   logic = std::make_unique<verify_logic>(venv);
   ASSERT_TRUE(logic->open());
-  const std::vector<wxString> asked = {"nobody", "empty"};
+  const std::vector<wxString> asked = {"nobody"};
   EXPECT_EQ(loads, asked);
-  EXPECT_EQ(shown(), expected);
+  EXPECT_TRUE(shown().empty());
+}
+
+// A default key never set, or left "empty", is no fault: nothing is loaded
+// or said, and the key fields are empty.
+TEST_F(VerifyOpen, AnUnsetDefaultKeyOpensWithEmptyFieldsAndNoMessage) {
+  for (const char* unset : {"", "empty"}) {
+    SCOPED_TRACE(std::string("default key \"") + unset + "\"");
+    pubky_init_trivial(cur_pubkey, cur);
+    def_pubkey = unset;
+    loads.clear();
+    rep.clear();
+    logic = std::make_unique<verify_logic>(venv);
+    ASSERT_TRUE(logic->open());
+    EXPECT_TRUE(loads.empty());
+    EXPECT_TRUE(shown().empty());
+    EXPECT_EQ(def_pubkey, unset);
+    for (verify_field f : {verify_field::key_id, verify_field::holder, verify_field::key_domain,
+                           verify_field::ax, verify_field::ay})
+      EXPECT_TRUE(fields[f].empty());
+    EXPECT_EQ(fields[verify_field::system_domain], "p256r1");
+    EXPECT_EQ(result(), vt::not_evaluated);
+  }
 }
 
 // The real store loader: the default key comes from the locked store.

@@ -264,7 +264,7 @@ menu_tools program_tools(paxholdFrame& frame, std::function<bool()> check_armed)
                     timstamp_env{ctx.login, ctx.cur_privkey, ctx.cur_domain, ctx.dom_portfolio,
                                  ctx.the_pool, ctx.last_docdir, ctx.docpath, ctx.def_hash,
                                  check_armed, wall_clock_seconds, nullptr, nullptr, nullptr,
-                                 wxString()},
+                                 ctx.secrets_dir},
                     keys);
     return dialog.ShowModal();
   };

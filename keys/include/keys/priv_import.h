@@ -17,6 +17,8 @@
 //                     the key from kyprep over them (login_key_len bytes).
 //   then              the passphrase (empty: row.empty_answer); the cipher
 //                     name among row.allowed; the locked file deciphered
+//                     (a refusal by the cipher, as for a wrong password or a
+//                     damaged file, is one message: wrong_or_damaged)
 //                     into an exclusive work file of the data folder (the
 //                     export is only read; the work file goes on every
 //                     path); the four body fields (the domain judged by
@@ -125,6 +127,10 @@ inline constexpr int guessing_seconds = 1;
 inline constexpr const char* empty_passphrase = "Empty passphrase - aborting";
 inline constexpr const char* unknown_algo = "Alert! Unknown Algorithm, \nCannot unlock!";
 inline constexpr const char* no_unlock = "could not unlock importfile!\nDo nothing!";
+// The cipher refused the locked body: a wrong password or a damaged file,
+// which the cipher cannot tell apart. Said alone.
+inline constexpr const char* wrong_or_damaged =
+    "could not unlock importfile!\nThe password is wrong, or the file is damaged.\nDo nothing!";
 inline constexpr const char* no_open = "Error! opening unlocked Importfile failed!?!";
 inline constexpr const char* domain_unknown = "warning!\nclaimed domain is not in store.";
 inline constexpr int domain_unknown_seconds = 5;

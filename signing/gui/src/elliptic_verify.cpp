@@ -1,7 +1,11 @@
 #include "signing/elliptic_verify.h"
 
+#include <algorithm>
+
 #include <wx/filedlg.h>
 #include <wx/intl.h>
+
+#include "bignum/longnumber.h"
 
 #include "common/end_dialog.h"
 #include "common/file_drop.h"
@@ -87,6 +91,15 @@ elliptic_verify::elliptic_verify(wxWindow* parent, const signing::verify_env& en
       [this](const wxString& name) { logic_.drop_verify_file(name); }));
 
   opened_ = logic_.open();
+  if (opened_) {
+    // Tall enough for a whole coordinate of the system domain and of the key
+    // shown now; a wider key chosen later scrolls.
+    longnumber& p = env_.keys.cur_domain.p;
+    p.setsize(true);
+    const int domain_digits = p.topbit < 0 ? 0 : (p.topbit + 4) / 4;
+    layout_.fit_coordinates(std::max({domain_digits, int(layout_.ax->GetValue().length()),
+                                      int(layout_.ay->GetValue().length())}));
+  }
 }
 
 elliptic_verify::~elliptic_verify() = default;

@@ -69,6 +69,10 @@ time_verify::time_verify(wxWindow* parent, const time_verify_env& env, keys_env&
   Bind(wxEVT_BUTTON, &time_verify::on_exit, this, ID_BUTTON1);
   Bind(wxEVT_BUTTON, &time_verify::pick_stamped_file, this, ID_BUTTON3);
   Bind(wxEVT_BUTTON, &time_verify::sel_stamp_pubkey, this, ID_BUTTON5);
+  logic_.set_show([this] {
+    push();
+    layout_.result->Update();
+  });
   Bind(wxEVT_BUTTON, &time_verify::verify_stamp, this, ID_BUTTON2);
   Bind(wxEVT_TIMER, &time_verify::verify_timeout, this, ID_TIMER1);
   layout_.stampee->SetDropTarget(new single_file_drop_target([this](const wxString& name) {

@@ -87,7 +87,7 @@ void timstamp_layout::build(wxDialog* d, wxWindow* parent, const ids& ids) {
   grid->Add(comment_label, 1, right, border);
   comment = styled(field(d, ids.comment, "-", wxSize(657, 23), 0, "ID_COMM_CTRL"), 8);
   grid->Add(comment, 1, centred, border);
-  zone = styled(field(d, ids.zone, "MEZ", wxDefaultSize, 0, "ID_TEXTCTRL3"), 8);
+  zone = styled(field(d, ids.zone, wxEmptyString, wxDefaultSize, 0, "ID_TEXTCTRL3"), 8);
   grid->Add(zone, 1, centre_top, border);
 
   key_label =

@@ -17,7 +17,8 @@
 // sel_stamp_pubkey()  the public-key chooser on signer_key, then the guard
 //                     (refused: cancel code), busy set only from here: the
 //                     key fields, cur_pubkey := signer_key, the result reset.
-// verify_stamp()      the guard (refused: cancel code); T and the stamped
+// verify_stamp()      the guard (refused: cancel code); the result
+//                     "Undetermined yet" on pending, shown at once; T and the stamped
 //                     file must exist and be at most 1000 characters; three
 //                     exclusive work files in T's folder (signature part 7,
 //                     time part and digest file 9 random bytes, hex names);
@@ -36,6 +37,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include <wx/arrstr.h>
 #include <wx/string.h>
@@ -162,6 +164,11 @@ public:
   }
   std::optional<int> on_exit() { return end_code; }
 
+  // Shows fields() at once, in the middle of a handler (the window's own
+  // showing; empty: none). A check calls it as it starts, so that no box of
+  // the check stands beside the verdict of an earlier one.
+  void set_show(std::function<void()> show) { show_ = std::move(show); }
+
   std::uint8_t busy() const { return busy_; }
   std::int32_t tick_count() const { return tick_count_; }
   const wxString& stamped_path() const { return stamped_path_; }
@@ -176,6 +183,7 @@ private:
   time_verify_env& env_;
   time_verify_fields f_;
   ell_pubkey signer_key_;
+  std::function<void()> show_;
   wxString time_part_path_;
   wxString stamped_path_;
   std::int32_t tick_count_ = 0;

@@ -56,6 +56,9 @@ wxString timing_file_name(const wxString& path);
 // Local date "%Y-%m-%d" and time "%H:%M:%S" of a clock value.
 wxString local_date(std::int64_t seconds);
 wxString local_time(std::int64_t seconds);
+// The system's abbreviation of its zone at a clock value (strftime "%Z":
+// "UTC", "CET", "CEST", ...); empty when the system names none.
+wxString zone_abbreviation(std::int64_t seconds);
 
 // The timing text of the fields at the clock value.
 wxString timing_text(const timing_fields& f, std::int64_t seconds);

@@ -5,7 +5,9 @@
 //
 // open()             the guard (refused: false, the dialog is not shown);
 //                    presets: key fields from cur_privkey, the current
-//                    domain, the hash preselected from def_hash (0->1, 1->2,
+//                    domain, the zone field := the system's zone
+//                    abbreviation (strftime "%Z") at the clock, the hash
+//                    preselected from def_hash (0->1, 1->2,
 //                    2->3, 3->8, 4->6, 5->7, else none), timefile_name :=
 //                    hex of 10 pool bytes (drawn once; empty when the pool
 //                    gives none, which then refuses every stamping).
@@ -28,16 +30,19 @@
 //                    itself (however spelt), a domain name over 100 bytes, a
 //                    timestamp path over 1000 characters, a stamped path
 //                    over max_digest_path_chars, a pool that gave no
-//                    timefile_name. Then it rebuilds the timing text (the
+//                    timefile_name. An existing timestamp file is replaced
+//                    only after the signing dialog's question ("overwrite")
+//                    is answered Ok; No writes nothing and keeps it. Then it
+//                    rebuilds the timing text (the
 //                    time of stamping), writes the time file, hashes,
 //                    develops, writes the digest file, signs it, writes
 //                    the signature text and joins it with the time file
 //                    into the timestamp file. Every failure stops with a
 //                    message naming what failed; the work files (time
-//                    file, digest file, signature file: exclusive
-//                    store_io::work_files in the working folder) are
-//                    removed on every way out. True when the ".ects" was
-//                    written.
+//                    file, digest file, signature file, under their own
+//                    names, in a private work folder made for the stamping
+//                    in the data folder) are removed with that folder on
+//                    every way out. True when the ".ects" was written.
 // stamp_timeout()    tick_count + 1; above 10 with busy clear: wipe_keys
 //                    and end with 0. Nothing resets the count.
 // on_exit()          0; wipes nothing.
@@ -82,8 +87,10 @@ struct timstamp_env {
   std::function<int()> choose_key;
   // Empty: ell_sign_file, quiet, random k from the_pool.
   stamp_signer sign;
-  // Where the work files go; empty: the current working folder.
-  wxString work_folder;
+  // The data folder: each stamping makes its private work folder there
+  // (store_io::work_folder) for the time, digest and signature files and
+  // removes it on every way out. Empty: the current working folder.
+  wxString data_folder;
 };
 
 // The controls' texts.
@@ -93,7 +100,7 @@ struct timstamp_fields {
   wxString timing_box = "-";      // ID_TIM_INF_CTRL
   wxString client = "anonymous";  // ID_CLI_NAM
   wxString comment = "-";         // ID_COMM_CTRL
-  wxString zone = "MEZ";          // ID_TEXTCTRL3
+  wxString zone;                  // ID_TEXTCTRL3, preset by open()
   wxString key_id;                // ID_KYID_CTRL
   wxString key_holder;            // ID_KYFULLNAM_CTRL
   wxString key_domain;            // ID_TEXTCTRL1
@@ -152,6 +159,9 @@ inline constexpr int done_seconds = 2;
 inline constexpr const char* join_failed = "Error!\nFailed to create timestamp.";
 inline constexpr int join_failed_seconds = 20;
 inline constexpr const char* zorro_holder = "Zorro";
+// The signing dialog's question before it replaces a signature file.
+inline constexpr const char* overwrite =
+    "Elliptic Signature is already present\n overwrite(OK) or Cancel?";
 }  // namespace timstamp_text
 
 // The nine labels of the maker's hash choice, in order, and their names.
@@ -223,5 +233,6 @@ private:
   std::uint8_t busy_ = 0;
   std::uint8_t key_chosen_ = 0;
   std::int64_t stamp_time_ = -1;  // invalid until set
+  store_io::work_folder work_;  // while a stamping runs
   store_io::work_file time_file_;
 };

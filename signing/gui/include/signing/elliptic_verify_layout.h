@@ -1,10 +1,22 @@
 // Builds the controls of the verification dialog; nothing else. Every
-// control is named after its id ("ID_BUTTON5", ...), in the order in which
-// the three-column grid takes them, row by row.
+// control is named after its id ("ID_BUTTON5", ...). A grid of four
+// columns puts each label in the cell left of its field, on the field's row:
+//   Cancel/Exit | title
+//   "File to prove:" | document (2 columns) | Select File to Prove
+//   "signature file:" | signature file (3 columns)
+//   "Public Key of Signer" | hint (2 columns) | Get Stored Pubkey
+//   "Key ID:" | key id | "Name of Signer " | holder
+//   "Key Domain" | key domain | "System Domain" | system domain
+//   "Publc key components Ax:" | Ax (3 columns)
+//   "Ay:" | Ay (3 columns)
+//   Import Pubkey | Add key to local storage | New System Domain | Prove
+//   result (4 columns)
+// The members keep the order of the controls' ids.
 #pragma once
 
 #include <wx/button.h>
 #include <wx/dialog.h>
+#include <wx/gbsizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -53,8 +65,13 @@ struct elliptic_verify_layout {
   };
   static constexpr int control_count = 27;
 
+  wxGridBagSizer* grid = nullptr;
+
   // Creates `dialog` and its controls, sets the sizer and sizes the dialog
   // to what the grid needs.
   void build(wxDialog* dialog, wxWindow* parent, wxWindowID id, const wxPoint& pos,
              const wxSize& size, const ids& ids);
+  // Makes the coordinate fields tall enough to show `digits` hexadecimal
+  // digits whole (wrapped at the field's width) and sizes the dialog anew.
+  void fit_coordinates(int digits);
 };
