@@ -492,6 +492,45 @@ TEST_F(FileDrop, OneFileFillsTheFieldUnderTheBusyCursor) {
   fs::remove_all(folder);
 }
 
+// With the dialog's busy flag: held set over the whole drop (the refusals'
+// boxes and the accepted file's handler), then put back as it was found.
+TEST_F(FileDrop, TheDialogsBusyFlagCoversTheWholeDrop) {
+  std::string folder = (fs::temp_directory_path() / "qk_drop_XXXXXX").string();
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  const std::string file = folder + "/dropped.txt";
+  { std::ofstream(file) << "dropped"; }
+  wxDialog dlg(nullptr, wxID_ANY, "drop here", wxDefaultPosition, wxSize(420, 120));
+  auto* field = new wxTextCtrl(&dlg, wxID_ANY, "", wxPoint(10, 10), wxSize(390, 30));
+  for (const std::uint8_t found : {std::uint8_t(0), std::uint8_t(1)}) {
+    SCOPED_TRACE(int(found));
+    std::uint8_t busy = found;
+    std::vector<int> seen;
+    field->SetDropTarget(
+        new single_file_drop_target([&](const wxString&) { seen.push_back(busy); }, busy));
+    auto* target = dynamic_cast<wxFileDropTarget*>(field->GetDropTarget());
+    ASSERT_NE(target, nullptr);
+    testsupport::recording_reporter rec;
+    rec.thrown_answer = [&](const wxString&) {
+      seen.push_back(busy);
+      return 1;
+    };
+    wxArrayString two, absent, one;
+    two.Add(wxString::FromUTF8(file));
+    two.Add(wxString::FromUTF8(file));
+    absent.Add(wxString::FromUTF8(file + ".absent"));
+    one.Add(wxString::FromUTF8(file));
+    EXPECT_FALSE(target->OnDropFiles(5, 5, two));
+    EXPECT_EQ(busy, found);
+    EXPECT_FALSE(target->OnDropFiles(5, 5, absent));
+    EXPECT_EQ(busy, found);
+    EXPECT_TRUE(target->OnDropFiles(5, 5, one));
+    EXPECT_EQ(busy, found);
+    EXPECT_EQ(seen, (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(rec.messages().size(), 2u);
+  }
+  fs::remove_all(folder);
+}
+
 namespace {
 // A message as long as the program's longest, with a path, a word wider than
 // any screen and more lines than the given size holds.

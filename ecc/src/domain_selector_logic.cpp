@@ -227,9 +227,18 @@ int domain_selector_logic::on_discard(const dom_mac_question& ask_dom_mac) {
         domlist_clear(list);
         domlist_read(list, path, 0);
         break;
-      case dom_mac_check_all:
-        throw_msg(_("not implemented yet"), not_implemented_seconds);
+      case dom_mac_check_all: {
+        dom_list checked;
+        domlist_clear(list);
+        if (check_list_file(path, env_.pool, checked)) {
+          renew_domlist_mac(env_.login_key, path);
+          for (std::uint32_t i = 0; i < checked.count; ++i)
+            domlist_add(list, checked.items[i].get(), 0);
+        } else {
+          add_minimal_domains(list, env_.cur_domain, env_.stretch_dom, true);
+        }
         break;
+      }
       case dom_mac_minilist:
         domlist_clear(list);
         add_minimal_domains(list, env_.cur_domain, env_.stretch_dom, true);

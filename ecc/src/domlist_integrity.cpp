@@ -121,6 +121,23 @@ bool check_all_domains(dom_list& list, rand_pool& pool, wxArrayString& failed) {
   return failed.empty();
 }
 
+bool check_list_file(const wxString& list_path, rand_pool& pool, dom_list& checked) {
+  domlist_clear(checked);
+  domlist_read(checked, list_path, 0);
+  wxArrayString failed;
+  const bool passed = check_all_domains(checked, pool, failed);
+  if (checked.count > 0 && passed) return true;
+  wxString text;
+  if (checked.count == 0) {
+    text = _("No domain could be read from the domain list.");
+  } else {
+    text = _("These domains failed the check:");
+    for (const wxString& name : failed) text += "\n" + name;
+  }
+  news_message(text + _("\nStarting on the minimal domain list."));
+  return false;
+}
+
 domlist_load_result load_domain_list(domlist_env& env, const dom_mac_asker& ask_dom_mac) {
   domlist_load_result res;
   const wxString list_path = list_path_of(env.secrets_dir);
@@ -150,24 +167,13 @@ domlist_load_result load_domain_list(domlist_env& env, const dom_mac_asker& ask_
       return res;
     case dom_mac_check_all: {
       dom_list scratch;
-      domlist_read(scratch, list_path, 0);
-      wxArrayString failed;
-      const bool passed = check_all_domains(scratch, env.pool, failed);
-      if (scratch.count > 0 && passed) {
+      if (check_list_file(list_path, env.pool, scratch)) {
         res.mac_renewed = renew_domlist_mac(env.login_key, list_path);
         for (std::uint32_t i = 0; i < scratch.count; ++i)
           domlist_add(env.portfolio, scratch.items[i].get(), 0);
         res.how = domlist_load::checked;
         return res;
       }
-      wxString text;
-      if (scratch.count == 0) {
-        text = _("No domain could be read from the domain list.");
-      } else {
-        text = _("These domains failed the check:");
-        for (const wxString& name : failed) text += "\n" + name;
-      }
-      news_message(text + _("\nStarting on the minimal domain list."));
       add_minimal_domains(env.portfolio, env.cur_domain, env.stretch_dom, true);
       res.how = domlist_load::check_failed;
       return res;

@@ -415,7 +415,7 @@ TEST_F(DomainSelectorLogic, DiscardWithAWrongMacAsksDomMac) {
       {dom_mac_accept, {}, true},
       {dom_mac_minilist, {"brenic_768_1", "stretchdom_253", "stretchdom_1024"}, false},
       {wxID_CANCEL, {"brenic_768_1", "stretchdom_253"}, false},
-      {dom_mac_check_all, {"in_memory"}, false},
+      {dom_mac_check_all, {}, true},
   };
   for (const c& k : cases) {
     domlist_clear(list);
@@ -444,10 +444,41 @@ TEST_F(DomainSelectorLogic, DiscardWithAWrongMacAsksDomMac) {
     if (k.renewed) {
       EXPECT_TRUE(check_mac_file(key, w(list_file()), w(list_file() + ".mac"), true));
     }
-    if (k.answer == dom_mac_check_all) {
-      EXPECT_EQ(r.count("not implemented yet"), 1);
-    }
+    EXPECT_EQ(r.count("not implemented yet"), 0);
   }
+}
+
+TEST_F(DomainSelectorLogic, DiscardCheckingAnUnsoundListFallsBackToTheMinimalList) {
+  add_builtins();
+  domain_selector_logic logic(env());
+  ASSERT_TRUE(logic.on_make_permanent());
+  fs::remove(list_file() + ".mac");
+  // One domain's group order made wrong: the thorough check refuses it.
+  std::string file = read_text(list_file());
+  ell_domain spoilt;
+  set_builtin(spoilt, kBuiltinNames[0]);
+  wxString q;
+  spoilt.q.to_hex(q, false);
+  const std::string q_text = q.ToStdString();
+  ASSERT_NE(file.find(q_text), std::string::npos);
+  std::string changed = q_text;
+  changed.back() = changed.back() == '1' ? '3' : '1';
+  file.replace(file.find(q_text), q_text.size(), changed);
+  write_text(list_file(), file);
+
+  domlist_clear(list);
+  add_sized("in_memory", 100);
+  dom_brenic768(cur);
+  answering_reporter r;
+  EXPECT_EQ(logic.on_discard([] { return dom_mac_check_all; }), -1);
+  EXPECT_EQ(names(list),
+            (std::vector<wxString>{"brenic_768_1", "stretchdom_253", "stretchdom_1024"}));
+  EXPECT_FALSE(fs::exists(list_file() + ".mac"));
+  EXPECT_EQ(read_text(list_file()), file);
+  EXPECT_EQ(r.count(w("These domains failed the check:\n" + std::string(kBuiltinNames[0]) +
+                      "\nStarting on the minimal domain list.")),
+            1);
+  EXPECT_EQ(r.count("not implemented yet"), 0);
 }
 
 TEST_F(DomainSelectorLogic, AnalyseRepairsAnOffCurveBasePoint) {

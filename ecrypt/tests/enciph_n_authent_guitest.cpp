@@ -116,6 +116,25 @@ TEST_F(SneDialog, ControlsChoicesDropAndScreenshot) {
   EXPECT_EQ(w.last_cipdir, w.dir());
   EXPECT_TRUE(field("ID_TEXTCTRL4")->GetValue().StartsWith(w.dir() + "/"));
 
+  // A refused drop shows its box while the dialog is busy, so that no idle
+  // tick during it can wipe the keys and end the dialog under the box.
+  auto* target = dynamic_cast<wxFileDropTarget*>(file->GetDropTarget());
+  ASSERT_NE(target, nullptr);
+  const std::uint8_t busy_before = dialog.logic().busy();
+  std::vector<int> busy_under_box;
+  rep.thrown_answer = [&](const wxString& text) {
+    if (text.EndsWith("Drop rejected!")) busy_under_box.push_back(dialog.logic().busy());
+    return 1;
+  };
+  wxArrayString two;
+  two.Add(wxString::FromUTF8(doc));
+  two.Add(wxString::FromUTF8(doc));
+  EXPECT_FALSE(target->OnDropFiles(0, 0, two));
+  rep.thrown_answer = nullptr;
+  EXPECT_EQ(busy_under_box, (std::vector<int>{1}));
+  EXPECT_EQ(dialog.logic().busy(), busy_before);
+  EXPECT_EQ(file->GetValue(), wxString::FromUTF8(doc));
+
   after(400, [&] { dialog.Move(wxPoint(60, 300)); });
   after(900, [&] {
     EXPECT_TRUE(save_screenshot(&dialog, "enciph_n_authent_dialog.png", wxPoint(60, 300)));

@@ -274,17 +274,25 @@ secure_bytes gpg_key_block(const gpg_key_params& p) {
 }
 
 bool gpg_make_key(gpg_env& env, const gpg_key_params& params) {
+  wxString report;
+  return gpg_make_key(env, params, report);
+}
+
+bool gpg_make_key(gpg_env& env, const gpg_key_params& params, wxString& report) {
+  report.clear();
   secure_bytes block = gpg_key_block(params);
   wxArrayString out, err;
-  gpg_run_secret(env,
-                 gpg_command(env.state,
-                             {"--no-secmem-warning", "--batch", "--status-fd", "1", "--gen-key"}),
-                 block, out, err, wxString());
+  const run_result r = gpg_run_secret(
+      env,
+      gpg_command(env.state, {"--no-secmem-warning", "--batch", "--status-fd", "1", "--gen-key"}),
+      block, out, err, wxString());
   block.wipe();
   // "%echo Done" is echoed even after a failed commit; only the status
   // word tells that a key exists.
   for (const wxString& line : out)
     if (line.StartsWith("[GNUPG:] KEY_CREATED ")) return true;
+  for (const wxString& line : err) report << line << "\n";
+  if (!r.started) report << tr("GnuPG could not be started") << "\n";
   return false;
 }
 

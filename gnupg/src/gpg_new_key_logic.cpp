@@ -8,6 +8,7 @@
 
 namespace {
 constexpr int mismatch_seconds = 2;
+constexpr int failed_seconds = 12;
 constexpr int length_count = 4;
 constexpr int no_choice_length = 1;  // "2048"
 }  // namespace
@@ -32,7 +33,11 @@ new_key_action gpg_new_key_logic::on_go(new_key_fields& f) {
   p.passphrase = f.passphrase;
   wipe_text(f.passphrase);
   wipe_text(f.repeat);
-  const bool ok = gpg_make_key(env_, p);
+  wxString report;
+  const bool ok = gpg_make_key(env_, p, report);
   wipe_text(p.passphrase);
+  // A refused parameter block (gpg 2.2 refuses an empty "Passphrase:"
+  // line) would otherwise end the dialog without a word.
+  if (!ok) throw_msg(wxGetTranslation("No GnuPG key made!\n\n") + report, failed_seconds);
   return {true, ok ? made : not_made, false};
 }

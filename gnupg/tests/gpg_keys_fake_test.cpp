@@ -131,10 +131,39 @@ TEST_F(FakeKeys, KeyGenerationFailsWithoutKeyCreatedAndAMismatchRunsNothing) {
     EXPECT_TRUE(f.repeat.empty());
   }
   EXPECT_EQ(logged().size(), 1u) << "gpg did not run again";
+  const shown failed{"throw", "No GnuPG key made!\n\ngpg: Done\n", 12};
   const shown mismatch{"throw", "Passphrases don't match!\n enter anew.", 2};
-  EXPECT_EQ(shown_log(rec), (std::vector<shown>{mismatch, mismatch, mismatch}));
+  EXPECT_EQ(shown_log(rec), (std::vector<shown>{failed, mismatch, mismatch, mismatch}));
   EXPECT_TRUE(logic.on_cancel().end);
   EXPECT_EQ(logic.on_cancel().code, 0);
+}
+
+TEST_F(FakeKeys, AFailedKeyGenerationShowsGpgsErrorLines) {
+  struct row {
+    const char* name;
+    std::string body;  // empty: no gpg at all
+    const char* shown;
+  };
+  const std::vector<row> rows = {
+      {"refused", "/bin/cat > /dev/null\necho 'gpg: -:2: missing argument' >&2\necho 'gpg: Done'",
+       "No GnuPG key made!\n\ngpg: -:2: missing argument\n"},
+      {"silent", "/bin/cat > /dev/null", "No GnuPG key made!\n\n"},
+      {"absent", "", "No GnuPG key made!\n\nGnuPG could not be started\n"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    if (r.body.empty())
+      st.gpg_prefix = "no-such-gpg-here ";
+    else
+      logging_gpg(r.body);
+    recording_reporter rec;
+    gpg_new_key_logic logic(env);
+    new_key_fields f = fields("A", "", 0, 0, 5, "");
+    const new_key_action a = logic.on_go(f);
+    EXPECT_TRUE(a.end);
+    EXPECT_EQ(a.code, 0);
+    EXPECT_EQ(shown_log(rec), (std::vector<shown>{{"throw", r.shown, 12}}));
+  }
 }
 
 TEST_F(FakeKeys, PastedTextOverTheLimitIsRefusedWithoutRunningGpg) {

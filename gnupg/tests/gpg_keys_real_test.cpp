@@ -23,6 +23,27 @@ std::vector<std::string> lines_of(const std::string& text) {
   return v;
 }
 
+// gpg 2.2 refuses the bare "Passphrase:" line of two empty fields: the
+// dialog says so with gpg's own line instead of closing silently.
+TEST_F(key_ring_test, EmptyPassphraseFieldsGiveGpgsRefusal) {
+  recording_reporter rec;
+  gpg_new_key_logic logic(env);
+  new_key_fields f;
+  f.name = "Nora Empty";
+  f.email = "nora@example.org";
+  f.length = 0;
+  const new_key_action a = logic.on_go(f);
+  EXPECT_TRUE(a.end);
+  EXPECT_EQ(a.code, 0);
+  ASSERT_EQ(shown_log(rec).size(), 1u);
+  const shown s = shown_log(rec)[0];
+  EXPECT_EQ(s.kind, "throw");
+  EXPECT_EQ(s.seconds, 12);
+  EXPECT_TRUE(s.text.rfind("No GnuPG key made!\n\ngpg: ", 0) == 0) << s.text;
+  EXPECT_NE(s.text.find("missing argument"), std::string::npos) << s.text;
+  EXPECT_LE(get_privkeylist(env), 0) << "no key in the ring";
+}
+
 TEST_F(key_ring_test, TheDialogsDefaultsMakeAKeyThatTheListShows) {
   recording_reporter rec;
   gpg_new_key_logic logic(env);

@@ -240,9 +240,9 @@ ellip_ky_sav_logic::outcome ellip_ky_sav_logic::on_export_pub() {
   if (get_priv_d() == outcome::closes) return outcome::closes;
 
   const wxString name = (id + kt::pell_ending).Left(pell_field_max);
-  const wxString path = ports_.choose_save_path
-                            ? ports_.choose_save_path(tr(kt::export_title), key_tray_, name)
-                            : wxString();
+  const wxString path = with_pell_extension(
+      ports_.choose_save_path ? ports_.choose_save_path(tr(kt::export_title), key_tray_, name)
+                              : wxString());
   ell_privkey& key = env_.cur_privkey;
   const wxString domain_line = first_line(fields_.key_domain);
   key.dom_name = domain_line;

@@ -49,6 +49,11 @@ std::string pell_text(const pell_values& v) {
          "EllipCurve_Domain_Name: " + domain + " \n" + "Ax: " + x + " \n" + "Ay: " + y + " \n";
 }
 
+wxString with_pell_extension(const wxString& path) {
+  if (path.empty() || path.EndsWith(".pell")) return path;
+  return path + ".pell";
+}
+
 pell_result write_pell(const wxString& path, const pell_values& values) {
   if (path.empty()) {
     throw_msg(wxGetTranslation(pm::cancelled), pm::cancelled_seconds);

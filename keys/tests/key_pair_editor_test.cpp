@@ -813,6 +813,32 @@ TEST_F(editor_case, the_export_after_store_writes_a_pell_that_reads_back) {
   EXPECT_TRUE(accept_pubky(env, back, true)) << rep.all();
 }
 
+TEST_F(editor_case, the_export_adds_the_pell_extension_to_a_name_typed_without_it) {
+  ellip_ky_sav_logic& e = editor_on(d_3f0a, "my key-3f0a", "Jo Doe");
+  ASSERT_EQ(e.on_store_internally(), outcome::stays);
+  struct row {
+    const char* typed;
+    const char* written;
+  };
+  for (const row& r : {row{"plain", "plain.pell"}, row{"given.pell", "given.pell"},
+                       row{"other.txt", "other.txt.pell"}}) {
+    SCOPED_TRACE(r.typed);
+    save_answer = wpath(r.typed);
+    rep.clear();
+    EXPECT_EQ(e.on_export_pub(), outcome::stays);
+    EXPECT_TRUE(file_exists(path(r.written))) << rep.all();
+    EXPECT_TRUE(rep.saw(wxString("Public key exported to \n\n") + wpath(r.written))) << rep.all();
+    ell_pubkey back;
+    EXPECT_EQ(read_pell(back, wpath(r.written)), 1) << rep.all();
+  }
+  EXPECT_FALSE(file_exists(path("plain")));
+  EXPECT_FALSE(file_exists(path("other.txt")));
+  save_answer = wxString();
+  rep.clear();
+  EXPECT_EQ(e.on_export_pub(), outcome::stays);
+  EXPECT_TRUE(rep.saw("cancelled\naborting.")) << rep.all();
+}
+
 // ---- The idle timer -----------------------------------------------------------------------
 
 TEST_F(editor_case, the_31st_idle_tick_wipes_the_keys_and_closes) {

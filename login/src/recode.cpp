@@ -188,8 +188,8 @@ bool recode_keystore(store_env& env, longnumber& new_key, longnumber& old_key,
       const int answer = domains.ask_accept();
       if (answer == dom_mac_accept)
         renew = true;
-      else if (answer == dom_mac_check_all)
-        throw_msg(_("not implemented yet"), not_implemented_seconds);
+      else if (answer == dom_mac_check_all && domains.passes_check(list))
+        renew = true;
       else
         minimal = true;
     }

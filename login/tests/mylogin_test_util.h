@@ -46,6 +46,7 @@ using namespace testsupport;
 struct no_domain_list : recode_domain_list {
   bool signature_ok(const wxString&) override { return false; }
   int ask_accept() override { return 0; }
+  bool passes_check(const wxString&) override { return false; }
   void use_minimal_list() override {}
 };
 

@@ -13,6 +13,7 @@
 #include "login/locked_file.h"
 #include "login/recode.h"
 #include "store_test_util.h"
+#include "testsupport/test_pool.h"
 
 namespace {
 
@@ -28,9 +29,15 @@ public:
     ++questions;
     return answer;
   }
+  bool passes_check(const wxString&) override {
+    ++checks;
+    return check;
+  }
   void use_minimal_list() override { ++minimal; }
   bool signature = false;
   int answer = 0;
+  bool check = false;
+  int checks = 0;
   int signature_checks = 0;
   int questions = 0;
   int minimal = 0;
@@ -336,13 +343,16 @@ TEST_F(recode, a_list_the_signature_vouches_for_gets_a_new_mac) {
 TEST_F(recode, the_list_question_decides_about_the_mac) {
   struct row {
     int answer;
+    bool check;  // the thorough check's verdict
     bool renewed;
     int minimal;
-    const char* message;
+    int checks;
   };
-  for (const row& r : {row{2, true, 0, nullptr}, row{1, false, 0, "not implemented yet"},
-                       row{0, false, 1, nullptr}, row{-1, false, 1, nullptr}}) {
+  for (const row& r : {row{2, false, true, 0, 0}, row{1, true, true, 0, 1},
+                       row{1, false, false, 1, 1}, row{0, true, false, 1, 0},
+                       row{-1, true, false, 1, 0}}) {
     SCOPED_TRACE(r.answer);
+    SCOPED_TRACE(r.check);
     TearDown();
     SetUp();
     build_store();
@@ -351,17 +361,17 @@ TEST_F(recode, the_list_question_decides_about_the_mac) {
     recording_reporter rep;
     fake_domains domains;
     domains.answer = r.answer;
+    domains.check = r.check;
     ASSERT_TRUE(run(domains));
     EXPECT_EQ(domains.questions, 1);
+    EXPECT_EQ(domains.checks, r.checks);
     EXPECT_EQ(domains.minimal, r.minimal);
     EXPECT_EQ(check_mac_file(new_key, wpath("ellipse_list.els"), wpath("ellipse_list.els.mac"), true),
               r.renewed);
     if (!r.renewed) {
       EXPECT_EQ(get_text(path("ellipse_list.els.mac")), bad);
     }
-    if (r.message != nullptr) {
-      EXPECT_TRUE(rep.saw(r.message));
-    }
+    EXPECT_FALSE(rep.saw("not implemented yet"));
     EXPECT_EQ(unlocked_text(store_file::priv_names, new_key), texts[0]);
   }
 }
@@ -457,6 +467,58 @@ TEST_F(recode_failure, a_d_longer_than_the_width_stops_it) {
   EXPECT_TRUE(rep.saw(damaged_record_text("own_long", store_field::d, priv_recode_list.d)))
       << rep.all();
   EXPECT_EQ(snapshot(), before);
+}
+
+// The program's thorough check: a list whose domains all pass gets its MAC
+// under the new key; one with an unsound domain is named and rejected.
+TEST_F(recode, the_program_list_checks_every_domain_thoroughly) {
+  for (const bool spoil : {false, true}) {
+    SCOPED_TRACE(spoil);
+    TearDown();
+    SetUp();
+    build_store();
+    ell_domain cur, stretch, big;
+    dom_p256r1(cur);
+    dom_stretch253(stretch);
+    dom_stretch1024(big);
+    dom_list file_list;
+    domlist_init(file_list);
+    for (ell_domain* d : {&cur, &stretch}) domlist_add(file_list, d, 0);
+    if (spoil) {
+      longnumber two(8);
+      two.set_int(2);
+      file_list.items[1]->q.addnum(two);  // q + 2: no longer the group order
+    }
+    ASSERT_EQ(domlist_write(file_list, wpath("ellipse_list.els")), 1);
+    const std::string bad = "MAC: 00 \nh_algo: sha4 \nc_algo: Gruvs_l3 \n";
+    put_text(path("ellipse_list.els.mac"), bad);
+    dom_list portfolio;
+    domlist_init(portfolio);
+    domlist_add(portfolio, &big, 0);
+    ell_pubkey maint;
+    pubky_init_trivial(maint, stretch);
+    testsupport::test_pool tp(9);
+    program_domain_list domains(portfolio, cur, stretch, maint, [] { return dom_mac_check_all; },
+                                tp.pool);
+    recording_reporter rep;
+    ASSERT_TRUE(run_with(domains));
+    EXPECT_FALSE(rep.saw("not implemented yet"));
+    EXPECT_EQ(check_mac_file(new_key, wpath("ellipse_list.els"), wpath("ellipse_list.els.mac"),
+                             true),
+              !spoil);
+    if (spoil) {
+      EXPECT_EQ(get_text(path("ellipse_list.els.mac")), bad);
+      EXPECT_TRUE(rep.saw("These domains failed the check:\nstretchdom_253\nStarting on the "
+                          "minimal domain list."));
+      ASSERT_EQ(portfolio.count, 2u);
+      EXPECT_EQ(portfolio.items[1]->name, stretch.name);
+    } else {
+      EXPECT_EQ(portfolio.count, 1u);
+    }
+    domlist_free(portfolio);
+    domlist_free(file_list);
+    pubky_free(maint);
+  }
 }
 
 }  // namespace

@@ -123,6 +123,13 @@ TEST_F(SignDialog, DropsOnTheFileFieldTakeOneExistingFile) {
   auto* target = dynamic_cast<wxFileDropTarget*>(field->GetDropTarget());
   ASSERT_NE(target, nullptr);
   const wxString a = doc("a.txt"), b = doc("b.txt");
+  // The refusals' boxes show while the dialog is busy: no idle tick during
+  // them can end it.
+  std::vector<int> busy_under_box;
+  log.thrown_answer = [&](const wxString& text) {
+    if (text.EndsWith("Drop rejected!")) busy_under_box.push_back(dialog.logic().busy);
+    return 1;
+  };
   wxArrayString two;
   two.Add(a);
   two.Add(b);
@@ -134,6 +141,9 @@ TEST_F(SignDialog, DropsOnTheFileFieldTakeOneExistingFile) {
   target->OnDropFiles(0, 0, missing);
   EXPECT_TRUE(log.saw("File does not exist\nDrop rejected!"));
   EXPECT_EQ(text_of(&dialog, "ID_TEXTCTRL1"), "");
+  log.thrown_answer = nullptr;
+  EXPECT_EQ(busy_under_box, (std::vector<int>{1, 1}));
+  EXPECT_EQ(dialog.logic().busy, 0);
   wxArrayString one;
   one.Add(a);
   target->OnDropFiles(0, 0, one);

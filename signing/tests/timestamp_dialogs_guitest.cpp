@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 #include <wx/choice.h>
+#include <wx/dnd.h>
 #include <wx/textctrl.h>
 
 #include "../../common/tests/gui_test_util.h"
@@ -132,6 +135,81 @@ TEST_F(TimestampDialogs, AStampMadeByClicksIsCheckedValidByAClick) {
             (std::vector<std::string>{"doc.txt", "doc.txt.ects"}));
   click(&checker, "ID_BUTTON1");
   EXPECT_EQ(checker.GetReturnCode(), 0);
+}
+
+namespace {
+
+// `n` ticks of the dialog's timer, as the toolkit delivers them.
+void tick(wxWindow* dialog, long timer_id, int n) {
+  wxTimer stand_in(dialog, timer_id);  // never started: gives the events their id
+  for (int i = 0; i < n; ++i) {
+    wxTimerEvent ev(stand_in);
+    dialog->GetEventHandler()->ProcessEvent(ev);
+  }
+}
+
+}  // namespace
+
+// A refused drop's box stays up while the idle timer runs on: every tick
+// during it finds the dialog busy, so the keys stay and the dialog stays
+// open under the box; the first tick after it ends the dialog as usual.
+TEST_F(TimestampDialogs, TicksDuringARefusedDropNeverEndTheDialogUnderTheBox) {
+  keys_env k = keys();
+  w.def_hash = 0;
+  struct row {
+    const char* name;
+    std::function<std::unique_ptr<wxDialog>()> make;
+    long timer_id;
+  };
+  const row rows[] = {
+      {"checker",
+       [&] { return std::unique_ptr<wxDialog>(new time_verify(nullptr, w.checker_env(), k)); },
+       time_verify::ID_TIMER1},
+      {"maker",
+       [&] { return std::unique_ptr<wxDialog>(new timstamp(nullptr, w.maker_env(), k)); },
+       timstamp::ID_TIMER1},
+  };
+  const int past_limit = time_verify_logic::tick_limit + 2;
+  for (const row& c : rows) {
+    SCOPED_TRACE(c.name);
+    w.login.logged_in = 1;
+    privky_from_int(w.cur_privkey, 1234567, w.cur_domain, "jr01", "Jane Roe");
+    std::unique_ptr<wxDialog> dialog = c.make();
+    dialog->SetReturnCode(-7);
+    dialog->Show();
+    wxWindow* field = named(dialog.get(), "ID_STAMPEE_CTRL");
+    ASSERT_NE(field, nullptr);
+    auto* target = dynamic_cast<wxFileDropTarget*>(field->GetDropTarget());
+    ASSERT_NE(target, nullptr);
+
+    std::vector<bool> open_under_box;
+    r.thrown_answer = [&](const wxString& text) {
+      if (text.EndsWith("Drop rejected!")) {
+        tick(dialog.get(), c.timer_id, past_limit);
+        open_under_box.push_back(dialog->IsShown() && w.login.logged_in == 1);
+      }
+      return 1;
+    };
+    wxArrayString two;
+    two.Add(wpath("work/doc.txt"));
+    two.Add(wpath("work/doc.txt"));
+    EXPECT_FALSE(target->OnDropFiles(5, 5, two));
+    wxArrayString missing;
+    missing.Add(wpath("work/absent.txt"));
+    EXPECT_FALSE(target->OnDropFiles(5, 5, missing));
+    r.thrown_answer = nullptr;
+    EXPECT_TRUE(r.saw("Can only enter single filename here.\nDrop rejected!"));
+    EXPECT_TRUE(r.saw("File does not exist\nDrop rejected!"));
+    EXPECT_EQ(open_under_box, (std::vector<bool>{true, true}));
+    EXPECT_EQ(dialog->GetReturnCode(), -7);
+    EXPECT_NE(text(dialog.get(), "ID_STAMPEE_CTRL")->GetValue(), wpath("work/absent.txt"));
+
+    tick(dialog.get(), c.timer_id, 1);
+    EXPECT_FALSE(dialog->IsShown()) << "idle past the limit, the dialog ends";
+    EXPECT_EQ(dialog->GetReturnCode(), 0);
+    EXPECT_EQ(w.login.logged_in, 0) << "and the keys are wiped";
+    r.clear();
+  }
 }
 
 TEST_F(TimestampDialogs, ARefusedGuardShowsNeitherDialog) {

@@ -1,7 +1,6 @@
 #include "app/app_wiring.h"
 
 #include <wx/intl.h>
-#include <wx/msgdlg.h>
 
 #include "app/info_actions.h"
 #include "app/settings_dialog.h"
@@ -90,9 +89,10 @@ menu_tools program_tools(paxholdFrame& frame, std::function<bool()> check_armed)
                          [&ctx] { return mov_test(ctx.cur_domain) == 1; });
     return 0;
   };
+  // The two information boxes go through the reporting seam: its titled
+  // box is the toolkit's modal message box with Ok, centred, without parent.
   tools[std::size_t(menu_entry::view_domain)] = [&ctx] {
-    wxMessageBox(domain_view_text(ctx.cur_domain), wxGetTranslation(view_domain_caption),
-                 wxOK | wxCENTRE, nullptr);
+    titled_message(wxGetTranslation(view_domain_caption), domain_view_text(ctx.cur_domain));
     return 0;
   };
   tools[std::size_t(menu_entry::gpg_select)] = [parent, &ctx] {
@@ -280,7 +280,7 @@ menu_tools program_tools(paxholdFrame& frame, std::function<bool()> check_armed)
     return dialog.ShowModal();
   };
   tools[std::size_t(menu_entry::about)] = [] {
-    wxMessageBox(about_text(), wxGetTranslation(about_caption), wxOK | wxCENTRE, nullptr);
+    titled_message(wxGetTranslation(about_caption), about_text());
     return 0;
   };
   return tools;

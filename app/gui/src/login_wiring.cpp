@@ -32,7 +32,8 @@ void wipe_program_keys(program_context& ctx) {
 struct program_login::parts {
   parts(program_context& c, domain_services& domains, std::function<int()> ask_dom_mac)
       : ctx(c),
-        list(c.dom_portfolio, c.cur_domain, c.stretch_dom, c.maint_pubkey, std::move(ask_dom_mac)),
+        list(c.dom_portfolio, c.cur_domain, c.stretch_dom, c.maint_pubkey, std::move(ask_dom_mac),
+             c.the_pool),
         store(c.secrets_dir, c.login, c.the_pool, list),
         env{c.login, c.secrets_dir, c.stretch_dom, c.the_pool, store, wall_clock_seconds},
         service(env),

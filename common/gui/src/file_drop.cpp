@@ -1,5 +1,7 @@
 #include "common/file_drop.h"
 
+#include <optional>
+
 #include <wx/busyinfo.h>
 #include <wx/intl.h>
 #include <wx/utils.h>
@@ -8,6 +10,8 @@
 
 bool single_file_drop_target::OnDropFiles(wxCoord, wxCoord, const wxArrayString& files) {
   if (files.empty()) return false;
+  std::optional<busy_scope> held;
+  if (busy_ != nullptr) held.emplace(*busy_);
   wxBusyCursor cursor;
   wxWindowDisabler disabled;
   wxBusyInfo notice(_("Adding file, wait please..."));

@@ -87,7 +87,6 @@ public:
   static constexpr int cannot_fix_seconds = 4;
   static constexpr int permanent_seconds = 2;
   static constexpr int no_selection_seconds = 3;
-  static constexpr int not_implemented_seconds = 2;
 
   // Answers whether the named file in the key folder may be replaced.
   using replace_question = std::function<bool(const wxString& file_name)>;

@@ -111,6 +111,13 @@ void add_minimal_domains(dom_list& list, ell_domain& cur_domain, ell_domain& str
 // check_domain and mov_test on every domain of the list; the names of those
 // that fail go into `failed`. True when all passed.
 bool check_all_domains(dom_list& list, rand_pool& pool, wxArrayString& failed);
+// The thorough check of the list file, the one answer to "Check all domains
+// thoroughly" wherever the list question is asked: reads the file into
+// `checked` (emptied first) and runs check_all_domains on it. True when at
+// least one domain was read and all passed; otherwise the "News:" box names
+// the domains that failed (or says none could be read) and that the minimal
+// list follows, and the caller falls back to it. Nothing is written.
+bool check_list_file(const wxString& list_path, rand_pool& pool, dom_list& checked);
 
 // What the start-up load works on; the application's context owns it all.
 struct domlist_env {

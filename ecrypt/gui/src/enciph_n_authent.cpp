@@ -68,11 +68,13 @@ enciph_n_authent::enciph_n_authent(wxWindow* parent, enciph_n_authent_env& env, 
           wxCommandEventHandler(enciph_n_authent::on_cipher_choice_sne));
   Connect(ID_TIMER1, wxEVT_TIMER, wxTimerEventHandler(enciph_n_authent::sne_timeout));
   // drop_file_sne: one dropped existing file (the adapter's rule).
-  layout_.file->SetDropTarget(new single_file_drop_target([this](const wxString& name) {
-    take();
-    logic_.take_dropped(fields_, name);
-    show();
-  }));
+  layout_.file->SetDropTarget(new single_file_drop_target(
+      [this](const wxString& name) {
+        take();
+        logic_.take_dropped(fields_, name);
+        show();
+      },
+      logic_.busy()));
   opened_ = logic_.open(fields_);
   show();
 }

@@ -46,7 +46,8 @@
 //   (gpg_key_block) on standard input; true only when gpg reports
 //   "KEY_CREATED" on standard output. The block is kept in secure memory
 //   and wiped after the run; the passphrase is never on the command line.
-//   Shows nothing.
+//   Shows nothing. With `report`: when no key was made it holds gpg's error
+//   lines, one per line ("GnuPG could not be started" when gpg did not run).
 // gpg_key_block(params): the block, one line each: "Key-Type: RSA" (or for
 //   any other algorithm "Key-Type: DSA", "Subkey-Type: ELG-E",
 //   "Subkey-Length: 1024"), "Passphrase: ", "Key-Length: ", "Name-Real: ",
@@ -86,5 +87,6 @@ export_outcome gpg_export_priv(gpg_env& env, const wxString& path, const wxStrin
 export_outcome gpg_export_pub(gpg_env& env, const wxString& path, const wxString& id);
 bool gpg_sign_key(gpg_env& env, const wxString& id);
 bool gpg_make_key(gpg_env& env, const gpg_key_params& params);
+bool gpg_make_key(gpg_env& env, const gpg_key_params& params, wxString& report);
 secure_bytes gpg_key_block(const gpg_key_params& params);
 wxString export_file_name(const wxString& display_line);

@@ -6,7 +6,8 @@
 //                  match!\n enter anew." (2 s), both emptied, the dialog
 //                  stays. Else gpg_make_key with RSA/DSA (RSA with no
 //                  choice), the length ("2048" with no choice) and "<n>y";
-//                  ends with 1 when a key was made, else 0. The passphrase
+//                  ends with 1 when a key was made, else 0 after "No GnuPG
+//                  key made!\n\n" and gpg's error lines (12 s). The passphrase
 //                  texts are wiped (wipe_text) in every case.
 // on_cancel()      ends with 0.
 #pragma once

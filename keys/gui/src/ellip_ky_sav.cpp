@@ -60,8 +60,8 @@ key_pair_ports ports_for(ellip_ky_sav* self, ellip_ky_sav_env& env) {
   };
   p.choose_save_path = [self](const wxString& title, const wxString& folder,
                               const wxString& name) {
-    return wxFileSelector(title, folder, name, wxEmptyString, "regular pell|*.pell|anyfile|*",
-                          wxFD_SAVE | wxFD_OVERWRITE_PROMPT, self);
+    return wxFileSelector(title, folder, name, ".pell", "*.pell", wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
+                          self);
   };
   p.folder_exists = [](const wxString& folder) { return wxDirExists(folder); };
   p.fill_lonu = env.fill_lonu;

@@ -35,6 +35,10 @@ constexpr std::size_t pell_write_path_max = 800;
 
 pell_result write_pell(const wxString& path, const pell_values& values);
 
+// The save chooser's answer with ".pell" added to a file name typed
+// without it (empty, the chooser cancelled, stays empty).
+wxString with_pell_extension(const wxString& path);
+
 // The five lines (UTF-8), or empty when a value cannot be read back.
 std::string pell_text(const pell_values& values);
 

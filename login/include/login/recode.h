@@ -38,6 +38,7 @@
 #include "login/keystore.h"
 
 class longnumber;
+struct rand_pool;
 
 // How the recoding judges the domain list when its MAC does not verify
 // under the old key; the application wires the maintainer-signature check,
@@ -47,9 +48,12 @@ public:
   virtual ~recode_domain_list() = default;
   // The maintainer's signature over the list file verifies.
   virtual bool signature_ok(const wxString& list_path) = 0;
-  // The list question: 2 accept the list (its MAC is renewed), 1 "not
-  // implemented yet" (the MAC file is left), anything else reject.
+  // The list question: 2 accept the list (its MAC is renewed), 1 check
+  // every domain thoroughly (passes_check decides), anything else reject.
   virtual int ask_accept() = 0;
+  // The thorough check of the list file after answer 1: true renews the
+  // MAC as an acceptance does; false (after its message) rejects the list.
+  virtual bool passes_check(const wxString& list_path) = 0;
   // After a rejection, once the store has been replaced: the program-wide
   // domain list becomes the current domain and the stretching domain.
   virtual void use_minimal_list() = 0;
@@ -62,8 +66,13 @@ class program_domain_list : public recode_domain_list {
 public:
   program_domain_list(dom_list& portfolio, ell_domain& cur_domain, ell_domain& stretch_dom,
                       ell_pubkey& maint_pubkey, dom_mac_asker ask);
+  // The same, with the pool the thorough check's primality tests draw on;
+  // without one the check refuses every list.
+  program_domain_list(dom_list& portfolio, ell_domain& cur_domain, ell_domain& stretch_dom,
+                      ell_pubkey& maint_pubkey, dom_mac_asker ask, rand_pool& pool);
   bool signature_ok(const wxString& list_path) override;
   int ask_accept() override;
+  bool passes_check(const wxString& list_path) override;
   void use_minimal_list() override;
 
 private:
@@ -72,6 +81,7 @@ private:
   ell_domain& stretch_dom_;
   ell_pubkey& maint_pubkey_;
   dom_mac_asker ask_;
+  rand_pool* pool_ = nullptr;
 };
 
 bool recode_keystore(store_env& env, longnumber& new_key, longnumber& old_key,

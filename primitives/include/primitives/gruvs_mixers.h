@@ -43,6 +43,15 @@ std::uint8_t wordadd_x(int len, const std::uint8_t* src, std::uint8_t* dst, int 
                        std::uint32_t parameter, double factor);
 std::uint8_t wordadd_x2(int len, const std::uint8_t* src, std::uint8_t* dst, int rounds,
                         std::uint32_t parameter, double factor);
+// The product mixer of bytmult_x in 32-bit words, over a work buffer of
+// buffer_size bytes (rounded down to whole words; it must hold len rounded
+// up to a multiple of 4, else 0): the len bytes of src, then zero bytes that
+// take part in the mixing. Per round: the word product sweeps downward and
+// upward, a product walk of trunc(len * factor) / 4 word steps into a
+// second buffer, and a byte walk of trunc(len * factor) / 2 steps over the
+// first len bytes. 0 for len below 5. Only its test uses it.
+std::uint8_t wordmult_x(int len, const std::uint8_t* src, std::uint8_t* dst, int rounds,
+                        std::uint32_t parameter, int buffer_size, double factor);
 
 // Mixers over buf joined with extra bytes. The first two mix len + extralen
 // bytes and give the len bytes from offset extralen / 2; add_chain_ext puts

@@ -61,8 +61,8 @@ sign_ellip::sign_ellip(wxWindow* parent, const sign_env& env, wxWindowID id) : e
   Bind(wxEVT_BUTTON, &sign_ellip::sign_file, this, ID_BUTTON3);
   Bind(wxEVT_BUTTON, &sign_ellip::sign_files, this, ID_BUTTON5);
   Bind(wxEVT_TIMER, &sign_ellip::sign_timeout, this, ID_TIMER1);
-  layout_.file->SetDropTarget(
-      new single_file_drop_target([this](const wxString& path) { drop_sign_file(path); }));
+  layout_.file->SetDropTarget(new single_file_drop_target(
+      [this](const wxString& path) { drop_sign_file(path); }, logic_->busy));
   SetReturnCode(sign_ellip_logic::ended_code);
   if (!opened_) return;
   const sign_view& v = logic_->view();

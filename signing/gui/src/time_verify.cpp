@@ -75,11 +75,13 @@ time_verify::time_verify(wxWindow* parent, const time_verify_env& env, keys_env&
   });
   Bind(wxEVT_BUTTON, &time_verify::verify_stamp, this, ID_BUTTON2);
   Bind(wxEVT_TIMER, &time_verify::verify_timeout, this, ID_TIMER1);
-  layout_.stampee->SetDropTarget(new single_file_drop_target([this](const wxString& name) {
-    pull();
-    logic_.take_dropped(name);
-    push();
-  }));
+  layout_.stampee->SetDropTarget(new single_file_drop_target(
+      [this](const wxString& name) {
+        pull();
+        logic_.take_dropped(name);
+        push();
+      },
+      logic_.busy_flag()));
   push();
 }
 

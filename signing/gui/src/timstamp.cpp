@@ -76,11 +76,13 @@ timstamp::timstamp(wxWindow* parent, const timstamp_env& env, keys_env& keys, wx
   Bind(wxEVT_BUTTON, &timstamp::sel_stamp_key, this, ID_BUTTON5);
   Bind(wxEVT_BUTTON, &timstamp::do_stamping, this, ID_BUTTON2);
   Bind(wxEVT_TIMER, &timstamp::stamp_timeout, this, ID_TIMER1);
-  layout_.stampee->SetDropTarget(new single_file_drop_target([this](const wxString& name) {
-    pull();
-    logic_.take_dropped(name);
-    push();
-  }));
+  layout_.stampee->SetDropTarget(new single_file_drop_target(
+      [this](const wxString& name) {
+        pull();
+        logic_.take_dropped(name);
+        push();
+      },
+      logic_.busy_flag()));
   push();
 }
 

@@ -170,6 +170,8 @@ public:
   void set_show(std::function<void()> show) { show_ = std::move(show); }
 
   std::uint8_t busy() const { return busy_; }
+  // For the drop adapter, which holds it over a whole drop.
+  std::uint8_t& busy_flag() { return busy_; }
   std::int32_t tick_count() const { return tick_count_; }
   const wxString& stamped_path() const { return stamped_path_; }
   const wxString& time_part_path() const { return time_part_path_; }

@@ -206,6 +206,8 @@ public:
   std::optional<int> on_exit() { return end_code; }
 
   std::uint8_t busy() const { return busy_; }
+  // For the drop adapter, which holds it over a whole drop.
+  std::uint8_t& busy_flag() { return busy_; }
   std::int32_t tick_count() const { return tick_count_; }
   bool key_chosen() const { return key_chosen_ != 0; }
   const wxString& timefile_name() const { return timefile_name_; }

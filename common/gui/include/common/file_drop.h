@@ -9,8 +9,14 @@
 // reverse order. An accepted file is handed to on_file while all three are
 // still up; a refused drop changes nothing. A drop with no name does
 // nothing at all. Main thread only, as every window.
+//
+// single_file_drop_target(on_file, busy): the same for a dialog whose timer
+// ends it when idle: the dialog's busy flag is held set (busy_scope) over
+// the whole drop, the rejection boxes included, so that no tick during an
+// open box can wipe the keys and end the dialog under it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <wx/dnd.h>
 
@@ -18,9 +24,12 @@ class single_file_drop_target : public wxFileDropTarget {
 public:
   explicit single_file_drop_target(std::function<void(const wxString&)> on_file)
       : on_file_(std::move(on_file)) {}
+  single_file_drop_target(std::function<void(const wxString&)> on_file, std::uint8_t& busy)
+      : on_file_(std::move(on_file)), busy_(&busy) {}
 
   bool OnDropFiles(wxCoord x, wxCoord y, const wxArrayString& files) override;
 
 private:
   std::function<void(const wxString&)> on_file_;
+  std::uint8_t* busy_ = nullptr;
 };
