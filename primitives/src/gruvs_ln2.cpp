@@ -6,6 +6,7 @@
 #include <wx/intl.h>
 
 #include "gruvs_internal.h"
+#include "gruvs_mixers_impl.h"
 #include "gruvs_util.h"
 #include "primitives/gruvs_develop.h"
 #include "primitives/gruvs_mixers.h"
@@ -58,6 +59,25 @@ void xor_variants(std::uint8_t* base, std::size_t n, std::uint32_t width) {
   for (std::uint32_t i = 1; i < width; ++i) gruvs::xor_into(sum, base + i * n, n);
 }
 
+// Mixes variants [from, to) of the ln2 development: bytmult on the even
+// ones, bytadd on the odd ones, each even variant beside the odd one after
+// it (independent chains, one loop).
+bool mix_variants(std::uint8_t* base, std::size_t n, int len, int rounds, std::uint32_t width,
+                  std::uint8_t c1, std::uint32_t from, std::uint32_t to) {
+  for (std::uint32_t i = from; i < to; ++i) {
+    std::uint8_t* blk = base + i * n;
+    if (i % 2 == 0 && i + 1 < to) {
+      if (!gruvs::ln2_pair(len, blk, std::uint32_t(c1) + 6, blk + n, c1, rounds)) return false;
+      ++i;
+      continue;
+    }
+    const std::uint8_t r = (i % 2 == 0) ? bytmult(len, blk, blk, rounds, std::uint32_t(c1) + 6, 2)
+                                        : bytadd(len, blk, blk, rounds, c1, 2);
+    if (!r) return false;
+  }
+  return true;
+}
+
 // Starts a worker; on a failure reports it and deletes the object.
 template <class T>
 bool start(T* t) {
@@ -93,14 +113,9 @@ std::uint8_t develop_ln2(std::uint8_t* buf, int len, int rounds, std::uint32_t w
   }
   std::uint8_t* base = blocks.data();
   make_variants(base, buf, n, len, width, c1, c2);
-  for (std::uint32_t i = 0; i < width; ++i) {
-    std::uint8_t* blk = base + i * n;
-    const std::uint8_t r = (i % 2 == 0) ? bytmult(len, blk, blk, rounds, std::uint32_t(c1) + 6, 2)
-                                        : bytadd(len, blk, blk, rounds, c1, 2);
-    if (!r) {
-      gruvs::thrown(_("bytadd error in develop_ln2"), 5);
-      return 0;
-    }
+  if (!mix_variants(base, n, len, rounds, width, c1, 0, width)) {
+    gruvs::thrown(_("bytadd error in develop_ln2"), 5);
+    return 0;
   }
   xor_variants(base, n, width);
   std::memcpy(buf, base + width * n, n);
