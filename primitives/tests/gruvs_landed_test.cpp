@@ -28,9 +28,9 @@ bytes random_bytes(std::size_t n, std::uint32_t seed) {
 }
 
 const int lengths[] = {2, 3, 5, 16, 31, 64, 100, 127, 128, 129, 255, 256, 257,
-                       512, 576, 1000, 1024, 4096, 4097, 65537, 70001};
+                       512, 576, 1000, 1024, 4096, 4097, 16384, 65537, 70001};
 
-bool long_length(int n) { return n > 65536; }
+bool long_length(int n) { return n >= 16384; }
 
 struct mixer_case {
   std::string name;
@@ -113,7 +113,7 @@ TEST(GruvsLanded, EveryMixerMatchesTheLandedBytesAtEveryLengthClass) {
       // The long buffers take the main mixers only, to keep the run short.
       if (long_length(n) && c.name.find("_a7_") == std::string::npos &&
           c.name.find('_') != std::string::npos && c.name.rfind("bytm", 0) != 0 &&
-          c.name.rfind("develop_ln2_w", 0) != 0)
+          c.name.rfind("develop_ln2", 0) != 0)
         continue;
       expect_same(c, n, rounds, seed++);
     }
