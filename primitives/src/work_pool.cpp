@@ -111,6 +111,16 @@ void work_group::wait() {
   done_.wait(lock, [this] { return pending_ == 0; });
 }
 
+bool work_group::help_one() {
+  std::function<void()> task;
+  work_group* owner = nullptr;
+  if (!work_pool::get().take(this, task, owner)) return false;
+  task();
+  task = nullptr;
+  finished();
+  return true;
+}
+
 std::size_t work_pool_size() { return work_pool::get().size(); }
 
 void work_pool_for(std::size_t count, const std::function<void(std::size_t)>& body) {

@@ -27,6 +27,9 @@ public:
 
   void submit(std::function<void()> task);
   void wait();
+  // Runs one queued task of the group on the calling thread; false when
+  // none is queued (all taken by workers, or none submitted).
+  bool help_one();
 
 private:
   friend class work_pool;
