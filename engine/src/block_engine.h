@@ -146,7 +146,11 @@ public:
 
   // In place over `count` blocks of buf.
   bool run(std::uint8_t* buf, std::size_t count) {
-    if (!enc_ && r_.cbc && count > 1) return cbc_decipher_parallel(buf, count);
+    // AES stays with the library's serial CBC: at about 1.4 GB/s per core a
+    // run is over before pool workers are awake, and measured on the 15-core
+    // machine the split run deciphered a 16 MiB file at 280-300 MB/s
+    // against 335-420 MB/s serial (64 KiB and 1 MiB runs alike).
+    if (!enc_ && r_.cbc && count > 1 && !is_aes_) return cbc_decipher_parallel(buf, count);
     if (is_aes_) return run_aes(buf, count);
     for (std::size_t b = 0; b < count; ++b) {
       std::uint8_t* blk = buf + b * blk_;
@@ -184,7 +188,7 @@ private:
     return true;
   }
 
-  // CBC decipherment of a run of blocks: plain block b is the decipherment
+  // CBC decipherment of a run of Feistel blocks: plain block b is the decipherment
   // of cipher block b XOR cipher block b - 1 (the chain for the first), so
   // every block depends on cipher bytes only and the run splits into slices
   // deciphered at once on the worker pool into plain_, then copied back in
@@ -209,10 +213,7 @@ private:
       }
     });
     if (!ok) {
-      if (is_aes_)
-        news_message(_("error in aes transformation"));
-      else
-        print_bare(_("Error in dofeistel"), stdout);
+      print_bare(_("Error in dofeistel"), stdout);
       return false;
     }
     std::memcpy(chain_.data(), buf + bytes - blk_, blk_);
@@ -220,9 +221,9 @@ private:
     return true;
   }
 
-  // One block without chaining, callable from any thread (shows nothing).
+  // One Feistel block without chaining, callable from any thread (shows
+  // nothing).
   bool decipher_one(const std::uint8_t* src, std::uint8_t* dst) {
-    if (is_aes_) return k_.aes.decipher_block(src, dst);
     return feistel_block(int(blk_), r_.keylen, src, dst, k_.work.data(), std::int8_t(-r_.rounds),
                          r_.depth, r_.half, k_.round.data(), r_.cipher->code) != 0;
   }

@@ -64,10 +64,13 @@ public:
   }
 
 private:
-  // Blocks in flight: two per pool worker keep every worker busy while the
-  // writer takes them in order; at least one batch.
+  // Blocks in flight: the writer takes them in counter order, so one worker
+  // that the scheduler holds back stalls the writer unless the others have
+  // enough blocks ahead to go on with. Eight per pool worker (58 KiB of
+  // 480-byte blocks on 15 workers) gave W_ryo_9h 37-45 MB/s on the loaded
+  // 15-core machine where two per worker gave 6-11 MB/s.
   static std::size_t window_slots() {
-    return std::max<std::size_t>(std::size_t(counter_batch_blocks), 2 * work_pool_size());
+    return std::max<std::size_t>(std::size_t(counter_batch_blocks), 8 * work_pool_size());
   }
 
   // With IV depth b > 0 the IV block is the IV through b rounds of the
