@@ -72,6 +72,10 @@ struct kdev_pool_runner::impl {
   std::mutex m;
   std::condition_variable done_cv;
   char done_tag = 0;
+  // The job wait() sleeps on: only its end wakes the waiter (a wake-up per
+  // finished job of a window far ahead would cost the writer more than the
+  // development of a block).
+  const kdev_job* awaited = nullptr;
   work_group group;  // last: its destructor waits for the jobs, which use m
 
   void run(kdev_job* job) {
@@ -79,7 +83,7 @@ struct kdev_pool_runner::impl {
     std::lock_guard<std::mutex> lock(m);
     job->result = r;
     job->handle = &done_tag;
-    done_cv.notify_all();
+    if (job == awaited) done_cv.notify_all();
   }
 };
 
@@ -107,7 +111,11 @@ void kdev_pool_runner::wait(kdev_job& job) {
     lock.unlock();
     const bool helped = p_->group.help_one();
     lock.lock();
-    if (!helped) p_->done_cv.wait(lock, [&] { return job.handle == &p_->done_tag; });
+    if (!helped) {
+      p_->awaited = &job;
+      p_->done_cv.wait(lock, [&] { return job.handle == &p_->done_tag; });
+      p_->awaited = nullptr;
+    }
   }
   job.handle = nullptr;
 }
