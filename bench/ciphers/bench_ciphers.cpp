@@ -263,6 +263,20 @@ int main(int argc, char** argv) {
       std::snprintf(rss, sizeof rss, "%ld", rss_growth()[r.rss]);
     std::printf("%-35s %10.1f %16s %12s\n", r.label, v, ratio, rss);
   }
+  // Speed targets of the counter-mode default and the parallel CBC
+  // decipherment (the latter depends on the cores there are).
+  const struct {
+    const char* label;
+    const char* fn;
+    double min_mb_per_s;
+  } targets[] = {{"W_ryo_9h encipher", "w_ryo_9h_enc", 25}, {"Gruvs_lb decipher", "gruvs_lb_dec", 8}};
+  for (const auto& t : targets) {
+    const double v = peer(t.fn);
+    if (v <= 0) continue;
+    std::printf("%-35s %10.1f MB/s, target >= %.0f MB/s: %s  (%u hardware threads)\n", t.label, v,
+                t.min_mb_per_s, v >= t.min_mb_per_s ? "met" : "missed",
+                std::thread::hardware_concurrency());
+  }
   const auto speedup = [&](const char* threaded, const char* single, const char* label) {
     if (peer(threaded) > 0 && peer(single) > 0)
       std::printf("%-35s %10.2fx  (%u hardware threads)\n", label, peer(threaded) / peer(single),

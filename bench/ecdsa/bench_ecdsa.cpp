@@ -293,7 +293,9 @@ int main(int argc, char** argv) {
   for (const char* load : {"/idle", "/loaded"}) {
     const bool idle = load[1] == 'i';
     rep.print(std::string("sign random k p256r1 sha2") + load, "OpenSSL sign", idle ? 0.5 : 0);
-    rep.print(std::string("sign deterministic k p256r1 sha2") + load, "OpenSSL sign", 0);
+    // Deterministic k develops its nonce with the Gruvs functions: the
+    // target holds idle and under load alike.
+    rep.print(std::string("sign deterministic k p256r1 sha2") + load, "OpenSSL sign", 0.45);
     rep.print(std::string("sign precomputed k p256r1 sha2") + load, "OpenSSL sign", 0);
     rep.print(std::string("verify p256r1 sha2") + load, "OpenSSL verify", idle ? 0.8 : 0);
   }

@@ -150,6 +150,20 @@ int main(int argc, char** argv) {
     std::printf("%-40s %12.3f %12.5f %12.5f\n", name.c_str(), rate / 1e6,
                 aes > 0 ? rate / aes : 0.0, sha > 0 ? rate / sha : 0.0);
   }
+  // Code 10 (the four-variant ln2 development) against code 9 per block
+  // size: the target is no slower.
+  for (const char* size : {"128", "512"}) {
+    const auto rate = [&](const char* code) {
+      const auto it = rep.rates.find(std::string("BM_feistel_block/") + code + "/" + size +
+                                     "/real_time");
+      return it == rep.rates.end() ? 0.0 : it->second;
+    };
+    const double c9 = rate("9"), c10 = rate("10");
+    if (c9 > 0 && c10 > 0)
+      std::printf("%-40s %12.3f  target >= 1: %s\n",
+                  (std::string("feistel_block code 10 / code 9, ") + size + " B").c_str(),
+                  c10 / c9, c10 >= c9 ? "met" : "missed");
+  }
   std::printf("%-40s %12.3f\n%-40s %12.3f\n", "peer mbed TLS AES-256 (ECB blocks)", aes / 1e6,
               "peer mbed TLS SHA-512", sha / 1e6);
   benchmark::Shutdown();

@@ -152,9 +152,12 @@ int main(int argc, char** argv) {
   std::printf("%-50s %10s %12s %8s\n", "operation", "ours ms", "OpenSSL ms", "ratio");
   const double o = get("ours/key_pair_editor/store_internally_both_pairs");
   const double p = get("openssl/aes256cbc_hmac512/decipher_encipher_auth_four_files");
-  if (o > 0)
+  if (o > 0) {
     std::printf("%-50s %10.3f %12.3f %8.1f\n", "store_internally_both_pairs", o / 1e6, p / 1e6,
                 p > 0 ? o / p : 0.0);
+    std::printf("%-50s target ratio <= 120: %s\n", "",
+                p > 0 && o / p <= 120 ? "met" : "missed");
+  }
   std::error_code ec;
   fs::remove_all(s.dir, ec);
   return 0;

@@ -219,17 +219,21 @@ int main(int argc, char** argv) {
   const struct {
     const char* ours;
     const char* peer;
+    double target;  // the ratio to reach
   } rows[] = {{"ours/load_pubky_store/last_of_1000",
-               "openssl/aes256cbc_hmac512/decipher_auth_key_file"},
-              {"ours/list_editor/move", "openssl/aes256cbc_hmac512/encipher_auth_both_files"},
+               "openssl/aes256cbc_hmac512/decipher_auth_key_file", 150},
+              {"ours/list_editor/move", "openssl/aes256cbc_hmac512/encipher_auth_both_files", 200},
               {"ours/ellky_load1/last_of_1000_own",
-               "openssl/aes256cbc_hmac512/decipher_auth_own_key_file"},
+               "openssl/aes256cbc_hmac512/decipher_auth_own_key_file", 60},
               {"ours/priv_list_editor/delete",
-               "openssl/aes256cbc_hmac512/encipher_auth_own_files"}};
+               "openssl/aes256cbc_hmac512/encipher_auth_own_files", 200}};
   for (const auto& row : rows) {
     const double o = get(row.ours), p = get(row.peer);
     if (o <= 0) continue;
-    std::printf("%-40s %12.3f %12.3f %8.1f\n", row.ours, o / 1e6, p / 1e6, p > 0 ? o / p : 0.0);
+    const double ratio = p > 0 ? o / p : 0.0;
+    std::printf("%-40s %12.3f %12.3f %8.1f\n", row.ours, o / 1e6, p / 1e6, ratio);
+    std::printf("%-40s target ratio <= %.0f: %s\n", "", row.target,
+                p > 0 && ratio <= row.target ? "met" : "missed");
   }
   std::error_code ec;
   fs::remove_all(s.dir, ec);

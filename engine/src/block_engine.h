@@ -9,6 +9,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "common/secure_mem.h"
 #include "primitives/gruvs_develop.h"
 #include "primitives/gruvs_feistel.h"
+#include "primitives/work_pool.h"
 
 namespace block_detail {
 
@@ -139,10 +141,16 @@ public:
   ~block_engine() {
     secure_wipe(chain_.data(), chain_.size());
     secure_wipe(tmp_.data(), tmp_.size());
+    secure_wipe(plain_.data(), plain_.size());
   }
 
   // In place over `count` blocks of buf.
   bool run(std::uint8_t* buf, std::size_t count) {
+    // AES stays with the library's serial CBC: at about 1.4 GB/s per core a
+    // run is over before pool workers are awake, and measured on the 15-core
+    // machine the split run deciphered a 16 MiB file at 280-300 MB/s
+    // against 335-420 MB/s serial (64 KiB and 1 MiB runs alike).
+    if (!enc_ && r_.cbc && count > 1 && !is_aes_) return cbc_decipher_parallel(buf, count);
     if (is_aes_) return run_aes(buf, count);
     for (std::size_t b = 0; b < count; ++b) {
       std::uint8_t* blk = buf + b * blk_;
@@ -180,6 +188,46 @@ private:
     return true;
   }
 
+  // CBC decipherment of a run of Feistel blocks: plain block b is the decipherment
+  // of cipher block b XOR cipher block b - 1 (the chain for the first), so
+  // every block depends on cipher bytes only and the run splits into slices
+  // deciphered at once on the worker pool into plain_, then copied back in
+  // order. (Encipherment chains through its own output and stays serial.)
+  bool cbc_decipher_parallel(std::uint8_t* buf, std::size_t count) {
+    const std::size_t bytes = count * blk_;
+    if (plain_.size() < bytes) plain_.resize(bytes);
+    std::uint8_t* plain = plain_.data();
+    const std::size_t tasks = std::min(count, work_pool_size() + 1);
+    std::atomic<bool> ok{true};
+    work_pool_for(tasks, [&](std::size_t t) {
+      const std::size_t lo = count * t / tasks, hi = count * (t + 1) / tasks;
+      for (std::size_t b = lo; b < hi && ok.load(std::memory_order_relaxed); ++b) {
+        const std::uint8_t* cb = buf + b * blk_;
+        std::uint8_t* pb = plain + b * blk_;
+        if (!decipher_one(cb, pb)) {
+          ok = false;
+          return;
+        }
+        const std::uint8_t* prev = b == 0 ? chain_.data() : cb - blk_;
+        for (std::size_t i = 0; i < blk_; ++i) pb[i] ^= prev[i];
+      }
+    });
+    if (!ok) {
+      print_bare(_("Error in dofeistel"), stdout);
+      return false;
+    }
+    std::memcpy(chain_.data(), buf + bytes - blk_, blk_);
+    std::memcpy(buf, plain, bytes);
+    return true;
+  }
+
+  // One Feistel block without chaining, callable from any thread (shows
+  // nothing).
+  bool decipher_one(const std::uint8_t* src, std::uint8_t* dst) {
+    return feistel_block(int(blk_), r_.keylen, src, dst, k_.work.data(), std::int8_t(-r_.rounds),
+                         r_.depth, r_.half, k_.round.data(), r_.cipher->code) != 0;
+  }
+
   bool run_aes(std::uint8_t* buf, std::size_t count) {
     bool ok = true;
     if (r_.cbc) {
@@ -206,6 +254,7 @@ private:
   std::size_t blk_;
   std::vector<std::uint8_t> chain_;
   std::vector<std::uint8_t> tmp_;
+  std::vector<std::uint8_t> plain_;  // the plain run of a parallel decipherment
 };
 
 inline std::size_t chunk_blocks_for(std::size_t blk) {

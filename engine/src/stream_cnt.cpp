@@ -2,12 +2,9 @@
 
 #include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include <wx/intl.h>
@@ -18,6 +15,7 @@
 #include "engine/cipher_table.h"
 #include "primitives/gruvs_develop.h"
 #include "primitives/gruvs_threads.h"
+#include "primitives/work_pool.h"
 #include "stream_file.h"
 #include "stream_sources.h"
 
@@ -66,66 +64,59 @@ kdev_start kdev_inline_runner::start(kdev_job& job) {
   return kdev_start::ok;
 }
 
+// The jobs go to the process's worker pool; a job's handle points at
+// done_tag once it has ended. wait() runs queued jobs of this runner itself
+// while its own is still queued, so a run progresses even when every worker
+// is busy with other work.
 struct kdev_pool_runner::impl {
   std::mutex m;
-  std::condition_variable work_cv;
   std::condition_variable done_cv;
-  std::deque<kdev_job*> queue;
-  std::vector<std::thread> workers;
-  bool stop = false;
-  char done_tag = 0;  // a job's handle points here once it has ended
+  char done_tag = 0;
+  // The job wait() sleeps on: only its end wakes the waiter (a wake-up per
+  // finished job of a window far ahead would cost the writer more than the
+  // development of a block).
+  const kdev_job* awaited = nullptr;
+  work_group group;  // last: its destructor waits for the jobs, which use m
 
-  void loop() {
-    std::unique_lock<std::mutex> lock(m);
-    for (;;) {
-      work_cv.wait(lock, [this] { return stop || !queue.empty(); });
-      if (queue.empty()) return;
-      kdev_job* job = queue.front();
-      queue.pop_front();
-      lock.unlock();
-      const std::uint8_t r = develop_job(*job);
-      lock.lock();
-      job->result = r;
-      job->handle = &done_tag;
-      done_cv.notify_all();
-    }
+  void run(kdev_job* job) {
+    const std::uint8_t r = develop_job(*job);
+    std::lock_guard<std::mutex> lock(m);
+    job->result = r;
+    job->handle = &done_tag;
+    if (job == awaited) done_cv.notify_all();
   }
 };
 
 kdev_pool_runner::kdev_pool_runner() : p_(new impl) {}
 
 kdev_pool_runner::~kdev_pool_runner() {
-  {
-    std::lock_guard<std::mutex> lock(p_->m);
-    p_->stop = true;
-  }
-  p_->work_cv.notify_all();
-  for (std::thread& t : p_->workers) t.join();
+  p_->group.wait();
   delete p_;
 }
 
 kdev_start kdev_pool_runner::start(kdev_job& job) {
-  // The workers start with the first job and serve the whole run.
-  if (p_->workers.size() < std::size_t(counter_batch_blocks)) {
-    try {
-      while (p_->workers.size() < std::size_t(counter_batch_blocks))
-        p_->workers.emplace_back([this] { p_->loop(); });
-    } catch (const std::system_error&) {
-      if (p_->workers.empty()) return kdev_start::create_failed;
-    }
-  }
   {
     std::lock_guard<std::mutex> lock(p_->m);
     job.handle = nullptr;
-    p_->queue.push_back(&job);
   }
-  p_->work_cv.notify_one();
+  impl* p = p_;
+  kdev_job* j = &job;
+  p_->group.submit([p, j] { p->run(j); });
   return kdev_start::ok;
 }
 
 void kdev_pool_runner::wait(kdev_job& job) {
   std::unique_lock<std::mutex> lock(p_->m);
-  p_->done_cv.wait(lock, [&] { return job.handle == &p_->done_tag; });
+  while (job.handle != &p_->done_tag) {
+    lock.unlock();
+    const bool helped = p_->group.help_one();
+    lock.lock();
+    if (!helped) {
+      p_->awaited = &job;
+      p_->done_cv.wait(lock, [&] { return job.handle == &p_->done_tag; });
+      p_->awaited = nullptr;
+    }
+  }
   job.handle = nullptr;
 }
 

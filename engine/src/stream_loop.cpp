@@ -36,6 +36,10 @@ bool key_stream::run(std::int64_t blocks, std::size_t tail, hdr_source& src, hdr
   secure_bytes data(chunk * U), ks(batch * U);
   if (data.size() != chunk * U || ks.size() != batch * U) return false;
   const bool gauge_each = gauge_each_block();
+  // Batches run while more than one batch of whole blocks remains (see
+  // below), the rest block by block.
+  if (batch > 1 && blocks > std::int64_t(batch))
+    expect_batched_blocks(std::int64_t(batch) * ((blocks - 1) / std::int64_t(batch)));
   if (blocks >= 2) gauge.set_last(blocks - 1);
   for (std::int64_t i = 0; i < blocks;) {
     const std::size_t nb = std::size_t(std::min<std::int64_t>(std::int64_t(chunk), blocks - i));

@@ -43,6 +43,10 @@ public:
   virtual bool start_encipher(const std::uint8_t* iv, std::uint8_t* iv_block) = 0;
   virtual bool start_decipher(const std::uint8_t* iv_block) = 0;
   virtual bool next(std::uint8_t* ks, std::size_t count) = 0;
+  // The number of key-stream blocks the next run will ask for in batches
+  // (count > 1), so that a source developing them ahead of the writer
+  // develops no more than that.
+  virtual void expect_batched_blocks(std::int64_t) {}
 
   bool run(std::int64_t blocks, std::size_t tail, hdr_source& src, hdr_sink& sink,
            cipher_progress& gauge);

@@ -1,7 +1,9 @@
 #include "stream_sources.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <wx/intl.h>
 
@@ -11,6 +13,7 @@
 #include "engine/stream_cnt.h"
 #include "primitives/gruvs_develop.h"
 #include "primitives/gruvs_feistel.h"
+#include "primitives/work_pool.h"
 #include "threefish_file_body.h"
 
 namespace {
@@ -25,14 +28,20 @@ void report_feistel_failure() { print_bare(_("Error in dofeistel"), stdout); }
 
 class counter_keystream : public key_stream {
 public:
-  explicit counter_keystream(const counter_run& r) : r_(r), n_(std::size_t(r.n)), counter_(n_) {}
+  explicit counter_keystream(const counter_run& r)
+      : r_(r), n_(std::size_t(r.n)), counter_(n_), issue_counter_(n_),
+        slots_(r.runner != nullptr ? window_slots() : 0), ring_(slots_ * n_), jobs_(slots_) {}
+  ~counter_keystream() override { drain(); }
 
-  bool ok() const { return counter_.size() == n_; }
+  bool ok() const {
+    return counter_.size() == n_ && issue_counter_.size() == n_ && ring_.size() == slots_ * n_;
+  }
   std::size_t block_bytes() const override { return n_; }
   std::size_t batch_blocks() const override {
     return r_.runner != nullptr ? std::size_t(counter_batch_blocks) : 1;
   }
   bool gauge_each_block() const override { return r_.gauge_each_block; }
+  void expect_batched_blocks(std::int64_t blocks) override { planned_ += blocks; }
 
   bool start_encipher(const std::uint8_t* iv, std::uint8_t* iv_block) override {
     if (!through_iv_network(iv, iv_block, 4)) return false;
@@ -44,12 +53,26 @@ public:
     return through_iv_network(iv_block, counter_.data(), -4);
   }
 
+  // Batches come from the window on the runner; single blocks (the last
+  // one to four whole blocks and the partial one) are developed on the
+  // calling thread, as is everything without a runner.
   bool next(std::uint8_t* ks, std::size_t count) override {
-    if (count == 1) return one_block(ks);
-    return batch(ks);
+    if (r_.runner == nullptr || count == 1) return one_block(ks);
+    for (std::size_t k = 0; k < count; ++k)
+      if (!take(ks + k * n_)) return false;
+    return true;
   }
 
 private:
+  // Blocks in flight: the writer takes them in counter order, so one worker
+  // that the scheduler holds back stalls the writer unless the others have
+  // enough blocks ahead to go on with. Eight per pool worker (58 KiB of
+  // 480-byte blocks on 15 workers) gave W_ryo_9h 37-45 MB/s on the loaded
+  // 15-core machine where two per worker gave 6-11 MB/s.
+  static std::size_t window_slots() {
+    return std::max<std::size_t>(std::size_t(counter_batch_blocks), 8 * work_pool_size());
+  }
+
   // With IV depth b > 0 the IV block is the IV through b rounds of the
   // Feistel network of the key stream's code (direction 4 forward, -4
   // back); else the IV itself.
@@ -74,53 +97,90 @@ private:
     return true;
   }
 
-  // Four key-stream blocks started in counter order and joined in that
-  // order; every job started is joined before its buffer is touched again,
-  // on the failure paths too.
-  bool batch(std::uint8_t* ks) {
-    kdev_job jobs[counter_batch_blocks];
-    int started = 0;
+  // Starts the block of the next counter value in the next free slot.
+  kdev_start issue() {
+    if (in_flight_ == 0) std::memcpy(issue_counter_.data(), counter_.data(), n_);
+    const std::size_t slot = (head_ + in_flight_) % slots_;
+    std::uint8_t* block = ring_.data() + slot * n_;
+    std::memcpy(block, issue_counter_.data(), n_);
+    kdev_job& j = jobs_[slot];
+    j = kdev_job{};
+    j.length = std::uint32_t(n_);
+    j.buffer = block;
+    j.extralen = std::uint32_t(r_.keylen);
+    j.extra = r_.key;
+    j.rounds = std::uint32_t(r_.a);
+    j.algo = std::uint32_t(r_.c);
+    const kdev_start started = r_.runner->start(j);
+    if (started != kdev_start::ok) return started;
+    ++in_flight_;
+    ++issued_;
+    counter_increment(issue_counter_.data(), n_);
+    if (planned_ > 0) --planned_;
+    return started;
+  }
+
+  // Fills the window up to the blocks still planned (at_least_one: one
+  // anyway when nothing is in flight and nothing was planned).
+  bool fill(bool at_least_one) {
     kdev_start failure = kdev_start::ok;
-    for (int k = 0; k < counter_batch_blocks; ++k) {
-      std::uint8_t* block = ks + n_ * std::size_t(k);
-      std::memcpy(block, counter_.data(), n_);
-      kdev_job& j = jobs[k];
-      j.length = std::uint32_t(n_);
-      j.buffer = block;
-      j.extralen = std::uint32_t(r_.keylen);
-      j.extra = r_.key;
-      j.rounds = std::uint32_t(r_.a);
-      j.algo = std::uint32_t(r_.c);
-      failure = r_.runner->start(j);
+    while (in_flight_ < slots_ && (planned_ > 0 || (at_least_one && in_flight_ == 0))) {
+      failure = issue();
       if (failure != kdev_start::ok) break;
-      ++started;
-      counter_increment(counter_.data(), n_);
     }
-    if (failure != kdev_start::ok) {
-      // The workers already running end before anything is shown.
-      for (int k = 0; k < started; ++k) r_.runner->wait(jobs[k]);
-      throw_msg(failure == kdev_start::create_failed ? _("Can't create the thread!")
-                                                     : _("Can't Run the thread!"),
-                3);
-      throw_msg(started == 0 ? _("error in encipher file cntmode multithread t0")
-                             : _("error in encipher file cntmode multithread t1"),
-                3);
+    if (failure == kdev_start::ok) return true;
+    // "t0": the failed start was the first of a group of four.
+    const bool first = issued_ % std::uint64_t(counter_batch_blocks) == 0;
+    // The workers already running end before anything is shown.
+    drain();
+    throw_msg(failure == kdev_start::create_failed ? _("Can't create the thread!")
+                                                   : _("Can't Run the thread!"),
+              3);
+    throw_msg(first ? _("error in encipher file cntmode multithread t0")
+                   : _("error in encipher file cntmode multithread t1"),
+              3);
+    return false;
+  }
+
+  // The next key-stream block in counter order, its slot refilled.
+  bool take(std::uint8_t* ks) {
+    if (in_flight_ == 0 && !fill(true)) return false;
+    kdev_job& j = jobs_[head_];
+    r_.runner->wait(j);
+    std::uint8_t* block = ring_.data() + head_ * n_;
+    const bool ok = j.result == 1;
+    if (ok) std::memcpy(ks, block, n_);
+    counter_increment(counter_.data(), n_);
+    secure_wipe(block, n_);
+    head_ = (head_ + 1) % slots_;
+    --in_flight_;
+    if (!ok) {
+      report_key_stream_failure();
       return false;
     }
-    for (int k = 0; k < counter_batch_blocks; ++k) {
-      r_.runner->wait(jobs[k]);
-      if (jobs[k].result != 1) {
-        report_key_stream_failure();
-        for (int rest = k + 1; rest < counter_batch_blocks; ++rest) r_.runner->wait(jobs[rest]);
-        return false;
-      }
+    return fill(false);
+  }
+
+  // Waits for every block in flight; nothing touches their buffers before.
+  void drain() {
+    while (in_flight_ > 0) {
+      r_.runner->wait(jobs_[head_]);
+      secure_wipe(ring_.data() + head_ * n_, n_);
+      head_ = (head_ + 1) % slots_;
+      --in_flight_;
     }
-    return true;
   }
 
   counter_run r_;
   std::size_t n_;
-  secure_bytes counter_;
+  secure_bytes counter_;        // the counter of the next block taken
+  secure_bytes issue_counter_;  // the counter of the next block started
+  std::size_t slots_;
+  secure_bytes ring_;
+  std::vector<kdev_job> jobs_;
+  std::size_t head_ = 0, in_flight_ = 0;
+  std::int64_t planned_ = 0;
+  std::uint64_t issued_ = 0;
 };
 
 // ---- Threefish ------------------------------------------------------------------

@@ -187,6 +187,34 @@ TEST_F(BlockLayout, AesBodyIsCbcOverSizeTextPoolBytesAndFile) {
   EXPECT_EQ(tap.drawn, 52u) << "one pool byte per padding position";
 }
 
+// Bodies of several 64 KiB runs: the decipherment splits every run over
+// the worker pool; the bytes are those of the serial CBC (for "aes" the
+// library's own CBC over the whole body), for every block cipher name.
+TEST_F(BlockLayout, BodiesOfManyRunsDecipherToTheSerialBytes) {
+  for (const block_case& bc : all_block_cases()) {
+    SCOPED_TRACE(bc.name);
+    const cipher_info* c = find_cipher(bc.name);
+    ASSERT_NE(c, nullptr);
+    const bool aes = c->family == cipher_family::aes;
+    const std::size_t blk = aes ? 16 : std::size_t(2 * bc.t.half);
+    const std::size_t run = (std::size_t(1) << 16) / blk * blk;
+    const bytes data = seeded_bytes(2 * run + 3 * blk + 7, 0x61);
+    put(path("many"), data);
+    seeded_tap tap(0x62);
+    ASSERT_TRUE(enc(path("many"), bc.name, bc.t, tap));
+    const std::string cipher = path("many") + c->marker;
+    if (aes) {
+      const bytes stream = aes_cbc_decrypt(get(cipher));
+      ASSERT_GE(stream.size(), data.size());
+      EXPECT_EQ(bytes(stream.end() - std::ptrdiff_t(data.size()), stream.end()), data);
+    }
+    std::filesystem::remove(path("many"));
+    ASSERT_TRUE(dec(cipher, bc.name, bc.t));
+    EXPECT_EQ(get(path("many")), data);
+    std::filesystem::remove(cipher);
+  }
+}
+
 TEST_F(BlockLayout, GruvsFirstBlockHasNoStartingVector) {
   // One byte at half 512: one block, pad 1023, the byte last.
   put(path("one"), bytes{0xA5});

@@ -275,7 +275,9 @@ TEST_F(CounterWorkers, AFailedDevelopmentInAWorkerFailsTheRun) {
   EXPECT_EQ(encipher_cnt_mt(tap, path("p").c_str(), key(), keylen(), 3, 480, 2, "F_cnt_1c",
                             false, &failing),
             0);
-  EXPECT_EQ(failing.joined, 8) << "the rest of the batch is joined before the run ends";
+  EXPECT_GE(failing.joined, 6);
+  EXPECT_EQ(failing.joined, failing.started)
+      << "every block started ahead is joined before the run ends";
   EXPECT_EQ(rec.messages().size(), 1u);
   EXPECT_FALSE(exists(path("p_1c")));
 }

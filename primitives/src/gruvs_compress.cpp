@@ -4,6 +4,7 @@
 #include <wx/intl.h>
 
 #include "gruvs_internal.h"
+#include "gruvs_mixers_impl.h"
 #include "gruvs_util.h"
 #include "primitives/gruvs_develop.h"
 #include "primitives/gruvs_mixers.h"
@@ -18,17 +19,12 @@ std::uint8_t bytmix_oneway(int len, const std::uint8_t* src, std::uint8_t* dst, 
   std::uint8_t* T = t.data();
   std::memcpy(T, src, n);
   if (src != dst) std::memmove(dst, src, n);
+  // The two sequences (dst: add_chain 127/1, bytperm_rot, bytmix_copy_rot;
+  // T: add_chain 63/7, bytmix_copy_rot, bytperm_rot, per round) never meet
+  // before the XOR, so they run side by side.
   if (rounds >= 1) {
-    for (int r = 0; r < rounds; ++r) {
-      if (!add_chain(len, dst, 127, 1)) return 0;
-      if (!bytperm_rot(len, dst, dst, 1)) return 0;
-      if (!bytmix_copy_rot(len, dst, dst, 1)) return 0;
-    }
-    for (int r = 0; r < rounds; ++r) {
-      if (!add_chain(len, T, 63, 7)) return 0;
-      if (!bytmix_copy_rot(len, T, T, 1)) return 0;
-      if (!bytperm_rot(len, T, T, 1)) return 0;
-    }
+    if (len < 2) return 0;
+    if (!gruvs::oneway_lanes(len, dst, T, rounds)) return 0;
   }
   gruvs::xor_into(dst, T, n);
   return 1;

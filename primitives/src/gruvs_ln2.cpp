@@ -1,15 +1,20 @@
 // ln2 development (chained variants mixed one-way and XORed), its threaded
 // form, codevelop_ln2, the threaded develop_l variant, and the worker
-// threads' entries.
+// threads' entries. The threaded forms give the bytes of the plain ones;
+// short blocks run inline (two variants side by side in one loop), long ones
+// on the process's worker pool.
+#include <atomic>
 #include <cstring>
 #include <vector>
 #include <wx/intl.h>
 
 #include "gruvs_internal.h"
+#include "gruvs_mixers_impl.h"
 #include "gruvs_util.h"
 #include "primitives/gruvs_develop.h"
 #include "primitives/gruvs_mixers.h"
 #include "primitives/gruvs_threads.h"
+#include "primitives/work_pool.h"
 
 using gruvs::sz;
 
@@ -58,26 +63,47 @@ void xor_variants(std::uint8_t* base, std::size_t n, std::uint32_t width) {
   for (std::uint32_t i = 1; i < width; ++i) gruvs::xor_into(sum, base + i * n, n);
 }
 
-// Starts a worker; on a failure reports it and deletes the object.
-template <class T>
-bool start(T* t) {
-  if (t->Create() != wxTHREAD_NO_ERROR) {
-    gruvs::thrown(_("Can't create the thread!"), 3);
-    delete t;
-    return false;
-  }
-  if (t->Run() != wxTHREAD_NO_ERROR) {
-    gruvs::thrown(_("Can't Run the thread!"), 3);
-    delete t;
-    return false;
+// Mixes variants [from, to) of the ln2 development: bytmult on the even
+// ones, bytadd on the odd ones, each even variant beside the odd one after
+// it (independent chains, one loop).
+bool mix_variants(std::uint8_t* base, std::size_t n, int len, int rounds, std::uint32_t width,
+                  std::uint8_t c1, std::uint32_t from, std::uint32_t to) {
+  for (std::uint32_t i = from; i < to; ++i) {
+    std::uint8_t* blk = base + i * n;
+    if (i % 2 == 0 && i + 1 < to) {
+      if (!gruvs::ln2_pair(len, blk, std::uint32_t(c1) + 6, blk + n, c1, rounds)) return false;
+      ++i;
+      continue;
+    }
+    const std::uint8_t r = (i % 2 == 0) ? bytmult(len, blk, blk, rounds, std::uint32_t(c1) + 6, 2)
+                                        : bytadd(len, blk, blk, rounds, c1, 2);
+    if (!r) return false;
   }
   return true;
 }
 
-template <class T>
-void join(T* t) {
-  t->Wait(wxTHREAD_WAIT_BLOCK);
-  delete t;
+// Below this many bytes per variant the "threaded" developments run inline.
+// Measured on the 15-core development machine under a load of 12, 3 rounds:
+// a fused bytmult + bytadd pair takes 40 us at 512 bytes, 0.31 ms at 4096,
+// 1.35 ms at 16384, and the same two mixers on two pool workers are no
+// faster (60 us, 0.32 ms, 1.23 ms: the pair already runs both chains at
+// once); four variants as two pairs on two workers against inline: 0.67 ms
+// both at 4096, 2.46 against 2.88 ms at 16384, 9.7 against 17.6 ms at 65536.
+// The same bound as the file hash's threaded_ln2_min_bytes.
+constexpr int ln2_pool_min_bytes = 16384;
+
+// bytmult (parameter am) on M and bytadd (parameter aa) on A, factor 2:
+// fused inline below the bound, two pool tasks from it on.
+bool mult_and_add(int len, std::uint8_t* M, std::uint32_t am, std::uint8_t* A, std::uint32_t aa,
+                  int rounds) {
+  if (len < ln2_pool_min_bytes) return gruvs::ln2_pair(len, M, am, A, aa, rounds) != 0;
+  std::atomic<bool> ok{true};
+  work_pool_for(2, [&](std::size_t i) {
+    const std::uint8_t r =
+        i == 0 ? bytmult(len, M, M, rounds, am, 2) : bytadd(len, A, A, rounds, aa, 2);
+    if (!r) ok = false;
+  });
+  return ok;
 }
 
 }  // namespace
@@ -93,14 +119,9 @@ std::uint8_t develop_ln2(std::uint8_t* buf, int len, int rounds, std::uint32_t w
   }
   std::uint8_t* base = blocks.data();
   make_variants(base, buf, n, len, width, c1, c2);
-  for (std::uint32_t i = 0; i < width; ++i) {
-    std::uint8_t* blk = base + i * n;
-    const std::uint8_t r = (i % 2 == 0) ? bytmult(len, blk, blk, rounds, std::uint32_t(c1) + 6, 2)
-                                        : bytadd(len, blk, blk, rounds, c1, 2);
-    if (!r) {
-      gruvs::thrown(_("bytadd error in develop_ln2"), 5);
-      return 0;
-    }
+  if (!mix_variants(base, n, len, rounds, width, c1, 0, width)) {
+    gruvs::thrown(_("bytadd error in develop_ln2"), 5);
+    return 0;
   }
   xor_variants(base, n, width);
   std::memcpy(buf, base + width * n, n);
@@ -110,39 +131,27 @@ std::uint8_t develop_ln2(std::uint8_t* buf, int len, int rounds, std::uint32_t w
 std::uint8_t develop_ln2_mt(std::uint8_t* buf, int len, int rounds, std::uint32_t width,
                             std::uint8_t c1, std::uint8_t c2) {
   if (width == 0) return 0;
+  if (len < ln2_pool_min_bytes || width == 1) return develop_ln2(buf, len, rounds, width, c1, c2);
   const std::size_t n = sz(len);
   block_buf blocks(n * (std::size_t(width) + 1));
   if (!blocks.ok()) {
     gruvs::thrown(_("allocation error  (1) in developln2"), 5);
     return 0;
   }
-  std::vector<oneway_thr*> workers;
-  std::vector<std::uint8_t> results(width, 0);
-  workers.reserve(width);
   std::uint8_t* base = blocks.data();
   make_variants(base, buf, n, len, width, c1, c2);
-
-  for (std::uint32_t i = 0; i < width; ++i) {
-    auto* t = new oneway_thr;
-    t->len = std::uint32_t(n);
-    t->src = t->dst = base + i * n;
-    t->rounds = std::uint32_t(rounds);
-    t->use_add = (i % 2 != 0) ? 1 : 0;
-    t->parameter = (i % 2 != 0) ? c1 : std::uint32_t(c1) + 6;
-    t->factor = 2;
-    t->result = &results[i];
-    if (!start(t)) {
-      for (oneway_thr* w : workers) join(w);
-      return 0;
-    }
-    workers.push_back(t);
-  }
-  for (oneway_thr* w : workers) join(w);
-  for (std::uint8_t r : results) {
-    if (r == 0) {
-      gruvs::thrown(_("bytadd error in develop_ln2"), 5);
-      return 0;
-    }
+  // One task per variant for two variants, else one per fused pair.
+  const std::uint32_t per_task = width == 2 ? 1 : 2;
+  const std::uint32_t tasks = (width + per_task - 1) / per_task;
+  std::atomic<bool> ok{true};
+  work_pool_for(tasks, [&](std::size_t k) {
+    const std::uint32_t from = std::uint32_t(k) * per_task;
+    const std::uint32_t to = from + per_task < width ? from + per_task : width;
+    if (!mix_variants(base, n, len, rounds, width, c1, from, to)) ok = false;
+  });
+  if (!ok) {
+    gruvs::thrown(_("bytadd error in develop_ln2"), 5);
+    return 0;
   }
   xor_variants(base, n, width);
   std::memcpy(buf, base + width * n, n);
@@ -180,36 +189,7 @@ std::uint8_t develop_l_thr(std::uint8_t* buf, int len, int rounds, int width, st
   std::memcpy(B, A, n);
   add_chain(len, B, c1, c2);
 
-  std::uint8_t radd = 0, rmul = 0;
-  auto* ta = new badd_thr;
-  ta->len = std::uint32_t(n);
-  ta->src = ta->dst = A;
-  ta->rounds = std::uint32_t(rounds);
-  ta->parameter = c1;
-  ta->factor = 2;
-  ta->result = &radd;
-  auto* tm = new bmul_thr;
-  tm->len = std::uint32_t(n);
-  tm->src = tm->dst = B;
-  tm->rounds = std::uint32_t(rounds);
-  tm->parameter = c1;
-  tm->factor = 2;
-  tm->result = &rmul;
-  if (ta->Create() != wxTHREAD_NO_ERROR || ta->Run() != wxTHREAD_NO_ERROR) {
-    gruvs::thrown(_("Can't create the thread!"), 3);
-    delete ta;
-    delete tm;
-    return 0;
-  }
-  if (tm->Create() != wxTHREAD_NO_ERROR || tm->Run() != wxTHREAD_NO_ERROR) {
-    gruvs::thrown(_("Can't create the thread!"), 3);
-    join(ta);
-    delete tm;
-    return 0;
-  }
-  join(ta);
-  join(tm);
-  if (radd == 0 || rmul == 0) {
+  if (!mult_and_add(len, B, c1, A, c1, rounds)) {
     gruvs::news(_("error mult in develop_l!"));
     return 0;
   }
@@ -220,17 +200,19 @@ std::uint8_t develop_l_thr(std::uint8_t* buf, int len, int rounds, int width, st
     const std::uint8_t t = std::uint8_t(c2 - c1 + j);
     std::memcpy(A, buf, n);
     add_chain(len, A, std::uint32_t(j), t);
-    std::memcpy(B, A, n);
-    if (!bytadd(len, A, A, rounds, std::uint32_t(j), 2)) {
-      gruvs::news(_("error add in develop_l!"));
-      return 0;
-    }
     if (width % 2 != 0) {
+      if (!bytadd(len, A, A, rounds, std::uint32_t(j), 2)) {
+        gruvs::news(_("error add in develop_l!"));
+        return 0;
+      }
       gruvs::xor_into(C, A, n);
     } else {
+      // B is A chained once more before A is mixed: the two mixers are
+      // independent.
+      std::memcpy(B, A, n);
       add_chain(len, B, std::uint32_t(j), t);
-      if (!bytmult(len, B, B, rounds, std::uint32_t(j) + 6, 2)) {
-        gruvs::news(_("error mult in develop_l!"));
+      if (!mult_and_add(len, B, std::uint32_t(j) + 6, A, std::uint32_t(j), rounds)) {
+        gruvs::news(_("error add in develop_l!"));
         return 0;
       }
       for (std::size_t i = 0; i < n; ++i) C[i] ^= std::uint8_t(A[i] ^ B[i]);

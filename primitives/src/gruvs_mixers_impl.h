@@ -43,6 +43,20 @@ template <class Mod>
 std::uint8_t bytadd_lx_with(const Mod& mod, int len, const std::uint8_t* src,
                             std::uint8_t* dst, int rounds, std::uint32_t parameter,
                             double factor);
+// The rounds of bytmix_oneway's two sequences on D and T side by side (len
+// >= 2 bytes each, rounds >= 1); 0 only when the work copy is refused.
+template <class Mod>
+std::uint8_t oneway_lanes_with(const Mod& mod, int len, std::uint8_t* D, std::uint8_t* T,
+                               int rounds);
+std::uint8_t oneway_lanes(int len, std::uint8_t* D, std::uint8_t* T, int rounds);
+// bytmult(len, M, M, rounds, mult_parameter, 2) beside bytadd(len, A, A,
+// rounds, add_parameter, 2), M and A separate buffers; 0 for len < 2.
+template <class Mod>
+std::uint8_t ln2_pair_with(const Mod& mod, int len, std::uint8_t* M, std::uint32_t mult_parameter,
+                           std::uint8_t* A, std::uint32_t add_parameter, int rounds);
+std::uint8_t ln2_pair(int len, std::uint8_t* M, std::uint32_t mult_parameter, std::uint8_t* A,
+                      std::uint32_t add_parameter, int rounds);
+
 // mod_a reduces by the word modulus A, mod_l by the length L.
 template <class ModA, class ModL>
 std::uint8_t wordadd_with(const ModA& mod_a, const ModL& mod_l, int len,

@@ -21,6 +21,10 @@ struct mod_pow2 {
   std::uint32_t mask;
   explicit mod_pow2(std::uint32_t n) : mask(n - 1) {}
   std::uint32_t operator()(std::uint32_t x) const { return x & mask; }
+  // Reductions of operands known to be below 2n, below 3n, or a byte.
+  std::uint32_t lt2(std::uint32_t x) const { return x & mask; }
+  std::uint32_t lt3(std::uint32_t x) const { return x & mask; }
+  std::uint32_t byte(std::uint32_t x) const { return x & mask; }
 };
 
 // x mod n for any n >= 1 by a precomputed reciprocal (multiply-high); exact
@@ -33,6 +37,17 @@ struct mod_fast {
     const std::uint64_t low = m * x;
     return std::uint32_t((static_cast<unsigned __int128>(low) * d) >> 64);
   }
+  // A compare and subtract per multiple of n the operand may exceed: cheaper
+  // than the two multiplications where the range is known.
+  std::uint32_t lt2(std::uint32_t x) const { return x >= d ? x - d : x; }
+  std::uint32_t lt3(std::uint32_t x) const { return lt2(lt2(x)); }
+  std::uint32_t byte(std::uint32_t x) const { return (*this)(x); }
+};
+
+// mod_fast for n >= 128, where every byte is below 2n.
+struct mod_wide : mod_fast {
+  explicit mod_wide(std::uint32_t n) : mod_fast(n) {}
+  std::uint32_t byte(std::uint32_t x) const { return lt2(x); }
 };
 
 // The hardware division; the reference the two forms above are tested against.
@@ -40,6 +55,11 @@ struct mod_div {
   std::uint32_t d;
   explicit mod_div(std::uint32_t n) : d(n) {}
   std::uint32_t operator()(std::uint32_t x) const { return x % d; }
+  // The full division even where the range is known, so that a wrong range
+  // claim in a mixer shows against this reference.
+  std::uint32_t lt2(std::uint32_t x) const { return x % d; }
+  std::uint32_t lt3(std::uint32_t x) const { return x % d; }
+  std::uint32_t byte(std::uint32_t x) const { return x % d; }
 };
 
 // Rotations written without a branch on a zero count (the counts are data

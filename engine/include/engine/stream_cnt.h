@@ -14,12 +14,13 @@
 // length (the triple's half; even, at least 2); b the IV depth (2 from
 // every caller); name the cipher name; progress moves the gauge.
 //
-// Batches: while more than four whole blocks remain, four key-stream blocks
-// are started on the runner and joined in counter order; the last one to
-// four whole blocks and the partial block are developed on the calling
-// thread. The runner is the seam to the threads: the default runs four
-// persistent workers for the run; kdev_thread_runner starts one kdev_thr per
-// block; kdev_inline_runner develops on the calling thread (same bytes).
+// Key stream: the key-stream blocks are started on the runner in counter
+// order, a window of them ahead of the block being written (two per pool
+// worker, never past the end of the body), and taken in counter order as
+// the writer needs them; each block taken is replaced by the next one. The
+// runner is the seam to the threads: the default hands the blocks to the
+// process's worker pool; kdev_thread_runner starts one kdev_thr per block;
+// kdev_inline_runner develops on the calling thread (same bytes).
 //
 // Results: 1 when the output was written, 0 on every failure after the
 // operation's own message where it has one; a failure leaves no output file
@@ -72,7 +73,7 @@ public:
   void wait(kdev_job&) override {}
 };
 
-// Four workers that live as long as the runner and take the jobs in turn.
+// The jobs on the process's worker pool (primitives/work_pool.h).
 class kdev_pool_runner : public kdev_runner {
 public:
   kdev_pool_runner();

@@ -99,8 +99,9 @@ std::uint8_t dev_flight_3(std::uint8_t* buf, std::uint32_t len, std::uint8_t c, 
 
 // ---- ln2 development ------------------------------------------------------------
 // width >= 1 chained variants, each mixed one-way, XORed. The _mt form gives
-// the same bytes with one worker thread per variant and returns after all
-// of them have ended. buf unchanged on failure.
+// the same bytes; from 16384 bytes on it mixes the variants on the worker
+// pool (primitives/work_pool.h) and returns after all of them are done,
+// below that on the calling thread. buf unchanged on failure.
 std::uint8_t develop_ln2(std::uint8_t* buf, int len, int rounds, std::uint32_t width,
                          std::uint8_t c1, std::uint8_t c2);
 std::uint8_t develop_ln2_mt(std::uint8_t* buf, int len, int rounds, std::uint32_t width,
@@ -109,7 +110,8 @@ std::uint8_t develop_ln2_mt(std::uint8_t* buf, int len, int rounds, std::uint32_
 // secondlen < 0.
 std::uint8_t codevelop_ln2(std::uint8_t* key, int keylen, const std::uint8_t* second,
                            int secondlen, int rounds, std::uint32_t width, std::uint8_t c1);
-// Older threaded form of develop_l (its own bytes; not develop_l's).
+// Older threaded form of develop_l (its own bytes; not develop_l's); on the
+// worker pool from 16384 bytes on, like develop_ln2_mt.
 std::uint8_t develop_l_thr(std::uint8_t* buf, int len, int rounds, int width, std::uint8_t c1,
                            std::uint8_t c2);
 
@@ -119,7 +121,8 @@ std::uint8_t develop_l_thr(std::uint8_t* buf, int len, int rounds, int width, st
 // algo (0..16, compared unsigned); buf gets the len bytes from offset
 // extralen / 2 (also after a failed development). Numbers 0-3 develop only
 // the first len work bytes; 4-6 keep developed lengths a power of two where
-// they can; 15, 16 ignore rounds; 10 and 14 start worker threads. blockset
+// they can; 15, 16 ignore rounds; 10 and 14 use the worker pool for long
+// blocks. blockset
 // is used by number 6 only.
 std::uint8_t k_develop_f4(int len, std::uint8_t* buf, int keylen, const std::uint8_t* key,
                           int extralen, const std::uint8_t* extra, int rounds, int algo,

@@ -10,7 +10,9 @@
 //
 // oneway_thr runs bytadd (use_add 1) or bytmult (use_add 0); badd_thr and
 // bmul_thr run bytadd and bytmult; kdev_thr runs k_develop_f4 on `buffer`
-// with no memblo.
+// with no memblo. The library's own developments no longer start these per
+// call (they run inline or on primitives/work_pool.h); the classes stay for
+// callers that want a thread of their own.
 #pragma once
 
 #include <cstdint>

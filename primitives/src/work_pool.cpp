@@ -1,0 +1,132 @@
+#include "primitives/work_pool.h"
+
+#include <deque>
+#include <thread>
+#include <vector>
+
+class work_pool {
+public:
+  static work_pool& get() {
+    static work_pool pool;
+    return pool;
+  }
+
+  std::size_t size() const { return workers_.size(); }
+
+  void push(work_group* g, std::function<void()> task) {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      queue_.push_back({g, std::move(task)});
+    }
+    wake_.notify_one();
+  }
+
+  // Takes a queued task of g (any group when g is null); false when none.
+  bool take(work_group* g, std::function<void()>& task, work_group*& owner) {
+    std::lock_guard<std::mutex> lock(m_);
+    return take_locked(g, task, owner);
+  }
+
+private:
+  struct item {
+    work_group* group;
+    std::function<void()> task;
+  };
+
+  work_pool() {
+    unsigned n = std::thread::hardware_concurrency();
+    if (n == 0) n = 1;
+    workers_.reserve(n);
+    for (unsigned i = 0; i < n; ++i) workers_.emplace_back([this] { loop(); });
+  }
+  ~work_pool() {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : workers_) t.join();
+  }
+
+  bool take_locked(work_group* g, std::function<void()>& task, work_group*& owner) {
+    for (auto it = queue_.begin(); it != queue_.end(); ++it) {
+      if (g != nullptr && it->group != g) continue;
+      task = std::move(it->task);
+      owner = it->group;
+      queue_.erase(it);
+      return true;
+    }
+    return false;
+  }
+
+  void loop() {
+    for (;;) {
+      std::function<void()> task;
+      work_group* owner = nullptr;
+      {
+        std::unique_lock<std::mutex> lock(m_);
+        wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+        if (!take_locked(nullptr, task, owner)) return;  // stopping, nothing left
+      }
+      task();
+      task = nullptr;
+      owner->finished();
+    }
+  }
+
+  std::mutex m_;
+  std::condition_variable wake_;
+  std::deque<item> queue_;
+  bool stop_ = false;
+  std::vector<std::thread> workers_;
+};
+
+void work_group::submit(std::function<void()> task) {
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    ++pending_;
+  }
+  work_pool::get().push(this, std::move(task));
+}
+
+void work_group::finished() {
+  std::lock_guard<std::mutex> lock(m_);
+  if (--pending_ == 0) done_.notify_all();
+}
+
+void work_group::wait() {
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    if (pending_ == 0) return;
+  }
+  work_pool& pool = work_pool::get();
+  std::function<void()> task;
+  work_group* owner = nullptr;
+  while (pool.take(this, task, owner)) {
+    task();
+    task = nullptr;
+    finished();
+  }
+  std::unique_lock<std::mutex> lock(m_);
+  done_.wait(lock, [this] { return pending_ == 0; });
+}
+
+bool work_group::help_one() {
+  std::function<void()> task;
+  work_group* owner = nullptr;
+  if (!work_pool::get().take(this, task, owner)) return false;
+  task();
+  task = nullptr;
+  finished();
+  return true;
+}
+
+std::size_t work_pool_size() { return work_pool::get().size(); }
+
+void work_pool_for(std::size_t count, const std::function<void(std::size_t)>& body) {
+  if (count == 0) return;
+  work_group group;
+  for (std::size_t i = 1; i < count; ++i) group.submit([&body, i] { body(i); });
+  body(0);
+  group.wait();
+}
