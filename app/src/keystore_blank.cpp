@@ -6,6 +6,7 @@
 
 #include "common/report.h"
 #include "common/file_modes.h"
+#include "common/store_io.h"
 
 namespace {
 
@@ -36,9 +37,13 @@ bool present(program_context& ctx, file_system& fs, const char* name) {
 
 void write_blank(program_context& ctx, const store_file& f, const lock_file_fn& lock) {
   const wxString path = ctx.secrets_dir + f.name;
-  if (std::FILE* out = open_for_writing(path, "wb")) {
-    std::fputs(blank_store_content, out);
-    std::fclose(out);
+  std::FILE* out = open_for_writing(path, "wb");
+  const bool put = out != nullptr && std::fputs(blank_store_content, out) >= 0;
+  if (out != nullptr && (!close_written(out) || !put)) {
+    // A blank store that did not reach the disk is no store: say so, lock nothing.
+    store_io::remove(path);
+    news_message(wxGetTranslation(f.lock_error));
+    return;
   }
   if (!ctx.login.keystore_locked) return;
   const int locked = lock ? lock(path, ctx.login.login_key, store_lock_cipher, 0) : 0;
