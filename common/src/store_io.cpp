@@ -198,8 +198,9 @@ bool sync(const wxString& path) {
   return ok;
 }
 
-bool sync_folder_of(const wxString& path) {
-  const std::string p = local(path);
+bool sync_folder_of(const wxString& path) { return sync_folder_of(local(path)); }
+
+bool sync_folder_of(const std::string& p) {
   if (p.empty()) return false;
   const std::string folder = folder_of(p);
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

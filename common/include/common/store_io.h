@@ -51,8 +51,10 @@ bool write_bytes(const wxString& path, const void* data, std::size_t n, bool app
 // Flushes the file's data to disk (fsync); false when it cannot.
 bool sync(const wxString& path);
 // Flushes the folder that holds `path`, so that a rename in it is durable;
-// false (errno set) when the folder cannot be opened or flushed.
+// false (errno set) when the folder cannot be opened or flushed. The
+// std::string form takes a path already in the local encoding.
 bool sync_folder_of(const wxString& path);
+bool sync_folder_of(const std::string& local_path);
 
 // rename(2): `from` replaces `to` in one step.
 bool rename(const wxString& from, const wxString& to);
