@@ -113,9 +113,13 @@ bool staged_output::commit() {
   if (std::fflush(f_) != 0 || std::ferror(f_)) failed_ = true;
   // On disk before it takes the final name: a power loss must not leave a
   // file of that name without its content.
-  if (!failed_ && ::fsync(::fileno(f_)) != 0) failed_ = true;
+  if (!failed_ && (store_io::step(store_io::step_kind::fsync, temp_path_) != 0 ||
+                   ::fsync(::fileno(f_)) != 0))
+    failed_ = true;
+  if (store_io::step(store_io::step_kind::close, temp_path_) != 0) failed_ = true;
   if (!close_written(f_)) failed_ = true;
-  if (!failed_ && std::rename(temp_path_.c_str(), final_path_.c_str()) == 0) {
+  if (!failed_ && store_io::step(store_io::step_kind::rename, temp_path_) == 0 &&
+      std::rename(temp_path_.c_str(), final_path_.c_str()) == 0) {
     temp_path_.clear();
     return store_io::sync_folder_of(final_path_);
   }
