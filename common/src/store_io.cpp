@@ -316,6 +316,12 @@ bool staged_set::commit() {
   return synced;
 }
 
+bool staged_set::replaced() const {
+  for (const item& i : items_)
+    if (!i.done) return false;
+  return !items_.empty();
+}
+
 // ---- work_folder ------------------------------------------------------------------
 
 work_folder::~work_folder() { discard(); }

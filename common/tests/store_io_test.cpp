@@ -194,7 +194,9 @@ TEST_F(StoreIo, StagedCommitReportsEveryFailedStep) {
       testsupport::step_faults faults;
       faults.only(kind);
       faults.fail_at(1, ENOSPC);
+      EXPECT_FALSE(staged.replaced());
       EXPECT_FALSE(staged.commit());
+      EXPECT_EQ(staged.replaced(), kind == step_kind::sync_folder);
     }
     // Before the rename the old file stays; after it the folder flush is
     // what failed, and the new file is in place.

@@ -122,6 +122,10 @@ public:
   // change may not survive a power loss).
   bool commit();
   bool empty() const { return items_.empty(); }
+  // Every temporary file has been renamed onto its target (true as well
+  // when commit() failed only at flushing a folder afterwards): undoing the
+  // change is then no longer a matter of discarding files.
+  bool replaced() const;
 
 private:
   struct item {
