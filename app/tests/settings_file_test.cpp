@@ -35,7 +35,7 @@ TEST_F(SettingsFile, KnownValuesGiveTheGoldenBytes) {
   ctx.def_hash = 2;
   ASSERT_EQ(write_settings(ctx), 1);
   EXPECT_EQ(get_text(file()), data_file("settings_golden.txt"));
-  EXPECT_FALSE(fs::exists(file() + ".tmp"));
+  EXPECT_EQ(listing(), std::vector<std::string>{"settings.txt"}) << "nothing staged stays";
 }
 
 TEST_F(SettingsFile, UnsetValuesWriteEmptyAndTheWriterFallbacks) {
@@ -340,6 +340,6 @@ TEST_F(SettingsFile, AValueWithoutUtf8FormIsNeverWrittenEmpty) {
   ASSERT_EQ(shown_log(rec).size(), 1u);
   EXPECT_NE(shown_log(rec)[0].text.find("Could not save the settings"), std::string::npos);
   EXPECT_EQ(get_text(file()), "old content");
-  EXPECT_FALSE(fs::exists(file() + ".tmp"));
+  EXPECT_EQ(listing(), std::vector<std::string>{"settings.txt"}) << "nothing staged stays";
   EXPECT_EQ(w.count(), 0);
 }

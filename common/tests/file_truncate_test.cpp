@@ -127,7 +127,7 @@ TEST_F(TruncateFile, Offsets) {
     put(path("f"), "0123456789");
     EXPECT_EQ(truncate_file(path("f"), c.offset), 1);
     EXPECT_EQ(get_text(path("f")), c.want);
-    EXPECT_FALSE(exists(path("f_ex")));
+    EXPECT_EQ(listing(), std::vector<std::string>{"f"});
   }
 }
 
@@ -136,7 +136,7 @@ TEST_F(TruncateFile, MissingFile) {
   EXPECT_EQ(truncate_file(path("missing"), 1), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "Error\ncould not open file to truncate!\nDo Nothing.");
-  EXPECT_FALSE(exists(path("missing_ex")));
+  EXPECT_TRUE(listing().empty());
 }
 
 // A copy that fails part way must not replace the file: that would lose its
@@ -153,7 +153,7 @@ TEST_F(TruncateFile, FailedCopyKeepsTheFile) {
               "Error\ncould not write truncated file!\nDo Nothing.");
   }
   EXPECT_TRUE(get_text(path("f")) == content);
-  EXPECT_FALSE(exists(path("f_ex")));
+  EXPECT_EQ(listing(), std::vector<std::string>{"f"});
 }
 
 TEST_F(TruncateFile, UnreadableFileIsKept) {
@@ -164,7 +164,7 @@ TEST_F(TruncateFile, UnreadableFileIsKept) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "Error\ncould not read file to truncate!\nDo Nothing.");
   EXPECT_EQ(get_text(path("d/x")), "keep");
-  EXPECT_FALSE(exists(path("d_ex")));
+  EXPECT_EQ(listing(), std::vector<std::string>{"d"});
 }
 
 // Every step of the replacement failing in turn: the file stays byte for

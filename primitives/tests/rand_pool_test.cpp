@@ -154,7 +154,8 @@ TEST_F(RandPool, StoreWritesThe2016ByteFileOfTheState) {
   prime(*pool);
   ASSERT_EQ(pool->store_pool(wxString::FromUTF8(pool_file())), 1);
   EXPECT_EQ(read_file(pool_file()).size(), 2016u);
-  EXPECT_FALSE(fs::exists(pool_file() + ".tmp"));
+  for (const std::string& name : listing(dir_))
+    EXPECT_EQ(name.find("randpool.rnpl."), std::string::npos) << name << ": nothing staged stays";
   // The state kept its value (after the time mix): the file deciphers to it.
   EXPECT_EQ(pool->state.used, 2012u) << "the state keeps the working length until the next mix";
   EXPECT_EQ(pool->state.capacity, 2016u);
