@@ -6,6 +6,7 @@
 
 #include "common/report.h"
 #include "common/file_modes.h"
+#include "common/store_io.h"
 #include "login/keystore.h"
 
 namespace {
@@ -45,9 +46,13 @@ struct store_locks {
 
 void write_blank(program_context& ctx, const store_file& f, const store_locks& locks) {
   const wxString path = ctx.secrets_dir + f.name;
-  if (std::FILE* out = open_for_writing(path, "wb")) {
-    std::fputs(blank_store_content, out);
-    std::fclose(out);
+  std::FILE* out = open_for_writing(path, "wb");
+  const bool put = out != nullptr && std::fputs(blank_store_content, out) >= 0;
+  if (out != nullptr && (!close_written(out) || !put)) {
+    // A blank store that did not reach the disk is no store: say so, lock nothing.
+    store_io::remove(path);
+    news_message(wxGetTranslation(f.lock_error));
+    return;
   }
   if (!ctx.login.keystore_locked) return;
   const lock_file_fn& lock = f.authenticated ? locks.authenticated : locks.plain;

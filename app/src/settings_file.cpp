@@ -9,6 +9,7 @@
 #include <wx/strconv.h>
 
 #include "common/report.h"
+#include "common/store_io.h"
 #include "common/text_utils.h"
 
 namespace settings_codes {
@@ -223,25 +224,14 @@ std::string settings_bytes(const program_context& ctx) {
 
 int write_settings(const program_context& ctx) {
   const wxString path = settings_path(ctx);
-  const wxString temp = path + ".tmp";
   std::string bytes;
-  bool ok = false;
-  const int fd = !build_settings(ctx, bytes)
-                     ? -1
-                     : ::open(temp.fn_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd >= 0) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += std::size_t(n);
-    }
-    ok = done == bytes.size() && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && std::rename(temp.fn_str(), path.fn_str()) == 0;
-    if (!ok) ::unlink(temp.fn_str());
-  }
+  // Staged under a name of its own beside the file and renamed over it only
+  // when written, flushed and closed: the older settings survive any fault.
+  store_io::staged_set staged;
+  bool ok = build_settings(ctx, bytes);
+  const wxString temp = ok ? staged.add(path) : wxString();
+  ok = ok && !temp.empty() && store_io::write_bytes(temp, bytes.data(), bytes.size(), false) &&
+       staged.commit();
   if (!ok) {
     throw_msg(_("Could not save the settings to\n") + path, write_fail_seconds);
     return 0;

@@ -101,6 +101,28 @@ TEST_F(Blanking, EmptyStoreGetsBothPairsAndEveryFailedLockIsReported) {
   EXPECT_EQ(shown_log(rec), expected);
 }
 
+// A full disk: the blank file that did not reach the disk is said, removed
+// and never locked.
+TEST_F(Blanking, FailedWriteOfABlankFileIsReportedAndNothingIsLocked) {
+  recording_reporter rec;
+  keystore_blank_result r;
+  {
+    file_size_cap cap(0);
+    ASSERT_TRUE(cap.ok());
+    r = reset_keystore_a(ctx, files, lock);
+  }
+  EXPECT_TRUE(r.private_blanked);
+  EXPECT_TRUE(locks.empty());
+  EXPECT_TRUE(listing().empty());
+  const std::vector<shown> expected = {{"news", "error locking ell_knamfile", 0},
+                                       {"news", "error locking ell_Keyfile", 0},
+                                       {"throw", "resetted and blanked private keys", 3},
+                                       {"news", "error locking e_ell_knamfile", 0},
+                                       {"news", "error locking e_ell_Keyfile", 0},
+                                       {"throw", "resetted and blanked public keys", 3}};
+  EXPECT_EQ(shown_log(rec), expected);
+}
+
 TEST_F(Blanking, MenuFormRunsTheGuardFirst) {
   int closes = 0;
   recording_reporter rec;

@@ -3,6 +3,7 @@
 #include "app/settings_file.h"
 #include "app_test_util.h"
 #include "testsupport/assert_watch.h"
+#include "testsupport/step_faults.h"
 
 using namespace app_test;
 
@@ -34,7 +35,7 @@ TEST_F(SettingsFile, KnownValuesGiveTheGoldenBytes) {
   ctx.def_hash = 2;
   ASSERT_EQ(write_settings(ctx), 1);
   EXPECT_EQ(get_text(file()), data_file("settings_golden.txt"));
-  EXPECT_FALSE(fs::exists(file() + ".tmp"));
+  EXPECT_EQ(listing(), std::vector<std::string>{"settings.txt"}) << "nothing staged stays";
 }
 
 TEST_F(SettingsFile, UnsetValuesWriteEmptyAndTheWriterFallbacks) {
@@ -207,16 +208,61 @@ TEST_F(SettingsFile, LongValueIsReadWhole) {
   EXPECT_EQ(back.cryptpath, "/c");
 }
 
+// Every disk step of the replacement failing in turn (write, close, fsync,
+// rename): the old file stays byte for byte, nothing staged stays behind,
+// and the failure is said once.
 TEST_F(SettingsFile, FailedWriteKeepsTheOldFileAndSaysSo) {
-  put(file(), "old content");
-  // The temporary file cannot be made: its name is taken by a folder.
+  using store_io::step_kind;
+  const step_kind expected[] = {step_kind::write, step_kind::close, step_kind::fsync,
+                                step_kind::rename};
+  for (int at = 1; at <= 4; ++at) {
+    for (int error : {EIO, ENOSPC}) {
+      SCOPED_TRACE(at);
+      put(file(), "old content");
+      const std::vector<std::string> names = listing();
+      recording_reporter rec;
+      {
+        step_faults faults;
+        faults.fail_at(at, error);
+        EXPECT_EQ(write_settings(ctx), 0);
+        ASSERT_GE(faults.kinds().size(), std::size_t(at));
+        EXPECT_EQ(faults.kinds()[std::size_t(at - 1)], expected[at - 1]);
+      }
+      ASSERT_EQ(shown_log(rec).size(), 1u);
+      EXPECT_EQ(shown_log(rec)[0].kind, "throw");
+      EXPECT_NE(shown_log(rec)[0].text.find("Could not save the settings"), std::string::npos);
+      EXPECT_EQ(get_text(file()), "old content");
+      EXPECT_EQ(listing(), names);
+    }
+  }
+  // A name in the way of the old temporary name blocks nothing any more.
   fs::create_directory(file() + ".tmp");
-  recording_reporter rec;
-  EXPECT_EQ(write_settings(ctx), 0);
-  ASSERT_EQ(shown_log(rec).size(), 1u);
-  EXPECT_EQ(shown_log(rec)[0].kind, "throw");
-  EXPECT_NE(shown_log(rec)[0].text.find("Could not save the settings"), std::string::npos);
-  EXPECT_EQ(get_text(file()), "old content");
+  EXPECT_EQ(write_settings(ctx), 1);
+}
+
+// A crash before each disk step: the settings are the old or the new file
+// whole, and the next write succeeds.
+TEST_F(SettingsFile, CrashAtEveryStepLeavesOneWholeFile) {
+  const std::string older = "old content";
+  put(file(), older);
+  ASSERT_EQ(crash_child_at(1000, [&] { write_settings(ctx); }), 0);
+  const std::string newer = get_text(file());
+  ASSERT_NE(newer, older);
+  int steps = 0, new_seen = 0;
+  for (int at = 1;; ++at) {
+    put(file(), older);
+    const int r = crash_child_at(at, [&] { write_settings(ctx); });
+    if (r == 0) break;
+    ASSERT_EQ(r, crashed_at_step);
+    ++steps;
+    const std::string now = get_text(file());
+    EXPECT_TRUE(now == older || now == newer) << "step " << at << ": " << now.size() << " bytes";
+    if (now == newer) ++new_seen;
+  }
+  EXPECT_EQ(steps, 5);  // write, close, fsync, rename, folder flush
+  EXPECT_EQ(new_seen, 1);
+  EXPECT_EQ(write_settings(ctx), 1);
+  EXPECT_EQ(get_text(file()), newer);
 }
 
 TEST_F(SettingsFile, RewriteReplacesTheWholeFile) {
@@ -294,6 +340,6 @@ TEST_F(SettingsFile, AValueWithoutUtf8FormIsNeverWrittenEmpty) {
   ASSERT_EQ(shown_log(rec).size(), 1u);
   EXPECT_NE(shown_log(rec)[0].text.find("Could not save the settings"), std::string::npos);
   EXPECT_EQ(get_text(file()), "old content");
-  EXPECT_FALSE(fs::exists(file() + ".tmp"));
+  EXPECT_EQ(listing(), std::vector<std::string>{"settings.txt"}) << "nothing staged stays";
   EXPECT_EQ(w.count(), 0);
 }

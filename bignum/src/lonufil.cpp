@@ -1,5 +1,8 @@
 // The number file "lonufil": the used bytes, least significant first, then
 // four zero bytes; the file's length is its only framing.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <wx/ffile.h>
 #include <wx/log.h>
 
@@ -17,13 +20,17 @@ int longnumber::write_lonufil(const wxString& path) {
     say_for("lonufil \n not opened for writing error\n for: ", path);
     return 0;
   }
-  const size_t n = f.Write(buf, capacity);
-  if (n != capacity) {
+  struct stat st;
+  const bool regular = ::fstat(::fileno(f.fp()), &st) == 0 && S_ISREG(st.st_mode);
+  // Small files fail only at the close on a full disk: the close decides.
+  const bool written = f.Write(buf, capacity) == capacity;
+  if (!close_written(f) || !written) {
+    // A partial number must not stay as if it were one (a device stays).
+    if (regular) ::unlink(path.fn_str());
     say_for("lonufil write error\n for: ", path);
-    f.Close();
     return 0;
   }
-  return f.Close() ? 1 : 0;
+  return 1;
 }
 
 int longnumber::read_lonufil(const wxString& path) {
@@ -50,7 +57,6 @@ int longnumber::read_lonufil(const wxString& path) {
     counted = 0;
     return 0;
   }
-  f.Close();
   counted = 0;
   setsize(false);
   grow(u8(lonufil_tail_bytes));

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "test_util.h"
+#include "testsupport/files.h"
+#include "testsupport/folders.h"
 
 namespace {
 
@@ -308,6 +311,33 @@ TEST(Convert, TextUtf8BytesFloat) {
   set_hex(a, "0102030405060708090a");
   EXPECT_EQ(a.to_float(f), 1);
   EXPECT_NEAR(double(f / 4759477275222530853130.0L), 1.0, 1e-15);
+}
+
+// The close decides on a full disk: a small number fits the stream's buffer,
+// so the write itself succeeds and only the close fails. That is a failed
+// write, reported once, with no partial file left and nothing closed twice.
+TEST(NumberFile, FailedCloseIsAFailedWrite) {
+  longnumber x(100);
+  set_hex(x, "0102030405060708090a0b0c0d0e0f");
+  EXPECT_EQ(captured([&] { EXPECT_EQ(x.write_lonufil("/dev/full"), 0); }),
+            "lonufil write error\n for: /dev/full");
+  EXPECT_TRUE(std::filesystem::exists("/dev/full")) << "a device is never removed";
+
+  testsupport::temp_folder folder;
+  const std::string path = folder.path("full.lonu");
+  std::vector<std::uint8_t> digits(2000, 0x5a);
+  longnumber big(8);
+  ASSERT_TRUE(big.set_bytes(digits.data(), std::int32_t(digits.size())));
+  {
+    // A folder on a disk with 1000 bytes left (room for the message only).
+    testsupport::file_size_cap cap(1000);
+    ASSERT_TRUE(cap.ok());
+    EXPECT_EQ(captured([&] { EXPECT_EQ(big.write_lonufil(wxString::FromUTF8(path)), 0); }),
+              "lonufil write error\n for: " + path);
+  }
+  EXPECT_FALSE(std::filesystem::exists(path)) << "no partial number stays";
+  EXPECT_EQ(big.write_lonufil(wxString::FromUTF8(path)), 1) << "the number is unchanged";
+  EXPECT_EQ(std::filesystem::file_size(path), 2004u);
 }
 
 TEST(NumberFile, ImagesAndLimits) {

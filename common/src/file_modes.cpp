@@ -9,6 +9,8 @@
 #include <cstring>
 #include <mutex>
 
+#include <wx/ffile.h>
+
 namespace {
 
 std::mutex folder_lock;
@@ -80,4 +82,18 @@ std::FILE* open_for_writing(const std::string& local_path, const char* mode) {
 
 std::FILE* open_for_writing(const wxString& path, const char* mode) {
   return open_for_writing(local_name(path), mode);
+}
+
+bool close_written(std::FILE*& f) {
+  if (f == nullptr) return false;
+  std::FILE* const g = f;
+  f = nullptr;
+  const bool flushed = std::fflush(g) == 0 && std::ferror(g) == 0;
+  return (std::fclose(g) == 0) && flushed;
+}
+
+bool close_written(wxFFile& f) {
+  std::FILE* g = f.fp();
+  f.Detach();
+  return close_written(g);
 }

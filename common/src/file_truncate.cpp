@@ -1,14 +1,15 @@
 #include "common/file_truncate.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdio>
-#include <wx/filefn.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 
 #include "block_io.h"
 #include "common/report.h"
+#include "common/store_io.h"
 
 using namespace qk_io;
 
@@ -85,21 +86,29 @@ int truncate_file(const wxString& path, std::int64_t offset) {
     throw_msg(_("Error\ncould not open file to truncate!\nDo Nothing."), error_seconds);
     return 0;
   }
-  const wxString temp = path + _("_ex");
+  // The shorter copy is staged under a name of its own beside the file and
+  // renamed over it once on disk: the file is the old one or the new one,
+  // whole, whatever fails or however the run ends.
+  store_io::staged_set staged;
+  const wxString temp = staged.add(path);
   stdio_file out;
-  if (!out.open(temp, "wb")) {
+  if (temp.empty() || !out.open(temp, "wb")) {
     throw_msg(_("Error\ncould not open file to truncate-write!\nDo Nothing."), error_seconds);
     return 0;
   }
-  const bool regular = out.is_regular();
+  struct stat st;
+  const bool keep_mode = ::fstat(::fileno(in.get()), &st) == 0 && S_ISREG(st.st_mode);
   const copy_result c = copy_from(in, out, offset);
   in.close();
   if (c != copy_result::ok) {
     // Renaming a short copy onto the file would lose its tail: keep the file.
-    remove_partial(temp, regular);
     report_copy_failure(c, "truncate");
     return 0;
   }
-  wxLogNull quiet;  // a failed rename answers 0, with no log of the toolkit's own
-  return wxRenameFile(temp, path, true) ? 1 : 0;
+  const std::string local = store_io::local(temp);
+  if ((keep_mode && ::chmod(local.c_str(), st.st_mode & 07777) != 0) || !staged.commit()) {
+    report_copy_failure(copy_result::write_failed, "truncate");
+    return 0;
+  }
+  return 1;
 }

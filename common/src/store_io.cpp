@@ -53,6 +53,28 @@ std::string folder_of(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// Asks the fault seam before a disk step; false (errno set) when it
+// answers with an error.
+bool stepped(step_kind kind, const std::string& path) {
+  const int e = step(kind, path);
+  if (e == 0) return true;
+  errno = e;
+  return false;
+}
+
+// Closes a descriptor that was written: exactly once, whatever close()
+// answers (the descriptor is gone even then), and a failure counts as a
+// failed write.
+bool close_once(int fd, const std::string& path) {
+  const int e = step(step_kind::close, path);
+  const bool closed = ::close(fd) == 0;
+  if (e != 0) {
+    errno = e;
+    return false;
+  }
+  return closed;
+}
+
 // Removes every entry below the open folder (the descriptor is taken over);
 // symbolic links are removed, never followed. False when something stays.
 bool empty_folder(int fd) {
@@ -142,13 +164,13 @@ bool copy(const wxString& from, const wxString& to, bool append) {
       break;
     }
     if (r == 0) break;
-    if (!write_all(out, block.data(), std::size_t(r))) {
+    if (!stepped(step_kind::write, dst) || !write_all(out, block.data(), std::size_t(r))) {
       ok = false;
       break;
     }
   }
-  if (ok && ::fsync(out) != 0) ok = false;
-  if (::close(out) != 0) ok = false;
+  if (ok && (!stepped(step_kind::fsync, dst) || ::fsync(out) != 0)) ok = false;
+  if (!close_once(out, dst)) ok = false;
   ::close(in);
   return ok;
 }
@@ -159,8 +181,8 @@ bool write_bytes(const wxString& path, const void* data, std::size_t n, bool app
   const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
   const int fd = ::open(p.c_str(), flags, 0600);
   if (fd < 0) return false;
-  bool ok = write_all(fd, static_cast<const char*>(data), n);
-  if (::close(fd) != 0) ok = false;
+  bool ok = stepped(step_kind::write, p) && write_all(fd, static_cast<const char*>(data), n);
+  if (!close_once(fd, p)) ok = false;
   return ok;
 }
 
@@ -169,23 +191,31 @@ bool sync(const wxString& path) {
   if (p.empty()) return false;
   const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0;
+  const bool ok = stepped(step_kind::fsync, p) && ::fsync(fd) == 0;
+  const int e = errno;
   ::close(fd);
+  errno = e;
   return ok;
 }
 
-void sync_folder_of(const wxString& path) {
-  const std::string p = local(path);
-  if (p.empty()) return;
-  const int fd = ::open(folder_of(p).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
+bool sync_folder_of(const wxString& path) { return sync_folder_of(local(path)); }
+
+bool sync_folder_of(const std::string& p) {
+  if (p.empty()) return false;
+  const std::string folder = folder_of(p);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = stepped(step_kind::sync_folder, folder) && ::fsync(fd) == 0;
+  const int e = errno;
   ::close(fd);
+  errno = e;
+  return ok;
 }
 
 bool rename(const wxString& from, const wxString& to) {
   const std::string a = local(from), b = local(to);
-  return !a.empty() && !b.empty() && std::rename(a.c_str(), b.c_str()) == 0;
+  if (a.empty() || b.empty()) return false;
+  return stepped(step_kind::rename, a) && std::rename(a.c_str(), b.c_str()) == 0;
 }
 
 int rename_no_replace(const std::string& from, const std::string& to) {
@@ -276,13 +306,20 @@ wxString staged_set::add(const wxString& target) {
 bool staged_set::commit() {
   for (const item& i : items_)
     if (!i.done && !sync(i.temp)) return false;
+  bool synced = true;
   for (item& i : items_) {
     if (i.done) continue;
     if (!rename(i.temp, i.target)) return false;
     i.done = true;
-    sync_folder_of(i.target);
+    if (!sync_folder_of(i.target)) synced = false;
   }
-  return true;
+  return synced;
+}
+
+bool staged_set::replaced() const {
+  for (const item& i : items_)
+    if (!i.done) return false;
+  return !items_.empty();
 }
 
 // ---- work_folder ------------------------------------------------------------------

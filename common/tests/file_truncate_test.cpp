@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 
 #include "common/file_truncate.h"
 #include "testsupport/folders.h"
+#include "testsupport/step_faults.h"
 
 using namespace testsupport;
 
@@ -125,7 +127,7 @@ TEST_F(TruncateFile, Offsets) {
     put(path("f"), "0123456789");
     EXPECT_EQ(truncate_file(path("f"), c.offset), 1);
     EXPECT_EQ(get_text(path("f")), c.want);
-    EXPECT_FALSE(exists(path("f_ex")));
+    EXPECT_EQ(listing(), std::vector<std::string>{"f"});
   }
 }
 
@@ -134,7 +136,7 @@ TEST_F(TruncateFile, MissingFile) {
   EXPECT_EQ(truncate_file(path("missing"), 1), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "Error\ncould not open file to truncate!\nDo Nothing.");
-  EXPECT_FALSE(exists(path("missing_ex")));
+  EXPECT_TRUE(listing().empty());
 }
 
 // A copy that fails part way must not replace the file: that would lose its
@@ -151,7 +153,7 @@ TEST_F(TruncateFile, FailedCopyKeepsTheFile) {
               "Error\ncould not write truncated file!\nDo Nothing.");
   }
   EXPECT_TRUE(get_text(path("f")) == content);
-  EXPECT_FALSE(exists(path("f_ex")));
+  EXPECT_EQ(listing(), std::vector<std::string>{"f"});
 }
 
 TEST_F(TruncateFile, UnreadableFileIsKept) {
@@ -162,5 +164,62 @@ TEST_F(TruncateFile, UnreadableFileIsKept) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "Error\ncould not read file to truncate!\nDo Nothing.");
   EXPECT_EQ(get_text(path("d/x")), "keep");
-  EXPECT_FALSE(exists(path("d_ex")));
+  EXPECT_EQ(listing(), std::vector<std::string>{"d"});
+}
+
+// Every step of the replacement failing in turn: the file stays byte for
+// byte, the failure is said, and nothing staged stays behind.
+TEST_F(TruncateFile, FailedStepKeepsTheFileByteForByte) {
+  using store_io::step_kind;
+  const std::string content = pattern_letters(5000);
+  for (int at = 1; at <= 2; ++at) {
+    for (int error : {EIO, ENOSPC}) {
+      SCOPED_TRACE(at);
+      put(path("f"), content);
+      const std::vector<std::string> names = listing();
+      testing::internal::CaptureStdout();
+      {
+        step_faults faults;
+        faults.fail_at(at, error);
+        EXPECT_EQ(truncate_file(path("f"), 7), 0);
+        EXPECT_EQ(faults.kinds()[std::size_t(at - 1)],
+                  at == 1 ? step_kind::fsync : step_kind::rename);
+      }
+      EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                "Error\ncould not write truncated file!\nDo Nothing.");
+      EXPECT_TRUE(get_text(path("f")) == content);
+      EXPECT_EQ(listing(), names);
+    }
+  }
+}
+
+// A crash before each disk step: the file is the whole old or the whole
+// shorter one, and a later truncation is not blocked by a leftover.
+TEST_F(TruncateFile, CrashAtEveryStepLeavesOneWholeFile) {
+  const std::string content = pattern_letters(5000);
+  const auto change = [&] { truncate_file(path("f"), 100); };
+  int steps = 0, new_seen = 0;
+  for (int at = 1;; ++at) {
+    put(path("f"), content);
+    const int r = crash_child_at(at, change);
+    if (r == 0) break;
+    ASSERT_EQ(r, crashed_at_step);
+    ++steps;
+    const std::string now = get_text(path("f"));
+    EXPECT_TRUE(now == content || now == content.substr(100)) << "step " << at << ": "
+                                                              << now.size() << " bytes";
+    if (now != content) ++new_seen;
+  }
+  EXPECT_EQ(steps, 3);  // fsync, rename, folder flush
+  EXPECT_EQ(new_seen, 1);
+  put(path("f"), content);
+  EXPECT_EQ(truncate_file(path("f"), 100), 1);
+  EXPECT_TRUE(get_text(path("f")) == content.substr(100));
+}
+
+TEST_F(TruncateFile, KeepsTheModeOfTheFile) {
+  put(path("f"), "0123456789");
+  ASSERT_EQ(::chmod(path("f").c_str(), 0640), 0);
+  EXPECT_EQ(truncate_file(path("f"), 3), 1);
+  EXPECT_EQ(mode_of(path("f")), 0640);
 }

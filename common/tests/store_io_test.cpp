@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 
 #include "testsupport/folders.h"
+#include "testsupport/step_faults.h"
 
 namespace fs = std::filesystem;
 
@@ -136,6 +138,71 @@ TEST_F(StoreIo, WorkFolderMovesReleasesAndRefusesAMissingFolder) {
   EXPECT_FALSE(missing.create_beside(wx("no/such/folder/t")));
   EXPECT_FALSE(missing.ok());
   EXPECT_TRUE(missing.discard());
+}
+
+// Each routine asks the fault seam before its disk steps and fails with the
+// errno the seam answers; the old target of a staged set stays byte for byte.
+TEST_F(StoreIo, EveryDiskStepFailsWithTheErrnoOfTheSeam) {
+  using store_io::step_kind;
+  put(path("a"), "source");
+  const struct {
+    const char* name;
+    step_kind kind;
+    std::function<bool()> run;
+  } rows[] = {
+      {"write_bytes write", step_kind::write,
+       [&] { return store_io::write_bytes(wx("b"), "xy", 2, false); }},
+      {"write_bytes close", step_kind::close,
+       [&] { return store_io::write_bytes(wx("b"), "xy", 2, false); }},
+      {"copy write", step_kind::write, [&] { return store_io::copy(wx("a"), wx("b")); }},
+      {"copy fsync", step_kind::fsync, [&] { return store_io::copy(wx("a"), wx("b")); }},
+      {"copy close", step_kind::close, [&] { return store_io::copy(wx("a"), wx("b")); }},
+      {"sync", step_kind::fsync, [&] { return store_io::sync(wx("a")); }},
+      {"sync_folder_of", step_kind::sync_folder, [&] { return store_io::sync_folder_of(wx("a")); }},
+      {"rename", step_kind::rename, [&] {
+         put(path("c"), "moved");
+         return store_io::rename(wx("c"), wx("d"));
+       }},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    testsupport::step_faults faults;
+    faults.only(r.kind);
+    faults.fail_at(1, EIO);
+    errno = 0;
+    EXPECT_FALSE(r.run());
+    EXPECT_EQ(errno, EIO);
+    EXPECT_EQ(faults.count(), 1);
+    faults.reset();
+    EXPECT_TRUE(r.run()) << "the same step without the fault";
+  }
+  EXPECT_EQ(get_text(path("a")), "source");
+  EXPECT_TRUE(store_io::sync_folder_of(wx("a")));
+  EXPECT_FALSE(store_io::sync_folder_of(wx("no/such/folder/a")));
+}
+
+TEST_F(StoreIo, StagedCommitReportsEveryFailedStep) {
+  using store_io::step_kind;
+  for (step_kind kind : {step_kind::fsync, step_kind::rename, step_kind::sync_folder}) {
+    SCOPED_TRACE(int(kind));
+    put(path("t"), "old");
+    {
+      store_io::staged_set staged;
+      const wxString temp = staged.add(wx("t"));
+      ASSERT_FALSE(temp.empty());
+      ASSERT_TRUE(store_io::write_bytes(temp, "new", 3, false));
+      testsupport::step_faults faults;
+      faults.only(kind);
+      faults.fail_at(1, ENOSPC);
+      EXPECT_FALSE(staged.replaced());
+      EXPECT_FALSE(staged.commit());
+      EXPECT_EQ(staged.replaced(), kind == step_kind::sync_folder);
+    }
+    // Before the rename the old file stays; after it the folder flush is
+    // what failed, and the new file is in place.
+    EXPECT_EQ(get_text(path("t")), kind == step_kind::sync_folder ? "new" : "old");
+    EXPECT_EQ(listing(), std::vector<std::string>{"t"});
+  }
 }
 
 }  // namespace

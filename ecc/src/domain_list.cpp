@@ -13,7 +13,9 @@
 
 #include <wx/intl.h>
 
+#include "common/file_modes.h"
 #include "common/report.h"
+#include "common/store_io.h"
 #include "common/text_utils.h"
 #include "ecc/scan_io.h"
 
@@ -311,9 +313,14 @@ int domlist_write(const dom_list& list, const wxString& path) {
   c_file f(raw);
   bool ok = std::fwrite(text.data(), 1, text.size(), f.get()) == text.size();
   ok = std::fflush(f.get()) == 0 && ok;
-  ok = std::fclose(f.release()) == 0 && ok;
+  // On disk before the rename: a power loss must not leave the list's name
+  // on a file without its content.
+  ok = ok && (in_place || ::fsync(::fileno(f.get())) == 0);
+  std::FILE* written = f.release();
+  ok = close_written(written) && ok;
   if (!in_place) {
-    ok = ok && same_bytes(temp, text) && std::rename(temp.c_str(), target.c_str()) == 0;
+    ok = ok && same_bytes(temp, text) && std::rename(temp.c_str(), target.c_str()) == 0 &&
+         store_io::sync_folder_of(target);
     if (!ok) std::remove(temp.c_str());
   }
   if (!ok) {

@@ -10,7 +10,9 @@
 #include <wx/filefn.h>
 #include <wx/intl.h>
 
+#include "common/file_modes.h"
 #include "common/report.h"
+#include "common/store_io.h"
 #include "ecc/builtin_domains.h"
 #include "ecc/domain_check.h"
 #include "ecc/domlist_integrity.h"
@@ -54,9 +56,11 @@ bool replace_file(const std::string& target, const std::string& text) {
   }
   bool ok = std::fwrite(text.data(), 1, text.size(), raw) == text.size();
   ok = std::fflush(raw) == 0 && ok;
-  ok = std::fclose(raw) == 0 && ok;
-  ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) std::remove(temp.c_str());
+  ok = ok && ::fsync(::fileno(raw)) == 0;  // on disk before it takes the name
+  ok = close_written(raw) && ok;
+  const bool renamed = ok && std::rename(temp.c_str(), target.c_str()) == 0;
+  if (!renamed) std::remove(temp.c_str());
+  ok = renamed && store_io::sync_folder_of(target);
   return ok;
 }
 

@@ -213,6 +213,7 @@ bool drop_front(const wxString& path, std::uint64_t from) {
     done += std::uint64_t(r);
   }
   if (ok && from > 0) ok = ::ftruncate(fd, off_t(size - from)) == 0;
+  ok = ok && ::fsync(fd) == 0;  // on disk before it is renamed into place
   ok = (::close(fd) == 0) && ok;
   return ok;
 }

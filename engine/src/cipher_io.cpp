@@ -13,6 +13,7 @@
 #include <wx/file.h>
 #include <wx/intl.h>
 #include "common/file_modes.h"
+#include "common/store_io.h"
 
 const char* const enciphering_title = "Enciphering Progress";
 const char* const deciphering_title = "Deciphering Progress";
@@ -110,12 +111,17 @@ bool staged_output::write(const std::uint8_t* data, std::size_t n) {
 bool staged_output::commit() {
   if (f_ == nullptr) return false;
   if (std::fflush(f_) != 0 || std::ferror(f_)) failed_ = true;
-  const int closed = std::fclose(f_);
-  f_ = nullptr;
-  if (closed != 0) failed_ = true;
-  if (!failed_ && std::rename(temp_path_.c_str(), final_path_.c_str()) == 0) {
+  // On disk before it takes the final name: a power loss must not leave a
+  // file of that name without its content.
+  if (!failed_ && (store_io::step(store_io::step_kind::fsync, temp_path_) != 0 ||
+                   ::fsync(::fileno(f_)) != 0))
+    failed_ = true;
+  if (store_io::step(store_io::step_kind::close, temp_path_) != 0) failed_ = true;
+  if (!close_written(f_)) failed_ = true;
+  if (!failed_ && store_io::step(store_io::step_kind::rename, temp_path_) == 0 &&
+      std::rename(temp_path_.c_str(), final_path_.c_str()) == 0) {
     temp_path_.clear();
-    return true;
+    return store_io::sync_folder_of(final_path_);
   }
   ::unlink(temp_path_.c_str());
   temp_path_.clear();

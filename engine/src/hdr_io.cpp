@@ -143,8 +143,9 @@ bool hdr_temp_file::rewind_for_reading() {
 bool hdr_temp_file::close() {
   if (f_ == nullptr) return !failed_ && !path_.empty();
   if (std::fflush(f_) != 0 || std::ferror(f_)) failed_ = true;
-  if (std::fclose(f_) != 0) failed_ = true;
-  f_ = nullptr;
+  // On disk before a rename gives it its final name.
+  if (!failed_ && ::fsync(::fileno(f_)) != 0) failed_ = true;
+  if (!close_written(f_)) failed_ = true;
   return !failed_;
 }
 
@@ -152,8 +153,9 @@ bool hdr_temp_file::move_to(const std::string& dest, bool replace) {
   if (f_ != nullptr || failed_ || path_.empty()) return false;
   const bool moved = replace ? std::rename(path_.c_str(), dest.c_str()) == 0
                              : store_io::rename_no_replace(path_, dest) == 0;
-  if (moved) path_.clear();
-  return moved;
+  if (!moved) return false;
+  path_.clear();
+  return store_io::sync_folder_of(dest);
 }
 
 bool hdr_temp_file::remove() {

@@ -70,6 +70,8 @@ bool commit_target(const std::string& source, const std::string& target, placeme
     report_rename_failure();
     return false;
   }
+  // The names survive a power loss (best effort: the files are in place).
+  store_io::sync_folder_of(target);
   return true;
 }
 

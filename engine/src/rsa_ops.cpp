@@ -17,6 +17,7 @@
 #include "common/file_modes.h"
 #include "common/report.h"
 #include "common/secure_mem.h"
+#include "common/store_io.h"
 
 namespace {
 
@@ -56,9 +57,9 @@ bool write_replacing(const wxString& path, const std::string& data) {
     }
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
+    const bool renamed = ok && std::rename(temp.c_str(), target.c_str()) == 0;
+    if (!renamed) ::unlink(temp.c_str());
+    return renamed && store_io::sync_folder_of(target);
   }
   return false;
 }

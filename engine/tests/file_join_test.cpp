@@ -12,6 +12,7 @@
 
 #include "cipher_test_util.h"
 #include "engine/file_join.h"
+#include "testsupport/step_faults.h"
 
 namespace {
 
@@ -188,6 +189,44 @@ TEST_F(JoinFiles, FailedWriteLeavesNoOutput) {
   EXPECT_EQ(listing(), before);
   EXPECT_TRUE(get(path("out")) == to_bytes("older output"));
   EXPECT_NE(rep.all().find("Error writing the output file!"), std::string::npos) << rep.all();
+}
+
+// The output is on disk before it takes its name: each step of the commit
+// (flush to disk, close, rename, the folder's flush) failing in turn is
+// reported; up to the rename the older output stays byte for byte, and
+// nothing staged stays behind.
+TEST_F(JoinFiles, FailedCommitStepKeepsTheOlderOutput) {
+  using store_io::step_kind;
+  put(path("pilot"), seeded_bytes(3000, 9));
+  const struct {
+    step_kind kind;
+    bool replaced;
+  } rows[] = {{step_kind::fsync, false},
+              {step_kind::close, false},
+              {step_kind::rename, false},
+              {step_kind::sync_folder, true}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(int(r.kind));
+    put(path("out"), to_bytes("older output"));
+    const std::vector<std::string> before = listing();
+    recording_reporter rep;
+    bool joined = true;
+    {
+      step_faults faults;
+      faults.only(r.kind);
+      faults.fail_at(1, EIO);
+      joined = join_files(path("pilot"), path("trailing"), path("out"));
+      EXPECT_EQ(faults.count(), 1);
+    }
+    EXPECT_FALSE(joined);
+    EXPECT_EQ(listing(), before);
+    if (r.replaced) {
+      EXPECT_TRUE(get(path("out")) == cat(seeded_bytes(3000, 9), trailing_));
+    } else {
+      EXPECT_TRUE(get(path("out")) == to_bytes("older output"));
+    }
+    EXPECT_NE(rep.all().find("Error writing the output file!"), std::string::npos) << rep.all();
+  }
 }
 
 }  // namespace

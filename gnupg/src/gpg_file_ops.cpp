@@ -44,8 +44,7 @@ bool publish(const wxString& written, const wxString& target, bool replace) {
   if (replace ? !store_io::rename(written, target)
               : store_io::rename_no_replace(written, target) != 0)
     return false;
-  store_io::sync_folder_of(target);
-  return true;
+  return store_io::sync_folder_of(target);
 }
 
 void tell_bad_passphrase(const wxArrayString& err) {

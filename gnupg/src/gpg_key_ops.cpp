@@ -96,8 +96,9 @@ export_outcome export_through_folder(const wxString& path, run_fn run) {
     return export_outcome::failed;
   }
   if (!non_empty_file(written)) return export_outcome::empty;
-  if (!store_io::sync(written) || !store_io::rename(written, path)) return export_outcome::failed;
-  store_io::sync_folder_of(path);
+  if (!store_io::sync(written) || !store_io::rename(written, path) ||
+      !store_io::sync_folder_of(path))
+    return export_outcome::failed;
   return export_outcome::done;
 }
 

@@ -125,6 +125,9 @@ login_file_update::~login_file_update() = default;
 
 bool login_file_update::commit() {
   if (staged_->commit()) return true;
+  // Every file is in place and only a folder's flush failed: the files are
+  // consistent, and an undo of the store now would part it from them.
+  if (staged_->replaced()) return true;
   news_message(_("Error! replacing the login files failed!\ncheck the data folder"));
   return false;
 }

@@ -7,6 +7,7 @@
 #include "login/salt_files.h"
 #include "store_test_util.h"
 #include "testsupport/assert_watch.h"
+#include "testsupport/step_faults.h"
 
 namespace {
 
@@ -174,6 +175,33 @@ TEST_F(salt_files, a_write_failure_replaces_nothing) {
     EXPECT_FALSE(write_check_file(wdir_, other));
   }
   EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(check_passphrase(wdir_, key), check_result::match);
+}
+
+// A full disk meets the small check file only at its close; that close and
+// every later step of the commit failing is a failed write: nothing is
+// replaced, nothing staged stays, the old passphrase still matches.
+TEST_F(salt_files, a_failed_close_or_commit_step_of_the_check_file_replaces_nothing) {
+  longnumber key, other;
+  make_key(key, 87);
+  make_key(other, 88);
+  ASSERT_TRUE(write_check_file(wdir_, key));
+  const auto before = snapshot();
+  recording_reporter rep;
+  {
+    file_size_cap cap(16);
+    ASSERT_TRUE(cap.ok());
+    EXPECT_FALSE(write_check_file(wdir_, other));
+  }
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_TRUE(rep.saw_part("lonufil write error")) << rep.all();
+  for (store_io::step_kind kind : {store_io::step_kind::fsync, store_io::step_kind::rename}) {
+    step_faults faults;
+    faults.only(kind);
+    faults.fail_at(1, EIO);
+    EXPECT_FALSE(write_check_file(wdir_, other));
+    EXPECT_EQ(snapshot(), before);
+  }
   EXPECT_EQ(check_passphrase(wdir_, key), check_result::match);
 }
 

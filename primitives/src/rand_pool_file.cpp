@@ -6,6 +6,7 @@
 #include <wx/log.h>
 
 #include "common/report.h"
+#include "common/store_io.h"
 #include "primitives/gruvs_develop.h"
 #include "primitives/rand_pool.h"
 #include "rand_pool_internal.h"
@@ -24,8 +25,6 @@ constexpr int no_chars_seconds = 2;
 constexpr int preset_seconds = 1;
 constexpr int severe_seconds = 5;
 constexpr int giving_up_seconds = 4;
-
-const char* const tmp_suffix = ".tmp";
 
 }  // namespace
 
@@ -52,13 +51,16 @@ int read_enciphered(longnumber& x, const wxString& path, std::uint32_t& stored_l
 
 int write_replacing(longnumber& x, const wxString& path) {
   wxLogNull quiet;  // failures are reported through the reporting seam
-  const wxString tmp = path + tmp_suffix;
-  if (!x.write_lonufil(tmp)) {
-    if (wxFileName::FileExists(tmp)) wxRemoveFile(tmp);
+  // Staged beside the pool file under a name of its own, flushed to disk and
+  // renamed over it: a crash or a failed step leaves the older pool whole.
+  store_io::staged_set staged;
+  const wxString tmp = staged.add(path);
+  if (tmp.empty()) {
+    news_message(_("lonufil write error\n for: ") + path);
     return 0;
   }
-  if (!wxRenameFile(tmp, path, true)) {
-    if (wxFileName::FileExists(tmp)) wxRemoveFile(tmp);
+  if (!x.write_lonufil(tmp)) return 0;
+  if (!staged.commit()) {
     news_message(_("lonufil write error\n for: ") + path);
     return 0;
   }

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "common/file_modes.h"
+#include "common/store_io.h"
 
 namespace rsa_io {
 
@@ -85,11 +86,11 @@ bool staged_out::write(const void* p, std::size_t n) {
 bool staged_out::commit() {
   if (f_ == nullptr) return false;
   bool ok = std::fflush(f_) == 0 && fsync(fileno(f_)) == 0;
-  ok = (std::fclose(f_) == 0) && ok;
-  f_ = nullptr;
+  ok = close_written(f_) && ok;
   buffer_.reset();
   if (ok) ok = std::rename(temp_.c_str(), target_.c_str()) == 0;
   if (!ok) ::unlink(temp_.c_str());
+  if (ok) ok = store_io::sync_folder_of(target_);
   temp_.clear();
   target_.clear();
   return ok;

@@ -12,6 +12,7 @@
 
 #include "../src/rand_pool_internal.h"
 #include "testsupport/pool_test_util.h"
+#include "testsupport/step_faults.h"
 
 using namespace pool_test;
 
@@ -153,7 +154,8 @@ TEST_F(RandPool, StoreWritesThe2016ByteFileOfTheState) {
   prime(*pool);
   ASSERT_EQ(pool->store_pool(wxString::FromUTF8(pool_file())), 1);
   EXPECT_EQ(read_file(pool_file()).size(), 2016u);
-  EXPECT_FALSE(fs::exists(pool_file() + ".tmp"));
+  for (const std::string& name : listing(dir_))
+    EXPECT_EQ(name.find("randpool.rnpl."), std::string::npos) << name << ": nothing staged stays";
   // The state kept its value (after the time mix): the file deciphers to it.
   EXPECT_EQ(pool->state.used, 2012u) << "the state keeps the working length until the next mix";
   EXPECT_EQ(pool->state.capacity, 2016u);
@@ -474,11 +476,91 @@ TEST_F(RandPool, FailedWriteKeepsTheOldFile) {
   prime(*pool);
   ASSERT_EQ(pool->store_pool(wxString::FromUTF8(pool_file())), 1);
   const bytes before = read_file(pool_file());
-  // The temporary file cannot be made: a folder is in its way.
-  fs::create_directory(pool_file() + ".tmp");
-  EXPECT_EQ(pool->store_pool(wxString::FromUTF8(pool_file())), 0);
+  const std::vector<std::string> names = listing(dir_);
+  // Every step before the rename, and the rename itself, failing in turn.
+  using store_io::step_kind;
+  for (int at : {1, 2}) {
+    for (int error : {EIO, ENOSPC}) {
+      SCOPED_TRACE(at);
+      log.clear();
+      {
+        step_faults faults;
+        faults.fail_at(at, error);
+        EXPECT_EQ(pool->store_pool(wxString::FromUTF8(pool_file())), 0);
+        ASSERT_EQ(faults.kinds().back(), at == 1 ? step_kind::fsync : step_kind::rename);
+      }
+      EXPECT_EQ(read_file(pool_file()), before);
+      EXPECT_EQ(listing(dir_), names) << "no staged file stays behind";
+      EXPECT_TRUE(log.saw(wxString::FromUTF8("lonufil write error\n for: " + pool_file())))
+          << log.all();
+      EXPECT_TRUE(pool->ready()) << "the pool works on in memory";
+    }
+  }
+  // The folder that cannot be flushed after the rename: reported too.
+  log.clear();
+  {
+    step_faults faults;
+    faults.fail_at(3, EIO);
+    EXPECT_EQ(pool->store_pool(wxString::FromUTF8(pool_file())), 0);
+    EXPECT_EQ(faults.kinds().back(), step_kind::sync_folder);
+  }
+  EXPECT_TRUE(log.saw(wxString::FromUTF8("lonufil write error\n for: " + pool_file())));
+  EXPECT_EQ(read_file(pool_file()).size(), 2016u);
+  EXPECT_EQ(listing(dir_), names);
+}
+
+TEST_F(RandPool, FullDiskAtTheCloseKeepsTheOldFile) {
+  prime(*pool);
+  ASSERT_EQ(pool->store_pool(wxString::FromUTF8(pool_file())), 1);
+  const bytes before = read_file(pool_file());
+  const std::vector<std::string> names = listing(dir_);
+  {
+    // The pool fits a stdio buffer: only the close meets the full disk.
+    file_size_cap cap(1000);
+    ASSERT_TRUE(cap.ok());
+    EXPECT_EQ(pool->store_pool(wxString::FromUTF8(pool_file())), 0);
+  }
   EXPECT_EQ(read_file(pool_file()), before);
-  EXPECT_TRUE(pool->ready()) << "the pool works on in memory";
+  EXPECT_EQ(listing(dir_), names);
+  EXPECT_TRUE(log.saw_part("lonufil write error")) << log.all();
+}
+
+// A crash before any disk step of the replacement, swept over every step:
+// the pool file is then the older or the newer one whole, and a leftover
+// staged file never blocks the next store.
+TEST_F(RandPool, CrashAtEveryStepOfTheReplacementKeepsOnePoolWhole) {
+  prime(*pool);
+  const wxString file = wxString::FromUTF8(pool_file());
+  ASSERT_EQ(pool->store_pool(file), 1);
+  const bytes older = read_file(pool_file());
+  const auto store = [&] { pool->store_pool(file); };
+  // The change made whole in a child: the newer file.
+  ASSERT_EQ(crash_child_at(1000, store), 0);
+  const bytes newer = read_file(pool_file());
+  ASSERT_EQ(newer.size(), 2016u);
+  ASSERT_NE(newer, older);
+  int steps = 0, old_seen = 0, new_seen = 0;
+  for (int at = 1;; ++at) {
+    write_file(pool_file(), older);
+    const int r = crash_child_at(at, store);
+    if (r == 0) break;
+    ASSERT_EQ(r, crashed_at_step) << at;
+    ++steps;
+    const bytes now = read_file(pool_file());
+    if (now == older) ++old_seen;
+    else if (now == newer) ++new_seen;
+    else ADD_FAILURE() << "step " << at << ": " << now.size() << " bytes of neither pool";
+  }
+  EXPECT_EQ(steps, 3);  // fsync, rename, folder flush
+  EXPECT_EQ(old_seen, 2);
+  EXPECT_EQ(new_seen, 1);
+  // Leftover staged files block nothing: the next store and load succeed.
+  write_file(pool_file(), older);
+  EXPECT_EQ(pool->store_pool(file), 1);
+  const int asked = prompts.selections;
+  auto q = make_pool();
+  EXPECT_EQ(q->init_pool(), 1);
+  EXPECT_EQ(prompts.selections, asked) << "the stored pool loads";
 }
 
 TEST_F(RandPool, FailedDevelopmentFailsTheDrawAndRepeatsNothing) {

@@ -15,6 +15,11 @@
 //   lies inside it, else 0666 (the umask applies to both, as with open()).
 // open_for_writing(path, mode) fopen() with a "w", "wb", "a" or "ab" mode,
 //   the file created with creation_mode(path); null on failure (errno set).
+// close_written(f)            closes a stream that was written: flushed,
+//   then closed exactly once - the stream is gone even when fclose fails,
+//   so no destructor or later close touches it again - and f is left
+//   null (a wxFFile detached). False when a byte may be missing: a write
+//   error, a failed flush or a failed close is a failed write.
 // parent_folder(path)         the folder part without its last '/': "." for
 //   a bare name, "/" for a name in the root.
 //
@@ -29,6 +34,8 @@
 
 #include <wx/string.h>
 
+class wxFFile;
+
 constexpr mode_t private_file_mode = 0600;
 constexpr mode_t usual_file_mode = 0666;
 
@@ -37,4 +44,6 @@ mode_t creation_mode(const std::string& local_path);
 mode_t creation_mode(const wxString& path);
 std::FILE* open_for_writing(const wxString& path, const char* mode);
 std::FILE* open_for_writing(const std::string& local_path, const char* mode);
+bool close_written(std::FILE*& f);
+bool close_written(wxFFile& f);
 std::string parent_folder(const std::string& local_path);

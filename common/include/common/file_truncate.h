@@ -8,10 +8,11 @@
 //   gives an empty target and 1. When a write fails the partial target is
 //   removed and the result is 0.
 // truncate_file(path, offset)
-//   Replaces `path` by its bytes from `offset` on, through the temporary file
-//   path + "_ex" that is then renamed onto it. A failed copy removes the
-//   temporary file and leaves `path` as it was; a failed rename gives 0 and
-//   leaves the temporary file in place.
+//   Replaces `path` by its bytes from `offset` on: the shorter copy is
+//   staged beside it (store_io::staged_set), keeps the file's mode, is
+//   flushed to disk and renamed onto it. Any failure (copy, flush, rename)
+//   gives 0, removes the staged copy and leaves `path` byte for byte; a crash
+//   leaves the old or the new file whole.
 //
 // Offsets are byte counts from the start of the file, 0 or more; they are
 // 64-bit, so the 32-bit offsets of older callers pass unchanged.

@@ -50,8 +50,11 @@ bool write_bytes(const wxString& path, const void* data, std::size_t n, bool app
 
 // Flushes the file's data to disk (fsync); false when it cannot.
 bool sync(const wxString& path);
-// Flushes the folder that holds `path`, so that a rename in it is durable.
-void sync_folder_of(const wxString& path);
+// Flushes the folder that holds `path`, so that a rename in it is durable;
+// false (errno set) when the folder cannot be opened or flushed. The
+// std::string form takes a path already in the local encoding.
+bool sync_folder_of(const wxString& path);
+bool sync_folder_of(const std::string& local_path);
 
 // rename(2): `from` replaces `to` in one step.
 bool rename(const wxString& from, const wxString& to);
@@ -112,11 +115,17 @@ public:
   // folder and returns its path (empty on failure). The caller writes it.
   wxString add(const wxString& target);
   // Flushes every temporary file to disk, then renames each onto its
-  // target. False when a flush fails (nothing replaced) or a rename fails
-  // (the targets renamed before it stay replaced; the rest stay as they
-  // were).
+  // target, flushing the target's folder after each rename. False when a
+  // flush fails (nothing replaced) or a rename fails (the targets renamed
+  // before it stay replaced; the rest stay as they were), and false as well
+  // when a folder cannot be flushed (every target is then replaced, but the
+  // change may not survive a power loss).
   bool commit();
   bool empty() const { return items_.empty(); }
+  // Every temporary file has been renamed onto its target (true as well
+  // when commit() failed only at flushing a folder afterwards): undoing the
+  // change is then no longer a matter of discarding files.
+  bool replaced() const;
 
 private:
   struct item {
@@ -159,7 +168,9 @@ private:
 
 // Fault seam for crash and failure sweeps in tests. Every step of a file
 // change that touches the disk calls step() first with what it is about to
-// do and the path it does it to. Without a hook step() returns 0. A test's
+// do and the path it does it to (write_bytes, copy, sync, sync_folder_of,
+// rename, staged_set::commit, and the closes of the files they wrote).
+// Without a hook step() returns 0. A test's
 // hook may end the process there (_exit, a crash at that instant) or return
 // an errno, which the step then fails with as if the system had returned it.
 enum class step_kind { write, fsync, close, rename, sync_folder, remove };
