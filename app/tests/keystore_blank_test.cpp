@@ -109,7 +109,7 @@ TEST_F(Blanking, FailedWriteOfABlankFileIsReportedAndNothingIsLocked) {
   {
     file_size_cap cap(0);
     ASSERT_TRUE(cap.ok());
-    r = reset_keystore_a(ctx, files, lock);
+    r = reset_keystore_a(ctx, files, lock, lock_cph);
   }
   EXPECT_TRUE(r.private_blanked);
   EXPECT_TRUE(locks.empty());
