@@ -122,7 +122,7 @@ bool append_to_store(keys_env& env, store_env& store, ell_privkey& key) {
 
 // A work file of the data folder beside the others; false after no message.
 bool make_work(const wxString& dir, const char* stem, store_io::work_file& f) {
-  return f.create(dir, stem);
+  return f.create_unique(dir, stem);
 }
 
 // Reads the four header fields of the head work file; false after the

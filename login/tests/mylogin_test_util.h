@@ -77,10 +77,13 @@ public:
     if (fail_stage) return nullptr;
     auto inner = real_.stage_change(salt_hex, factor, key);
     if (!inner || !fail_commit) return inner;
+    // Held, so that the recode joined to it is dropped with it too.
     struct refusing : staged_change {
+      explicit refusing(std::unique_ptr<staged_change> i) : inner(std::move(i)) {}
       bool commit() override { return false; }  // the staged files are dropped
+      std::unique_ptr<staged_change> inner;
     };
-    return std::make_unique<refusing>();
+    return std::make_unique<refusing>(std::move(inner));
   }
   bool recode(longnumber& n, longnumber& o) override {
     ++recode_calls;

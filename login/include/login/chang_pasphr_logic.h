@@ -53,9 +53,6 @@ inline constexpr const char* recode_failed = "error in recoding! \n +reject to c
 inline constexpr const char* files_not_written =
     "The salt or passphrase check file could not be written.\nThe old passphrase and keys stay "
     "in force.";
-inline constexpr const char* store_not_restored =
-    "The salt or passphrase check file could not be written,\nand the key store could not be "
-    "moved back!\nKeep the data folder as it is and make a copy of it.";
 }  // namespace chang_pasphr_text
 
 class chang_pasphr_logic {
@@ -85,7 +82,6 @@ private:
   action_result end(int code);
   // Puts the old salt and check files back and moves the store back to the
   // old key after the new files could not all be put in place.
-  void undo(longnumber& new_key, longnumber& old_key, bool salt_changed);
 
   login_env& env_;
   std::function<bool()> check_armed_;
