@@ -108,7 +108,10 @@ action_result hatching_logic::hatch_and_imprint(wxString& first, wxString& secon
   // A fresh data folder holds no store yet: the blank one is made here,
   // under the placeholder, so the recoding below moves it like any other and
   // the set-up completes in this start without an alarm.
-  if (fresh_store()) make_blank_store();
+  if (fresh_store() && !make_blank_store()) {
+    r.end = 0;
+    return end(r);
+  }
 
   // The store moves to the new key together with the check file: without
   // it the next start runs the set-up again, on the store under the
@@ -235,17 +238,17 @@ void hatching_logic::write_blank(store_file f, const char* lock_msg) {
   if (!locked) news_message(wxGetTranslation(lock_msg));
 }
 
-void hatching_logic::make_blank_store() {
+bool hatching_logic::make_blank_store() {
   using namespace hatching_text;
   // A list left by an earlier install is the user's; only a missing one is
   // made. Its MAC, under the placeholder now, is renewed with the store.
   const bool with_list = !env_.store.exists(wxString::FromAscii(domlist_file_name));
   switch (env_.store.write_blank_store(blank_content, with_list, env_.login.login_key)) {
     case login_store::blank_result::done:
-      return;
+      return true;
     case login_store::blank_result::failed:
       news_message(wxGetTranslation(lock_priv_names));
-      return;
+      return false;
     case login_store::blank_result::unsupported:
       break;
   }
@@ -253,10 +256,8 @@ void hatching_logic::make_blank_store() {
   write_blank(store_file::priv_keys, lock_priv_keys);
   write_blank(store_file::pub_names, lock_pub_names);
   write_blank(store_file::pub_keys, lock_pub_keys);
-  // A list left by an earlier install is the user's; only a missing one is
-  // made. Its MAC, under the placeholder now, is renewed with the store.
-  if (!env_.store.exists(wxString::FromAscii(domlist_file_name)))
-    env_.store.write_builtin_domain_list(env_.login.login_key);
+  if (with_list) env_.store.write_builtin_domain_list(env_.login.login_key);
+  return true;
 }
 
 void hatching_logic::reset_pair(store_file names, store_file keys, const char* names_msg,

@@ -103,6 +103,11 @@ public:
   bool write_builtin_domain_list(longnumber& key) override {
     return real_.write_builtin_domain_list(key);
   }
+  blank_result write_blank_store(const std::string& content, bool with_list,
+                                 longnumber& key) override {
+    return real_.write_blank_store(content, with_list, key);
+  }
+  void repair() override { real_.repair(); }
   int check_key_id(wxString& id) override {
     if (key_id_answer) return *key_id_answer;
     return real_.check_key_id(id);

@@ -111,7 +111,9 @@ private:
   pair_outcome make_first_pair();
   bool fresh_store();
   void write_blank(store_file f, const char* lock_msg);
-  void make_blank_store();
+  // False when the blank store could not be written as one change
+  // (reported; nothing was written).
+  bool make_blank_store();
   void reset_pair(store_file names, store_file keys, const char* names_msg, const char* keys_msg,
                   const char* blanked_msg);
 
