@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,6 +78,16 @@ bool write_all(int fd, const char* p, std::size_t n) {
     n -= std::size_t(w);
   }
   return true;
+}
+
+// The path without repeated or trailing separators, so that a folder named
+// "d/" or "d//" is the folder "d".
+std::string clean(const std::string& path) {
+  std::string out;
+  for (char c : path)
+    if (c != '/' || out.empty() || out.back() != '/') out += c;
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out;
 }
 
 std::string folder_part(const std::string& path) {
@@ -379,7 +390,7 @@ bool work_file::create_unique(const wxString& folder, const wxString& stem) {
 
 // ---- journal -----------------------------------------------------------------------
 
-journal::journal(const wxString& folder) : folder_(folder), dir_(local(folder)) {}
+journal::journal(const wxString& folder) : folder_(folder), dir_(clean(local(folder))) {}
 
 journal::~journal() {
   if (committed_ || pending_) return;
@@ -387,7 +398,7 @@ journal::~journal() {
 }
 
 wxString journal::add(const wxString& target) {
-  const std::string t = local(target);
+  const std::string t = clean(local(target));
   if (dir_.empty() || t.empty() || folder_part(t) != dir_) return wxString();
   const std::string name = name_part(t);
   if (!plain_name(name) || is_work_name(name)) return wxString();
@@ -398,7 +409,7 @@ wxString journal::add(const wxString& target) {
 }
 
 bool journal::adopt(const wxString& work, const wxString& target) {
-  const std::string w = local(work), t = local(target);
+  const std::string w = clean(local(work)), t = clean(local(target));
   if (dir_.empty() || w.empty() || t.empty() || folder_part(w) != dir_ || folder_part(t) != dir_)
     return false;
   const std::string wn = name_part(w), tn = name_part(t);
@@ -507,9 +518,48 @@ bool journal::undo() {
   return false;
 }
 
+namespace {
+
+// The data folder of this process, held with a shared lock from its repair
+// on: a second instance of the program finds it held and repairs nothing,
+// so that it never takes the work files of a change still being made.
+struct folder_hold {
+  std::string dir;
+  int fd = -1;
+};
+folder_hold g_hold;
+
+// True when no other process holds the folder; the folder is then held.
+bool hold_alone(const std::string& dir) {
+  if (g_hold.fd >= 0 && g_hold.dir != dir) {
+    ::close(g_hold.fd);
+    g_hold = folder_hold();
+  }
+  if (g_hold.fd < 0) {
+    g_hold.fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (g_hold.fd < 0) return true;  // nothing to hold: the repair finds nothing either
+    g_hold.dir = dir;
+  }
+  if (::flock(g_hold.fd, LOCK_EX | LOCK_NB) != 0) {
+    ::flock(g_hold.fd, LOCK_SH | LOCK_NB);
+    return false;
+  }
+  return true;
+}
+
+void hold_shared() {
+  if (g_hold.fd >= 0) ::flock(g_hold.fd, LOCK_SH);
+}
+
+}  // namespace
+
 repair_result repair_folder(const wxString& folder) {
-  const std::string dir = local(folder);
+  const std::string dir = clean(local(folder));
   if (dir.empty()) return repair_result::clean;
+  if (!hold_alone(dir)) return repair_result::clean;
+  struct release {
+    ~release() { hold_shared(); }
+  } shared;
   const repair_result settled = settle_journal(dir);
   // The work files a journal still needs stay until it can be completed.
   if (settled == repair_result::failed) return settled;

@@ -220,6 +220,37 @@ TEST_F(store_journal_test, leftovers_of_every_work_shape_go_and_nothing_else) {
   EXPECT_EQ(listing(), sorted);
 }
 
+TEST_F(store_journal_test, a_folder_another_instance_holds_is_left_alone) {
+  int ready[2], done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // The other instance: it repaired the folder at its start and now
+    // holds it while a change of its own is under way.
+    store_io::repair_folder(wdir_);
+    char c = 1;
+    if (::write(ready[1], &c, 1) != 1) _exit(3);
+    if (::read(done[0], &c, 1) != 1) _exit(3);
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  put_text(path(".qkw_ell_knamfile.knf_w.Ab12Cd"), "its work file");
+  // This process starts as a second instance: its repair leaves the
+  // other's work file alone.
+  EXPECT_EQ(store_io::repair_folder(wdir_), store_io::repair_result::clean);
+  EXPECT_TRUE(exists(path(".qkw_ell_knamfile.knf_w.Ab12Cd")));
+  c = 1;
+  EXPECT_EQ(::write(done[1], &c, 1), 1);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  for (int fdn : {ready[0], ready[1], done[0], done[1]}) ::close(fdn);
+  // Once the other instance has ended, the next start cleans up.
+  EXPECT_EQ(store_io::repair_folder(wdir_), store_io::repair_result::not_made);
+  EXPECT_FALSE(exists(path(".qkw_ell_knamfile.knf_w.Ab12Cd")));
+}
+
 TEST_F(store_journal_test, unique_work_names_are_never_blocked_by_a_leftover) {
   store_io::work_file a, b;
   ASSERT_TRUE(a.create_unique(wdir_, "ell_knamfile.knf_w"));

@@ -97,6 +97,9 @@ enum class repair_result {
 // Completes or undoes what a journal in `folder` names (a journal that does
 // not read whole counts as none), then removes every work file and work
 // folder of the data-folder shapes. Asks no question and reports nothing.
+// From then on the process holds the folder (a shared lock); a folder held
+// by another process (a second instance of the program, mid-change) is not
+// touched: clean.
 repair_result repair_folder(const wxString& folder);
 
 }  // namespace store_io
