@@ -35,8 +35,12 @@ constexpr std::size_t read_block_bytes = 4096;
 constexpr const char* fixed_work_stems[] = {
     "ell_knamfile.knf_w", "ell_Keyfile.kyf_w", "ell_Keyfile.kyf_o", "e_ell_knamfile.knf_w",
     "e_ell_Keyfile.kyf_w", "ellipse_list.els_w", "prep_file.pre", "key_export", "import",
-    "store_backup",
 };
+// The header work files of the header cipher (".qk_hdr_" <pid> "_" <serial>).
+constexpr const char* header_work_prefix = ".qk_hdr_";
+// Files of the data folder that older writers replaced through a temporary
+// <name> "." <six random characters> beside them.
+constexpr const char* replaced_by_temp[] = {"ellipse_list.els", "randpool.rnpl", "settings.txt"};
 
 bool starts_with(const std::string& s, const std::string& p) {
   return s.size() >= p.size() && s.compare(0, p.size(), p) == 0;
@@ -367,7 +371,13 @@ repair_result settle_journal(const std::string& dir) {
 }  // namespace
 
 bool is_work_name(const std::string& name) {
-  if (starts_with(name, work_prefix)) return true;
+  if (starts_with(name, work_prefix) || starts_with(name, header_work_prefix)) return true;
+  for (const char* file : replaced_by_temp) {
+    const std::string f = file;
+    if (name.size() == f.size() + 1 + random_chars && starts_with(name, f + ".") &&
+        random_tail_at(name, f.size() + 1))
+      return true;
+  }
   for (const char* stem : fixed_work_stems) {
     const std::string s = stem;
     if (name == s || starts_with(name, s + "_") || starts_with(name, s + ".")) return true;

@@ -21,12 +21,11 @@
 //     changed);
 //   - the new "/salt.txt" (when the salt or the factor changed, with its
 //     "/old_salts.txt" record) and the new check file are written under
-//     temporary names before the store moves, and put in place after it
-//     moved. When they cannot be written nothing changes (end 0); when they
-//     cannot be put in place, the old files are written back and the store
-//     is moved back under the old key: the old passphrase keeps working
-//     (end 0). Only then do login_salt, stretch_factor and login_key take
-//     the new values;
+//     work names before the store moves, and put in place with the moved
+//     store and the list's MAC in one journalled change. When they cannot
+//     be written, or the change cannot be made, nothing changes and the old
+//     passphrase keeps working (end 0). Only then do login_salt,
+//     stretch_factor and login_key take the new values;
 //   - end 1.
 // Every failure that is not named above leaves the dialog open and changes
 // nothing. The passphrase texts handed in are wiped before change returns.

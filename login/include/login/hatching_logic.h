@@ -26,9 +26,10 @@
 //     blank locked files under login_key (the public key file in "_cph"),
 //     Cancel changes nothing; either way the dialog ends with 0 and the next
 //     start runs the set-up again;
-//   - the check file of the new key is written (when it cannot be, the store
-//     is moved back under the placeholder and the dialog ends with 0), and
-//     login_key := the new key;
+//     The moved store and the check file of the new key are put in place
+//     as one journalled change (when it cannot be made, the store stays
+//     under the placeholder and the dialog ends with 0), and login_key :=
+//     the new key;
 //   - "Should a new private/public keypair be generated ?": Ok makes a key
 //     pair on brenic_768_1 for a holder name asked for, checks its id and
 //     stores it in the four store files (a store file that cannot be
