@@ -185,7 +185,7 @@ protected:
   bool start_and_judge(const folder_files& before, const std::string& label) {
     restart();
     rec.clear();
-    s->store.repair();
+    { mylogin_logic login(s->env); }  // the login settles the folder first
     EXPECT_TRUE(no_work_files()) << label;
     const bool is_old = files() == before;
     if (rec.saw(repair_completed)) EXPECT_FALSE(is_old) << label;
