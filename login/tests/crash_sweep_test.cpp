@@ -227,12 +227,14 @@ protected:
       back_to(before);
       const child_run r = run_child(op, n, n % 2 ? EIO : ENOSPC);
       if (!r.ok) {
+        // The old files, which the crash sweep has already logged in on.
         EXPECT_EQ(files(), before) << label << ": every older file byte for byte";
         EXPECT_TRUE(no_work_files()) << label;
+        EXPECT_TRUE(start_and_judge(before, label)) << label;
+        continue;
       }
-      const bool is_old = start_and_judge(before, label);
-      EXPECT_EQ(is_old, !r.ok) << label;
-      verify(is_old, label);
+      EXPECT_FALSE(start_and_judge(before, label)) << label;
+      verify(false, label);
     }
     restore(before);
     return c;
