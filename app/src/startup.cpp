@@ -106,6 +106,7 @@ void startup_sequence::set_placeholders() {
 }
 
 int startup_sequence::login_and_pool() {
+  s_.login.repair_store();
   const bool set_up =
       s_.fs.file_exists(ctx_.secrets_dir + wxGetTranslation(data_files::passphrase_check));
   // The pool file is read only under the key of a live login; the first-run

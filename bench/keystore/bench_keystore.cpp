@@ -25,10 +25,12 @@
 #include "../common/bench_store.h"
 #include "common/report.h"
 #include "common/store_io.h"
+#include "common/store_journal.h"
 #include "keys/del_imp_priv_logic.h"
 #include "keys/delete_pub_logic.h"
 #include "keys/ellky_load1_logic.h"
 #include "keys/key_loaders.h"
+#include "login/store_update.h"
 #include "openssl_store_peer.h"
 
 namespace {
@@ -43,6 +45,7 @@ struct setting : bench_store::store_setting {
   std::string names_text, keys_text;
   std::string priv_names_text, priv_keys_text;
   std::string priv_names_locked, priv_keys_locked;  // to put back after a delete
+  store_env store_env_{secrets_dir, login, tap};
 };
 
 setting* g = nullptr;
@@ -140,6 +143,65 @@ void BM_ours_priv_delete(benchmark::State& st) {
   restore_private(*g);
 }
 
+// One store update of the two public files (unlock both into work copies,
+// rewrite both, lock both, replace both in one journalled commit).
+void BM_ours_store_update(benchmark::State& st) {
+  for (auto _ : st) {
+    store_update u(g->store_env_);
+    if (!u.open(store_file::pub_names) || !u.open(store_file::pub_keys) ||
+        !u.replace(store_file::pub_names, g->names_text) ||
+        !u.replace(store_file::pub_keys, g->keys_text) || !u.commit())
+      st.SkipWithError("store update failed");
+  }
+}
+
+// The commit alone, on two locked files of the store's sizes: the journal
+// (flush each work file, link the old copies, write and flush the journal
+// and the folder, rename both, flush the folder, remove the journal) ...
+void BM_ours_commit_journalled(benchmark::State& st) {
+  const wxString a = g->secrets_dir + "/bench_a", b = g->secrets_dir + "/bench_b";
+  store_io::write_bytes(a, g->names_text.data(), g->names_text.size(), false);
+  store_io::write_bytes(b, g->keys_text.data(), g->keys_text.size(), false);
+  for (auto _ : st) {
+    st.PauseTiming();
+    store_io::journal j(g->secrets_dir);
+    const wxString wa = j.add(a), wb = j.add(b);
+    if (wa.empty() || wb.empty() || !store_io::copy(a, wa) || !store_io::copy(b, wb))
+      st.SkipWithError("work files");
+    st.ResumeTiming();
+    if (!j.commit()) st.SkipWithError("commit failed");
+  }
+  store_io::remove(a);
+  store_io::remove(b);
+}
+
+// ... beside the landed commit: flush each fresh copy, keep a flushed copy
+// of each old file, rename both, flush the folder.
+void BM_landed_commit(benchmark::State& st) {
+  const wxString a = g->secrets_dir + "/bench_a", b = g->secrets_dir + "/bench_b";
+  store_io::write_bytes(a, g->names_text.data(), g->names_text.size(), false);
+  store_io::write_bytes(b, g->keys_text.data(), g->keys_text.size(), false);
+  for (auto _ : st) {
+    st.PauseTiming();
+    store_io::work_file fa, fb;
+    if (!fa.create_unique(g->secrets_dir, "fresh") || !fb.create_unique(g->secrets_dir, "fresh") ||
+        !store_io::copy(a, fa.path()) || !store_io::copy(b, fb.path()))
+      st.SkipWithError("work files");
+    st.ResumeTiming();
+    store_io::work_file ba, bb;
+    const bool ok = store_io::sync(fa.path()) && store_io::sync(fb.path()) &&
+                    ba.create_unique(g->secrets_dir, "backup") && store_io::copy(a, ba.path()) &&
+                    bb.create_unique(g->secrets_dir, "backup") && store_io::copy(b, bb.path()) &&
+                    store_io::rename(fa.path(), a) && store_io::rename(fb.path(), b);
+    store_io::sync_folder_of(a);
+    if (!ok) st.SkipWithError("commit failed");
+    fa.release();
+    fb.release();
+  }
+  store_io::remove(a);
+  store_io::remove(b);
+}
+
 // ---- OpenSSL ------------------------------------------------------------------------
 void openssl_decipher_auth(benchmark::State& st, const std::string& text) {
   ossl_keys k;
@@ -205,6 +267,9 @@ int main(int argc, char** argv) {
   reg("ours/priv_list_editor/delete", BM_ours_priv_delete);
   reg("openssl/aes256cbc_hmac512/decipher_auth_own_key_file", BM_openssl_decipher_auth_own);
   reg("openssl/aes256cbc_hmac512/encipher_auth_own_files", BM_openssl_encipher_auth_own);
+  reg("ours/store_update/both_public_files", BM_ours_store_update);
+  reg("ours/commit/journalled_two_files", BM_ours_commit_journalled);
+  reg("landed/commit/two_files", BM_landed_commit);
   benchmark::Initialize(&argc, argv);
   bench_reporters::ns_reporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);
@@ -235,6 +300,19 @@ int main(int argc, char** argv) {
     std::printf("%-40s target ratio <= %.0f: %s\n", "", row.target,
                 p > 0 && ratio <= row.target ? "met" : "missed");
   }
+  // The journalled commit beside the landed one, and what it adds to one
+  // whole store update.
+  const double upd = get("ours/store_update/both_public_files");
+  const double jc = get("ours/commit/journalled_two_files");
+  const double lc = get("landed/commit/two_files");
+  std::printf("\n%-40s %12s %12s %8s\n", "commit of two store files", "journal ms", "landed ms",
+              "ratio");
+  if (jc > 0 && lc > 0)
+    std::printf("%-40s %12.3f %12.3f %8.2f\n", "ours/commit/journalled_two_files", jc / 1e6,
+                lc / 1e6, jc / lc);
+  if (upd > 0)
+    std::printf("%-40s %12.3f %12.3f   (journal %+.3f ms)\n", "store_update: ours, landed (est.)",
+                upd / 1e6, (upd - jc + lc) / 1e6, (jc - lc) / 1e6);
   std::error_code ec;
   fs::remove_all(s.dir, ec);
   set_reporter(nullptr);

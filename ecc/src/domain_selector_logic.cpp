@@ -192,10 +192,9 @@ void domain_selector_logic::on_analyze(int sel) {
 
 bool domain_selector_logic::on_make_permanent() {
   const wxString path = list_path();
-  if (!domlist_write(env_.portfolio, path)) return false;
   // The list is only protected once its MAC is there too; without it the
-  // next start would ask about an altered list.
-  if (!renew_domlist_mac(env_.login_key, path)) return false;
+  // next start would ask about an altered list: both go in one change.
+  if (!domlist_write_with_mac(env_.portfolio, path, env_.login_key)) return false;
   throw_msg(_("Wrote new domains-file\nand secured it with MAC."), permanent_seconds);
   return true;
 }

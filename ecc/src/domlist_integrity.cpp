@@ -4,9 +4,11 @@
 #include <cstring>
 
 #include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/intl.h>
 
 #include "common/report.h"
+#include "common/store_journal.h"
 #include "common/text_utils.h"
 #include "ecc/builtin_domains.h"
 #include "ecc/domain_check.h"
@@ -96,6 +98,28 @@ int check_list_signature(const wxString& list_path, const ell_domain& stretch_do
 
 bool renew_domlist_mac(longnumber& login_key, const wxString& list_path) {
   return write_mac_file(login_key, list_path, domlist_mac_hash, domlist_mac_cipher);
+}
+
+bool domlist_write_with_mac(const dom_list& list, const wxString& list_path,
+                            longnumber& login_key) {
+  wxFileName where(list_path);
+  where.MakeAbsolute();
+  const wxString target = where.GetFullPath();
+  store_io::journal j(where.GetPath());
+  const wxString list_work = j.add(target);
+  const wxString mac_work = list_work.empty() ? wxString() : j.add(target + domlist_mac_suffix);
+  if (mac_work.empty()) {
+    news_message(_("could not open domain-list file for writing"));
+    return false;
+  }
+  if (domlist_write(list, list_work) != 1 ||
+      !write_mac_file_to(login_key, list_work, mac_work, domlist_mac_hash, domlist_mac_cipher))
+    return false;
+  if (!j.commit()) {
+    news_message(_("could not write domain-list file"));
+    return false;
+  }
+  return true;
 }
 
 void add_minimal_domains(dom_list& list, ell_domain& cur_domain, ell_domain& stretch_dom,

@@ -368,15 +368,17 @@ TEST_F(DomainSelectorLogic, MakePermanentConfirmsOnlyWhatWasWritten) {
     EXPECT_EQ(r.texts(), std::vector<wxString>{"could not open domain-list file for writing"});
     EXPECT_FALSE(fs::exists(tmp.dir() / "no_such_folder"));
   }
-  {  // The MAC cannot be written: no confirmation.
+  {  // The MAC cannot be put in place: no confirmation, and the list and
+     // its MAC are one change, so no list stands without its MAC.
     secrets = w(tmp.path("x_secrets"));
     fs::create_directories(list_file() + ".mac");
     domain_selector_logic logic(env());
     answering_reporter r;
     EXPECT_FALSE(logic.on_make_permanent());
     EXPECT_EQ(r.count(permanent_text), 0);
-    EXPECT_EQ(r.texts(), std::vector<wxString>{"MAC File\nnot opened error"});
-    EXPECT_TRUE(fs::is_regular_file(list_file()));
+    EXPECT_EQ(r.texts(), std::vector<wxString>{"could not write domain-list file"});
+    EXPECT_FALSE(fs::exists(list_file()));
+    EXPECT_TRUE(fs::is_directory(list_file() + ".mac"));
   }
 }
 

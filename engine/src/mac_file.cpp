@@ -4,11 +4,14 @@
 #include <memory>
 
 #include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/intl.h>
 
 #include "bignum/longnumber.h"
 #include "common/text_utils.h"
 #include "common/file_modes.h"
+#include "common/store_io.h"
+#include "common/store_journal.h"
 #include "engine/file_hash.h"
 #include "engine/mac_file.h"
 #include "engine_report.h"
@@ -58,8 +61,8 @@ bool make_mac(longnumber& result, const wxString& path, longnumber& key, const w
   return true;
 }
 
-bool write_mac_file(longnumber& key, const wxString& path, const wxString& hash_name,
-                    const wxString& cipher_name) {
+bool write_mac_file_to(longnumber& key, const wxString& path, const wxString& out,
+                       const wxString& hash_name, const wxString& cipher_name) {
   longnumber mac(8);
   if (!make_mac(mac, path, key, hash_name, cipher_name)) {
     report_thrown(true, _("Error \nCould not make MAC\nAborting"), 3);
@@ -70,19 +73,33 @@ bool write_mac_file(longnumber& key, const wxString& path, const wxString& hash_
   const wxString text = _("MAC: ") + hex + _(" \nh_algo: ") + hash_name + _(" \nc_algo: ") +
                         cipher_name + _(" \n");
   const wxScopedCharBuffer bytes = text.utf8_str();
-
-  const wxString mac_path = path + mac_file_suffix;
-  const wxCharBuffer name = mac_path.fn_str();
-  file_ptr f(name.data() != nullptr ? open_for_writing(std::string(name.data()), "wb") : nullptr);
-  if (!f) {
+  if (!store_io::write_bytes(out, bytes.data(), bytes.length(), false) || !store_io::sync(out)) {
     report_news(true, _("MAC File\nnot opened error"));
     return false;
   }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.length(), f.get()) == bytes.length();
-  const bool closed = std::fclose(f.release()) == 0;
-  if (!written || !closed) {
-    // A cut ".mac" file must not stand as if it had been written.
-    std::remove(name.data());
+  return true;
+}
+
+bool write_mac_file(longnumber& key, const wxString& path, const wxString& hash_name,
+                    const wxString& cipher_name) {
+  // The ".mac" file is replaced whole or not at all: the old one stays
+  // until the new one is complete on disk.
+  const wxString mac_path = path + mac_file_suffix;
+  wxFileName where(mac_path);
+  where.MakeAbsolute();
+  store_io::journal j(where.GetPath());
+  const wxString work = j.add(where.GetFullPath());
+  if (work.empty()) {
+    // The MAC is still made first: a file that cannot be MAC'd says so.
+    longnumber probe(8);
+    if (!make_mac(probe, path, key, hash_name, cipher_name))
+      report_thrown(true, _("Error \nCould not make MAC\nAborting"), 3);
+    else
+      report_news(true, _("MAC File\nnot opened error"));
+    return false;
+  }
+  if (!write_mac_file_to(key, path, work, hash_name, cipher_name)) return false;
+  if (!j.commit()) {
     report_news(true, _("MAC File\nnot opened error"));
     return false;
   }

@@ -195,7 +195,7 @@ bool export_secret_key(keys_env& env, const export_fields& f, const export_ports
   // The body: d enciphered under the export key, kept with its working
   // length so that zero top bytes survive the hexadecimal text.
   store_io::work_file body;
-  if (!body.create(env.secrets_dir, "key_export")) {
+  if (!body.create_unique(env.secrets_dir, "key_export")) {
     news_message(tr(et::no_body));
     return false;
   }
@@ -224,7 +224,7 @@ bool export_secret_key(keys_env& env, const export_fields& f, const export_ports
 
   wxString salt_hex;
   store_io::work_file head;
-  if (!salt.to_hex(salt_hex, false) || !head.create(env.secrets_dir, "key_export_head")) {
+  if (!salt.to_hex(salt_hex, false) || !head.create_unique(env.secrets_dir, "key_export_head")) {
     news_message(tr(et::no_head));
     return false;
   }

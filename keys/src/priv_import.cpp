@@ -160,7 +160,7 @@ bool append_to_store(keys_env& env, store_env& store, ell_privkey& key) {
 
 // A work file of the data folder beside the others; false after no message.
 bool make_work(const wxString& dir, const char* stem, store_io::work_file& f) {
-  return f.create(dir, stem);
+  return f.create_unique(dir, stem);
 }
 
 // Holds back what the unlocking says on the main thread: a wrong password

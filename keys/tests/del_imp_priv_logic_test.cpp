@@ -3,8 +3,14 @@
 // byte for byte, and leaves both files as they were on every failure; the
 // idle timer.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+
+#include "common/store_journal.h"
 #include "keys/del_imp_priv_logic.h"
+#include "login/store_repair.h"
 #include "own_store_util.h"
 #include "testsupport/numbers.h"
 
@@ -32,6 +38,80 @@ protected:
   }
   bool armed = true;
 };
+
+// The child's fault seam: disk step `at` ends the process, or fails with
+// `err` when that is set.
+int g_step = 0, g_at = 0, g_err = 0;
+int sweep_hook(store_io::step_kind, const std::string&) {
+  if (++g_step != g_at) return 0;
+  if (g_err != 0) return g_err;
+  _exit(77);
+}
+
+// The delete in a forked child; the steps it took (-77: stopped there).
+template <class Fn>
+int delete_in_child(int at, int err, Fn del) {
+  int fds[2];
+  if (::pipe(fds) != 0) return -1;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    g_step = 0;
+    g_at = at;
+    g_err = err;
+    store_io::set_step_hook(sweep_hook);
+    del();
+    const int n = g_step;
+    if (::write(fds[1], &n, sizeof n) != sizeof n) _exit(3);
+    _exit(0);
+  }
+  ::close(fds[1]);
+  int n = -1;
+  if (::read(fds[0], &n, sizeof n) != sizeof n) n = -1;
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 77 ? -77 : n;
+}
+
+// A crash or a failing disk at every step of a delete: the next start's
+// repair leaves both private files entirely old (byte for byte) or
+// entirely new, no work file, and a further delete works.
+TEST_F(priv_editor, a_delete_stopped_or_failing_at_any_step_leaves_the_store_old_or_new) {
+  const std::vector<own_key> three = {own("a", "Ann A", 1), own("b", "Bo", 2), own("c", "Cy", 3)};
+  const auto del = [this] {
+    del_imp_priv_logic l(env, [] { return true; });
+    if (l.open()) l.on_delete(1);
+  };
+  put_own(three, three);
+  const auto before = snapshot();
+  const int steps = delete_in_child(0, 0, del);
+  ASSERT_GT(steps, 5);
+  int old_states = 0, new_states = 0;
+  for (int n = 1; n <= 2 * steps; ++n) {
+    const bool crash = n <= steps;
+    const int at = crash ? n : n - steps;
+    put_own(three, three);
+    ASSERT_EQ(snapshot(), before);
+    const int r = delete_in_child(at, crash ? 0 : (at % 2 ? EIO : ENOSPC), del);
+    if (crash) EXPECT_EQ(r, -77) << "step " << at;
+    repair_store(wdir_);
+    for (const std::string& name : listing())
+      EXPECT_FALSE(store_io::is_work_name(name) || name == store_io::journal_name)
+          << "step " << at << ": " << name;
+    if (snapshot() == before) {
+      ++old_states;
+    } else {
+      ++new_states;
+      expect_store({three[0], three[2]});
+    }
+    EXPECT_EQ(opened()->on_delete(0), 1) << "step " << at << rep.all();
+  }
+  std::printf("[ sweep    ] private key delete: %d steps (%d old, %d new)\n", steps, old_states,
+              new_states);
+  EXPECT_GT(old_states, 0);
+  EXPECT_GT(new_states, 0);
+}
 
 TEST_F(priv_editor, deleting_the_second_of_three_keeps_the_first_and_third_rewritten) {
   const std::vector<own_key> three = {own("a", "Ann A", 1), own("b", "Bo", 2), own("c", "Cy", 3)};

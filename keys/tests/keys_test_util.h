@@ -4,6 +4,8 @@
 // of every message with its seconds.
 #pragma once
 
+#include <cerrno>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -82,8 +84,10 @@ inline int& renames_seen() {
   static int n = 0;
   return n;
 }
-inline bool fail_second_rename(const wxString& from, const wxString& to) {
-  return ++renames_seen() != 2 && store_io::rename(from, to);
+// The commit's second rename fails as a failing disk would.
+inline int fail_second_rename(store_io::step_kind kind, const std::string&) {
+  if (kind != store_io::step_kind::rename) return 0;
+  return ++renames_seen() == 2 ? EIO : 0;
 }
 
 // While alive: the data folder read-only (also to root), or the commit's
@@ -94,10 +98,10 @@ public:
     if (f == fault::read_only_folder) ro_ = std::make_unique<read_only_folder>(dir);
     if (f == fault::second_rename) {
       renames_seen() = 0;
-      store_txn::set_commit_rename(fail_second_rename);
+      store_io::set_step_hook(fail_second_rename);
     }
   }
-  ~fault_scope() { store_txn::set_commit_rename(nullptr); }
+  ~fault_scope() { store_io::set_step_hook(nullptr); }
 
 private:
   permission_checks_on checks_;

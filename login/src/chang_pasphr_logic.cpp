@@ -106,9 +106,9 @@ action_result chang_pasphr_logic::change(wxString& new_pw, wxString& repeat, wxS
     return action_result::stay();
   }
 
-  // The new salt and check files are written before the store moves, and
-  // put in place only after it moved: a failure at any step leaves the old
-  // passphrase working.
+  // The new salt and check files are staged first and the recoded store
+  // joins them: one change puts all of them in place, or none, so a failure
+  // at any step (a crash included) leaves the old passphrase working.
   const bool salt_changed = salt.compare(L.login_salt) != 0 || factor != L.stretch_factor;
   std::unique_ptr<login_store::staged_change> staged =
       env_.store.stage_change(salt_changed ? &salt_text : nullptr, factor, new_key);
@@ -121,7 +121,7 @@ action_result chang_pasphr_logic::change(wxString& new_pw, wxString& repeat, wxS
     return end(0);
   }
   if (!staged->commit()) {
-    undo(new_key, old_key, salt_changed);
+    news_message(wxGetTranslation(files_not_written));
     return end(0);
   }
 
@@ -131,18 +131,4 @@ action_result chang_pasphr_logic::change(wxString& new_pw, wxString& repeat, wxS
   }
   copy_secret(L.login_key, new_key);
   return end(1);
-}
-
-void chang_pasphr_logic::undo(longnumber& new_key, longnumber& old_key, bool salt_changed) {
-  using namespace chang_pasphr_text;
-  login_state& L = env_.login;
-  bool restored = true;
-  if (salt_changed) {
-    wxString old_hex;
-    L.login_salt.to_hex(old_hex, false);
-    restored = env_.store.write_salt(old_hex, L.stretch_factor);
-  }
-  restored = env_.store.write_check(old_key) && restored;
-  restored = env_.store.recode(L.login_key, new_key) && restored;
-  news_message(wxGetTranslation(restored ? files_not_written : store_not_restored));
 }

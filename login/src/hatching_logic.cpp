@@ -44,6 +44,7 @@ wxString key_id_stem(const wxString& holder) {
 }
 
 hatching_logic::hatching_logic(login_env& env) : env_(env) {
+  env_.store.repair();
   longnumber& salt = env_.login.login_salt;
   salt.makerand(salt_bytes, env_.pool);
   salt.setsize(true);
@@ -107,9 +108,23 @@ action_result hatching_logic::hatch_and_imprint(wxString& first, wxString& secon
   // A fresh data folder holds no store yet: the blank one is made here,
   // under the placeholder, so the recoding below moves it like any other and
   // the set-up completes in this start without an alarm.
-  if (fresh_store()) make_blank_store();
+  if (fresh_store() && !make_blank_store()) {
+    r.end = 0;
+    return end(r);
+  }
 
+  // The store moves to the new key together with the check file: without
+  // it the next start runs the set-up again, on the store under the
+  // placeholder.
+  std::unique_ptr<login_store::staged_change> staged =
+      env_.store.stage_change(nullptr, L.stretch_factor, key);
+  if (!staged) {
+    news_message(wxGetTranslation(check_not_written));
+    r.end = 0;
+    return end(r);
+  }
   if (!env_.store.recode(key, L.login_key)) {
+    staged.reset();
     if (ask_yes_no(wxGetTranslation(damaged)) == 1) {
       reset_store();
     } else {
@@ -118,10 +133,7 @@ action_result hatching_logic::hatch_and_imprint(wxString& first, wxString& secon
     r.end = 0;
     return end(r);
   }
-  if (!env_.store.write_check(key)) {
-    // Without its check file the next start runs the set-up again, under
-    // the placeholder: the store goes back there.
-    env_.store.recode(L.login_key, key);
+  if (!staged->commit()) {
     news_message(wxGetTranslation(check_not_written));
     r.end = 0;
     return end(r);
@@ -234,16 +246,26 @@ void hatching_logic::write_blank(store_file f, const char* lock_msg) {
   if (!locked) news_message(wxGetTranslation(lock_msg));
 }
 
-void hatching_logic::make_blank_store() {
+bool hatching_logic::make_blank_store() {
   using namespace hatching_text;
+  // A list left by an earlier install is the user's; only a missing one is
+  // made. Its MAC, under the placeholder now, is renewed with the store.
+  const bool with_list = !env_.store.exists(wxString::FromAscii(domlist_file_name));
+  switch (env_.store.write_blank_store(blank_content, with_list, env_.login.login_key)) {
+    case login_store::blank_result::done:
+      return true;
+    case login_store::blank_result::failed:
+      news_message(wxGetTranslation(lock_priv_names));
+      return false;
+    case login_store::blank_result::unsupported:
+      break;
+  }
   write_blank(store_file::priv_names, lock_priv_names);
   write_blank(store_file::priv_keys, lock_priv_keys);
   write_blank(store_file::pub_names, lock_pub_names);
   write_blank(store_file::pub_keys, lock_pub_keys);
-  // A list left by an earlier install is the user's; only a missing one is
-  // made. Its MAC, under the placeholder now, is renewed with the store.
-  if (!env_.store.exists(wxString::FromAscii(domlist_file_name)))
-    env_.store.write_builtin_domain_list(env_.login.login_key);
+  if (with_list) env_.store.write_builtin_domain_list(env_.login.login_key);
+  return true;
 }
 
 void hatching_logic::reset_pair(store_file names, store_file keys, const char* names_msg,

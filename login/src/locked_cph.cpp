@@ -227,7 +227,7 @@ int encipher_headed(pool_tap& pool, const wxString& secrets_dir, const wxString&
 
   // The engine enciphers a copy in the data folder, into a name of its own.
   store_io::work_file plain;
-  const bool copied = plain.create(secrets_dir, plain_copy_stem) && store_io::copy(path, plain.path());
+  const bool copied = plain.create_unique(secrets_dir, plain_copy_stem) && store_io::copy(path, plain.path());
   const wxString inter = plain.ok() ? plain.path() + info->marker : wxString();
   const bool reserved = copied && store_io::reserve(inter);
   if (reserved) plain.also_remove(inter);
@@ -241,7 +241,7 @@ int encipher_headed(pool_tap& pool, const wxString& secrets_dir, const wxString&
   if (verbose) throw_msg(_("enciphered"), 1);
 
   store_io::work_file header;
-  if (!header.create(secrets_dir, cph_header_file)) {
+  if (!header.create_unique(secrets_dir, cph_header_file)) {
     throw_msg(_("Error! opening prepend-file failed!?!"), 5);
     return -1;
   }

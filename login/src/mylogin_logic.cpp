@@ -7,6 +7,7 @@
 #include "ecc/kyprep.h"
 
 mylogin_logic::mylogin_logic(login_env& env) : env_(env) {
+  env_.store.repair();
   salt_field_ = wxGetTranslation(mylogin_text::salt_label);
   // The reader shows the messages of each thing wrong with the file, in
   // the order it reads it.
@@ -105,14 +106,19 @@ bool mylogin_logic::convert_legacy(const wxString& passphrase) {
     return false;
   }
   throw_msg(wxGetTranslation(recoding), recoding_seconds);
+  // The store and the check file move together: the next login finds both
+  // under the legacy key or both under the current one.
+  std::unique_ptr<login_store::staged_change> staged =
+      env_.store.stage_change(nullptr, L.stretch_factor, current);
+  if (!staged) {
+    news_message(wxGetTranslation(conversion_undone));
+    return true;
+  }
   if (!env_.store.recode(current, L.login_key)) return true;  // stays legacy; reported
-  if (env_.store.write_check(current)) {
+  if (staged->commit()) {
     copy_secret(L.login_key, current);
     return true;
   }
-  // The old check file still asks for the legacy key: the store goes back
-  // under it, or the next login could not open it.
-  env_.store.recode(L.login_key, current);
   news_message(wxGetTranslation(conversion_undone));
   return true;
 }

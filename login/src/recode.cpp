@@ -9,6 +9,7 @@
 #include "bignum/longnumber.h"
 #include "common/report.h"
 #include "common/store_io.h"
+#include "common/store_journal.h"
 #include "engine/mac_file.h"
 #include "login/locked_cph.h"
 #include "login/locked_file.h"
@@ -17,7 +18,6 @@
 namespace {
 
 using store_io::work_file;
-using store_txn::replacement;
 
 constexpr int converted_seconds = 2;
 constexpr int list_missing_seconds = 3;
@@ -27,6 +27,17 @@ constexpr int conversion_seconds = 3;
 const wxString& cipher() {
   static const wxString c = wxString::FromAscii(store_cipher);
   return c;
+}
+
+// The locked copy joins the change; the plain work file is gone.
+bool hand_over(work_file& plain, store_io::journal& into, const wxString& locked,
+               const wxString& target) {
+  const wxString p = plain.path();
+  plain.release();
+  store_io::remove(p);
+  if (into.adopt(locked, target)) return true;
+  store_io::remove(locked);
+  return false;
 }
 
 void reject() { news_message(_("recoding rejected\nthe key store stays under the old key")); }
@@ -80,11 +91,12 @@ void program_domain_list::use_minimal_list() {
   add_minimal_domains(portfolio_, cur_domain_, stretch_dom_, false);
 }
 
-bool recode_keystore(store_env& env, longnumber& new_key, longnumber& old_key,
-                     recode_domain_list& domains) {
+bool recode_keystore_into(store_env& env, longnumber& new_key, longnumber& old_key,
+                          recode_domain_list& domains, store_io::journal& into,
+                          recode_pending& after) {
+  after = recode_pending();
   if (!env.login.keystore_locked) return true;
   const wxString& dir = env.secrets_dir;
-  std::vector<replacement> items;
 
   // Private name file.
   work_file names_plain;
@@ -99,7 +111,10 @@ bool recode_keystore(store_env& env, longnumber& new_key, longnumber& old_key,
     reject();
     return false;
   }
-  items.push_back({names_locked, store_locked_path(dir, store_file::priv_names)});
+  if (!hand_over(names_plain, into, names_locked, store_locked_path(dir, store_file::priv_names))) {
+    reject();
+    return false;
+  }
 
   // Private key file.
   work_file keys_plain, keys_out;
@@ -108,7 +123,7 @@ bool recode_keystore(store_env& env, longnumber& new_key, longnumber& old_key,
     reject();
     return false;
   }
-  if (!keys_out.create(dir, wxS("ell_Keyfile.kyf_o")) ||
+  if (!keys_out.create_unique(dir, wxS("ell_Keyfile.kyf_o")) ||
       !recode_records(keys_plain.path(), old_key, new_key, keys_out.path())) {
     reject();
     return false;
@@ -120,7 +135,10 @@ bool recode_keystore(store_env& env, longnumber& new_key, longnumber& old_key,
     reject();
     return false;
   }
-  items.push_back({keys_locked, store_locked_path(dir, store_file::priv_keys)});
+  if (!hand_over(keys_out, into, keys_locked, store_locked_path(dir, store_file::priv_keys))) {
+    reject();
+    return false;
+  }
 
   // Public name file.
   work_file pub_names_plain;
@@ -135,7 +153,11 @@ bool recode_keystore(store_env& env, longnumber& new_key, longnumber& old_key,
     reject();
     return false;
   }
-  items.push_back({pub_names_locked, store_locked_path(dir, store_file::pub_names)});
+  if (!hand_over(pub_names_plain, into, pub_names_locked,
+                 store_locked_path(dir, store_file::pub_names))) {
+    reject();
+    return false;
+  }
 
   // Public key file, converted from the older plain form when that is all
   // there is.
@@ -143,7 +165,7 @@ bool recode_keystore(store_env& env, longnumber& new_key, longnumber& old_key,
   const wxString pub_cph = store_locked_path(dir, store_file::pub_keys);
   const wxString pub_legacy = store_path(dir, store_file::pub_keys) + locked_marker(cipher());
   bool legacy = false;
-  bool unlocked = pub_plain.create(dir, wxS("e_ell_Keyfile.kyf_w"));
+  bool unlocked = pub_plain.create_unique(dir, wxS("e_ell_Keyfile.kyf_w"));
   if (unlocked && store_io::exists(pub_cph)) {
     old_key.setsize(true);
     unlocked = decipher_headed(pub_cph, pub_plain.path(), old_key.buf, int(old_key.used), false,
@@ -172,7 +194,10 @@ bool recode_keystore(store_env& env, longnumber& new_key, longnumber& old_key,
     reject();
     return false;
   }
-  items.push_back({pub_locked, pub_cph});
+  if (!hand_over(pub_plain, into, pub_locked, pub_cph)) {
+    reject();
+    return false;
+  }
 
   // Domain list: its MAC is renewed on a copy, which is MAC'd under the new
   // key; the ".mac" file so made joins the replacement.
@@ -194,27 +219,42 @@ bool recode_keystore(store_env& env, longnumber& new_key, longnumber& old_key,
         minimal = true;
     }
     if (renew) {
-      bool made = list_copy.create(dir, wxS("ellipse_list.els_w")) &&
+      bool made = list_copy.create_unique(dir, wxS("ellipse_list.els_w")) &&
                   store_io::copy(list, list_copy.path());
       const wxString fresh_mac = list_copy.path() + domlist_mac_suffix;
       made = made && store_io::reserve(fresh_mac);
       if (made) list_copy.also_remove(fresh_mac);
-      if (!made || !write_mac_file(new_key, list_copy.path(), wxString::FromAscii(domlist_mac_hash),
-                                   wxString::FromAscii(domlist_mac_cipher))) {
+      if (!made || !write_mac_file_to(new_key, list_copy.path(), fresh_mac,
+                                      wxString::FromAscii(domlist_mac_hash),
+                                      wxString::FromAscii(domlist_mac_cipher)) ||
+          !hand_over(list_copy, into, fresh_mac, list_mac)) {
         reject();
         return false;
       }
-      items.push_back({fresh_mac, list_mac});
     }
   }
+  after.legacy = legacy;
+  after.legacy_path = pub_legacy;
+  after.minimal = minimal;
+  return true;
+}
 
-  if (!store_txn::commit(dir, items)) {
+void recode_done(const recode_pending& after, recode_domain_list& domains) {
+  if (after.legacy && !store_io::remove_existing(after.legacy_path))
+    news_message(_("Alert! \n old cipher possibly not deleted!\n clean manually!"));
+  if (after.minimal) domains.use_minimal_list();
+}
+
+bool recode_keystore(store_env& env, longnumber& new_key, longnumber& old_key,
+                     recode_domain_list& domains) {
+  store_io::journal j(env.secrets_dir);
+  recode_pending after;
+  if (!recode_keystore_into(env, new_key, old_key, domains, j, after)) return false;
+  if (!j.commit()) {
     news_message(_("error replacing the key store files"));
     reject();
     return false;
   }
-  if (legacy && !store_io::remove_existing(pub_legacy))
-    news_message(_("Alert! \n old cipher possibly not deleted!\n clean manually!"));
-  if (minimal) domains.use_minimal_list();
+  recode_done(after, domains);
   return true;
 }

@@ -9,6 +9,7 @@
 #include "bignum/longnumber.h"
 #include "common/report.h"
 #include "common/store_io.h"
+#include "common/store_journal.h"
 #include "common/text_utils.h"
 
 const char* const salt_file_name = "/salt.txt";
@@ -120,14 +121,16 @@ salt_read read_salt_file(const wxString& secrets_dir, login_state& state, bool r
 
 // ---- Writing ------------------------------------------------------------------------
 
-login_file_update::login_file_update() : staged_(new store_io::staged_set) {}
+login_file_update::login_file_update() = default;
 login_file_update::~login_file_update() = default;
 
+store_io::journal& login_file_update::journal_in(const wxString& secrets_dir) {
+  if (!journal_) journal_ = std::make_unique<store_io::journal>(secrets_dir);
+  return *journal_;
+}
+
 bool login_file_update::commit() {
-  if (staged_->commit()) return true;
-  // Every file is in place and only a folder's flush failed: the files are
-  // consistent, and an undo of the store now would part it from them.
-  if (staged_->replaced()) return true;
+  if (!journal_ || journal_->commit()) return true;
   news_message(_("Error! replacing the login files failed!\ncheck the data folder"));
   return false;
 }
@@ -150,12 +153,13 @@ bool stage_salt_files(login_file_update& update, const wxString& secrets_dir,
 
   const wxString salt_path = secrets_dir + salt_file_name;
   const wxString old_path = secrets_dir + old_salts_file_name;
-  const wxString salt_temp = update.staged_->add(salt_path);
+  store_io::journal& j = update.journal_in(secrets_dir);
+  const wxString salt_temp = j.add(salt_path);
   bool ok = !salt_temp.empty() &&
             store_io::write_bytes(salt_temp, salt_text.data(), salt_text.size(), false);
   wxString old_temp;
   if (ok) {
-    old_temp = update.staged_->add(old_path);
+    old_temp = j.add(old_path);
     ok = !old_temp.empty() && (!store_io::exists(old_path) || store_io::copy(old_path, old_temp)) &&
          store_io::write_bytes(old_temp, record.data(), record.size(), true);
   }
@@ -168,7 +172,7 @@ bool stage_salt_files(login_file_update& update, const wxString& secrets_dir,
 
 bool stage_check_file(login_file_update& update, const wxString& secrets_dir, longnumber& key) {
   longnumber value(8, true);
-  const wxString temp = update.staged_->add(secrets_dir + check_file_name);
+  const wxString temp = update.journal_in(secrets_dir).add(secrets_dir + check_file_name);
   const bool ok = !temp.empty() && value.copy(key, false) && passphrase_check_value(value) &&
                   value.write_lonufil(temp);
   if (!ok) {

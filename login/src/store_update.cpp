@@ -1,5 +1,7 @@
 #include "login/store_update.h"
 
+#include "common/store_journal.h"
+
 #include <wx/intl.h>
 
 #include "bignum/longnumber.h"
@@ -18,12 +20,6 @@ namespace store_txn {
 
 namespace {
 
-rename_fn commit_rename = nullptr;
-
-bool do_rename(const wxString& from, const wxString& to) {
-  return commit_rename ? commit_rename(from, to) : store_io::rename(from, to);
-}
-
 const wxString& plain_cipher() {
   static const wxString c = wxString::FromAscii(store_cipher);
   return c;
@@ -31,11 +27,9 @@ const wxString& plain_cipher() {
 
 }  // namespace
 
-void set_commit_rename(rename_fn fn) { commit_rename = fn; }
-
 bool unlock_copy(const wxString& dir, store_file f, longnumber& key, store_io::work_file& plain,
                  const wxString& stem) {
-  if (!plain.create(dir, stem)) return false;
+  if (!plain.create_unique(dir, stem)) return false;
   if (f != store_file::pub_keys)
     return unlock_to(store_locked_path(dir, f), plain.path(), key, plain_cipher(), false);
   key.setsize(true);
@@ -58,34 +52,16 @@ bool lock_copy(pool_tap& pool, const wxString& dir, store_file f, store_io::work
   return lock_file(pool, plain.path(), key, plain_cipher(), false);
 }
 
+bool stage(store_io::journal& j, const std::vector<replacement>& items) {
+  for (const replacement& r : items)
+    if (!j.adopt(r.fresh, r.target)) return false;
+  return true;
+}
+
 bool commit(const wxString& dir, const std::vector<replacement>& items) {
   if (items.empty()) return true;
-  std::vector<store_io::work_file> backups(items.size());
-  std::vector<bool> had(items.size(), false);
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (!store_io::sync(items[i].fresh)) return false;
-    had[i] = store_io::exists(items[i].target);
-    if (had[i] && !(backups[i].create(dir, wxS("store_backup")) &&
-                    store_io::copy(items[i].target, backups[i].path())))
-      return false;
-  }
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (do_rename(items[i].fresh, items[i].target)) continue;
-    bool restored = true;
-    for (std::size_t k = 0; k < i; ++k) {
-      const bool back = had[k] ? store_io::rename(backups[k].path(), items[k].target)
-                               : store_io::remove(items[k].target);
-      restored = restored && back;
-    }
-    if (!restored) {
-      news_message(_("ALERT!!! the old key store could not be put back completely!\n"
-                     "copies of the old files are kept in the data folder"));
-      for (store_io::work_file& b : backups) b.release();  // the copies are all that is left
-    }
-    return false;
-  }
-  store_io::sync_folder_of(items.front().target);
-  return true;
+  store_io::journal j(dir);
+  return stage(j, items) && j.commit();
 }
 
 }  // namespace store_txn
@@ -107,7 +83,8 @@ bool store_update::open(store_file f) {
   if (env_.login.keystore_locked)
     ok = store_txn::unlock_copy(dir, f, env_.login.login_key, e.plain, stem_of(f));
   else
-    ok = e.plain.create(dir, stem_of(f)) && store_io::copy(store_path(dir, f), e.plain.path());
+    ok = e.plain.create_unique(dir, stem_of(f)) &&
+         store_io::copy(store_path(dir, f), e.plain.path());
   // The lock routines report their own failures; a work copy that could not
   // even be made is reported here.
   if (!e.plain.ok() || (!ok && !env_.login.keystore_locked))
@@ -132,6 +109,7 @@ bool store_update::write(store_file f, const std::string& bytes, bool append) {
 bool store_update::commit() {
   const wxString& dir = env_.secrets_dir;
   std::vector<store_txn::replacement> items;
+  store_io::journal j(dir);
   for (std::size_t i = 0; i < files_.size(); ++i) {
     entry& e = files_[i];
     if (!e.open) continue;
@@ -145,9 +123,11 @@ bool store_update::commit() {
       news_message(wxGetTranslation(store_lock_failed));
       return false;
     }
+    // The plain copy goes with the change, never after it.
+    j.also_remove(e.plain.path());
     items.push_back({locked, store_locked_path(dir, f)});
   }
-  if (!store_txn::commit(dir, items)) {
+  if (!store_txn::stage(j, items) || !j.commit()) {
     news_message(wxGetTranslation(store_commit_failed));
     return false;
   }

@@ -352,19 +352,21 @@ TEST_F(HatchingKeyPair, AStoreFileThatCannotBeOpenedLeavesTheDialogOpen) {
   EXPECT_EQ(login_at_restart(pw), 1);
 }
 
-TEST_F(HatchingKeyPair, ACheckFileThatCannotBeWrittenMovesTheStoreBack) {
-  s->store.fail_write_check = true;
+TEST_F(HatchingKeyPair, ACheckFileThatCannotBeWrittenLeavesTheStoreUnderThePlaceholder) {
+  s->store.fail_commit = true;
   {
     hatching_logic h(s->env);
     EXPECT_EQ(hatch(h, pw).end, std::optional<int>(0));
     EXPECT_TRUE(rec.saw(H::check_not_written));
-    EXPECT_EQ(s->store.recode_calls, 2);
+    EXPECT_EQ(s->store.recode_calls, 1);
     EXPECT_FALSE(exists("paphr_hash.gruv"));
   }
-  // The store is under the placeholder again: the next start completes.
+  // The store and its check file move in one change: the store never left
+  // the placeholder, and the next start completes.
+  s->store.fail_commit = false;
   restart();
   EXPECT_EQ(store_text(store_file::priv_names), "  ");
-  EXPECT_EQ(store_text(store_file::priv_keys), "") << "recoded twice: no record";
+  EXPECT_EQ(store_text(store_file::priv_keys), "  ") << "never recoded";
   EXPECT_EQ(store_text(store_file::pub_names), "  ");
   EXPECT_EQ(store_text(store_file::pub_keys), "  ");
   hatching_logic h(s->env);

@@ -205,12 +205,13 @@ TEST_F(MyLoginLegacy, AFailedRecodingKeepsTheLegacyKey) {
   EXPECT_EQ(login_at_restart(legacy_pw, true), 1);
 }
 
-TEST_F(MyLoginLegacy, ACheckFileThatCannotBeWrittenMovesTheStoreBack) {
-  s->store.fail_write_check = true;
+TEST_F(MyLoginLegacy, ACheckFileThatCannotBeWrittenKeepsTheStoreUnderTheLegacyKey) {
+  s->store.fail_commit = true;
   mylogin_logic m(s->env);
   EXPECT_EQ(log_in(m, legacy_pw, true).end, std::optional<int>(1));
   EXPECT_TRUE(rec.saw(M::conversion_undone));
-  EXPECT_EQ(s->store.recode_calls, 2);
+  EXPECT_EQ(s->store.recode_calls, 1) << "the store and the check file move in one change";
+  s->store.fail_commit = false;
   EXPECT_EQ(s->state.login_key.compare(legacy_key), 0);
   EXPECT_TRUE(key_decodes(key_id));
   EXPECT_EQ(login_at_restart(legacy_pw, true), 1);

@@ -79,10 +79,13 @@ public:
     if (fail_stage) return nullptr;
     auto inner = real_.stage_change(salt_hex, factor, key);
     if (!inner || !fail_commit) return inner;
+    // Held, so that the recode joined to it is dropped with it too.
     struct refusing : staged_change {
+      explicit refusing(std::unique_ptr<staged_change> i) : inner(std::move(i)) {}
       bool commit() override { return false; }  // the staged files are dropped
+      std::unique_ptr<staged_change> inner;
     };
-    return std::make_unique<refusing>();
+    return std::make_unique<refusing>(std::move(inner));
   }
   bool recode(longnumber& n, longnumber& o) override {
     ++recode_calls;
@@ -102,6 +105,11 @@ public:
   bool write_builtin_domain_list(longnumber& key) override {
     return real_.write_builtin_domain_list(key);
   }
+  blank_result write_blank_store(const std::string& content, bool with_list,
+                                 longnumber& key) override {
+    return real_.write_blank_store(content, with_list, key);
+  }
+  void repair() override { real_.repair(); }
   int check_key_id(wxString& id) override {
     if (key_id_answer) return *key_id_answer;
     return real_.check_key_id(id);

@@ -3,6 +3,7 @@
 // record they found but could not read.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 #include "bignum/longnumber.h"
@@ -76,9 +77,11 @@ enum class fault { tampered_mac, read_only_folder, second_rename };
 class store_update_faults : public store_update_test,
                             public ::testing::WithParamInterface<fault> {};
 
-bool fail_second_rename(const wxString& from, const wxString& to) {
-  static int calls = 0;
-  return ++calls % 2 == 1 && store_io::rename(from, to);
+// The second rename of the commit fails as a full or failing disk would.
+int renames_seen = 0;
+int fail_second_rename(store_io::step_kind kind, const std::string&) {
+  if (kind != store_io::step_kind::rename) return 0;
+  return ++renames_seen == 2 ? EIO : 0;
 }
 
 TEST_P(store_update_faults, leave_the_pair_as_it_was) {
@@ -93,13 +96,14 @@ TEST_P(store_update_faults, leave_the_pair_as_it_was) {
     std::unique_ptr<read_only_folder> ro;
     permission_checks_on checks;
     if (GetParam() == fault::read_only_folder) ro = std::make_unique<read_only_folder>(dir_);
-    if (GetParam() == fault::second_rename) store_txn::set_commit_rename(fail_second_rename);
+    renames_seen = 0;
+    if (GetParam() == fault::second_rename) store_io::set_step_hook(fail_second_rename);
     store_update u(env);
     bool ok = u.open(store_file::pub_names) && u.open(store_file::pub_keys) &&
               u.append(store_file::pub_names, pub_name_record("b", "B")) &&
               u.append(store_file::pub_keys, pub_key_record("b", "B", "p256r1", "03", "04")) &&
               u.commit();
-    store_txn::set_commit_rename(nullptr);
+    store_io::set_step_hook(nullptr);
     EXPECT_FALSE(ok);
   }
   EXPECT_FALSE(rep.messages().empty());

@@ -15,6 +15,7 @@ public:
   explicit dialog_login_service(login_env& env) : env_(env) {}
   int run_login() override { return show_mylogin(parent_, env_); }
   int run_first_run() override { return show_hatching(parent_, env_); }
+  void repair_store() override { env_.store.repair(); }
   wxWindow* parent_ = nullptr;
 
 private:

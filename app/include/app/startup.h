@@ -77,6 +77,9 @@ public:
   virtual ~login_service() = default;
   virtual int run_login() = 0;      // the login dialog
   virtual int run_first_run() = 0;  // the first-run set-up
+  // Settles a change of the data folder a crash cut off, before the start
+  // looks at any of its files.
+  virtual void repair_store() {}
 };
 
 // What the start-up needs of the curve layer.

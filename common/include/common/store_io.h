@@ -83,6 +83,10 @@ public:
 
   // False when no name could be created (folder missing, read-only, full).
   bool create(const wxString& folder, const wxString& stem);
+  // The work-file shape of a data folder (store_journal.h): always a fresh
+  // name folder + "/.qkw_" + stem + "." + six random characters, so that a
+  // leftover never blocks a later change and the repair can find it.
+  bool create_unique(const wxString& folder, const wxString& stem);
   bool ok() const { return !path_.empty(); }
   const wxString& path() const { return path_; }
   // Also remove this derived name when the object dies.

@@ -104,6 +104,11 @@ constexpr int dom_mac_minilist = 0;
 // Renews the list's MAC under the login key ("sha4", "Gruvs_l3"); true only
 // when the ".mac" file was written.
 bool renew_domlist_mac(longnumber& login_key, const wxString& list_path);
+// Writes the list file (domlist_write) and its MAC under the login key as
+// one journalled change of their folder: both new or both as they were.
+// False after the message of the step that failed.
+bool domlist_write_with_mac(const dom_list& list, const wxString& list_path,
+                            longnumber& login_key);
 // Adds cur_domain, stretch_dom and, with_1024 set, a stretchdom_1024 record,
 // each skipped when its name is present.
 void add_minimal_domains(dom_list& list, ell_domain& cur_domain, ell_domain& stretch_dom,

@@ -13,9 +13,14 @@
 // stored MAC compared with a fresh one as numbers.
 //
 // make_mac(result, path, key, h, c)    -> true with the MAC in result.
-// write_mac_file(key, path, h, c)      -> true when path + ".mac" was written
-//                                         whole; an existing ".mac" file is
-//                                         kept when the MAC cannot be made.
+// write_mac_file(key, path, h, c)      -> true when path + ".mac" was
+//                                         replaced whole (a journalled change
+//                                         of its folder); an existing ".mac"
+//                                         file is kept on every failure.
+// write_mac_file_to(key, path, out, h, c)
+//                                      -> the same text written into the
+//                                         file `out` (a work file the caller
+//                                         commits), flushed and closed.
 // check_mac_file(key, path, mac_path, quiet)
 //                                      -> true only when the ".mac" file was
 //                                         read and its value equals the MAC
@@ -35,4 +40,6 @@ bool make_mac(longnumber& result, const wxString& path, longnumber& key, const w
               const wxString& cipher_name);
 bool write_mac_file(longnumber& key, const wxString& path, const wxString& hash_name,
                     const wxString& cipher_name);
+bool write_mac_file_to(longnumber& key, const wxString& path, const wxString& out,
+                       const wxString& hash_name, const wxString& cipher_name);
 bool check_mac_file(longnumber& key, const wxString& path, const wxString& mac_path, bool quiet);

@@ -21,12 +21,11 @@
 //     changed);
 //   - the new "/salt.txt" (when the salt or the factor changed, with its
 //     "/old_salts.txt" record) and the new check file are written under
-//     temporary names before the store moves, and put in place after it
-//     moved. When they cannot be written nothing changes (end 0); when they
-//     cannot be put in place, the old files are written back and the store
-//     is moved back under the old key: the old passphrase keeps working
-//     (end 0). Only then do login_salt, stretch_factor and login_key take
-//     the new values;
+//     work names before the store moves, and put in place with the moved
+//     store and the list's MAC in one journalled change. When they cannot
+//     be written, or the change cannot be made, nothing changes and the old
+//     passphrase keeps working (end 0). Only then do login_salt,
+//     stretch_factor and login_key take the new values;
 //   - end 1.
 // Every failure that is not named above leaves the dialog open and changes
 // nothing. The passphrase texts handed in are wiped before change returns.
@@ -53,9 +52,6 @@ inline constexpr const char* recode_failed = "error in recoding! \n +reject to c
 inline constexpr const char* files_not_written =
     "The salt or passphrase check file could not be written.\nThe old passphrase and keys stay "
     "in force.";
-inline constexpr const char* store_not_restored =
-    "The salt or passphrase check file could not be written,\nand the key store could not be "
-    "moved back!\nKeep the data folder as it is and make a copy of it.";
 }  // namespace chang_pasphr_text
 
 class chang_pasphr_logic {
@@ -85,7 +81,6 @@ private:
   action_result end(int code);
   // Puts the old salt and check files back and moves the store back to the
   // old key after the new files could not all be put in place.
-  void undo(longnumber& new_key, longnumber& old_key, bool salt_changed);
 
   login_env& env_;
   std::function<bool()> check_armed_;

@@ -26,9 +26,10 @@
 //     blank locked files under login_key (the public key file in "_cph"),
 //     Cancel changes nothing; either way the dialog ends with 0 and the next
 //     start runs the set-up again;
-//   - the check file of the new key is written (when it cannot be, the store
-//     is moved back under the placeholder and the dialog ends with 0), and
-//     login_key := the new key;
+//     The moved store and the check file of the new key are put in place
+//     as one journalled change (when it cannot be made, the store stays
+//     under the placeholder and the dialog ends with 0), and login_key :=
+//     the new key;
 //   - "Should a new private/public keypair be generated ?": Ok makes a key
 //     pair on brenic_768_1 for a holder name asked for, checks its id and
 //     stores it in the four store files (a store file that cannot be
@@ -111,7 +112,9 @@ private:
   pair_outcome make_first_pair();
   bool fresh_store();
   void write_blank(store_file f, const char* lock_msg);
-  void make_blank_store();
+  // False when the blank store could not be written as one change
+  // (reported; nothing was written).
+  bool make_blank_store();
   void reset_pair(store_file names, store_file keys, const char* names_msg, const char* keys_msg,
                   const char* blanked_msg);
 

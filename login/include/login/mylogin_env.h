@@ -59,7 +59,10 @@ public:
 
   // The salt files (when salt_hex is given) and the check file of new_key,
   // written under temporary names now and put in place by commit(); what is
-  // not committed is removed. Null when they cannot be written.
+  // not committed is removed. Null when they cannot be written. The real
+  // store joins the next recode() to the same change: commit() then
+  // replaces the salt, old salts, check file, store files and the list's
+  // MAC in one step, whole or not at all.
   class staged_change {
   public:
     virtual ~staged_change() = default;
@@ -86,6 +89,23 @@ public:
   // "/ellipse_list.els" written with the program's built-in domains and its
   // MAC under key (reports its own failures).
   virtual bool write_builtin_domain_list(longnumber& key) = 0;
+
+  // The blank store of a fresh data folder - the four store files holding
+  // `content`, locked under key, and with `with_list` the built-in domain
+  // list with its MAC - written as one change. unsupported: the caller
+  // writes it file by file with the methods above.
+  enum class blank_result { unsupported, done, failed };
+  virtual blank_result write_blank_store(const std::string& content, bool with_list,
+                                         longnumber& key) {
+    (void)content;
+    (void)with_list;
+    (void)key;
+    return blank_result::unsupported;
+  }
+
+  // Settles a change of the data folder that a crash cut off (completed or
+  // dropped, with its message), before any file of the store is read.
+  virtual void repair() {}
 
   // check_key_id without its "in use" messages: 0 free, 1 private, 2
   // public, 3 both, -1 a name file could not be read.

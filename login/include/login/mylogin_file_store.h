@@ -28,14 +28,22 @@ public:
   bool lock_plain(const wxString& name, longnumber& key) override;
   bool lock_plain_cph(const wxString& name, longnumber& key) override;
   bool write_builtin_domain_list(longnumber& key) override;
+  blank_result write_blank_store(const std::string& content, bool with_list,
+                                 longnumber& key) override;
+  void repair() override;
   int check_key_id(wxString& id) override;
   append_result append(store_file f, const std::string& bytes) override;
   append_result append_all(const std::vector<store_append>& records) override;
 
+  class pending_change;
+
 private:
+  friend class pending_change;
   const wxString& secrets_dir_;
   login_state& login_;
   rand_pool_tap tap_;
   store_env env_;
   recode_domain_list& domains_;
+  // The staged change the next recode() joins (null: it commits alone).
+  pending_change* pending_ = nullptr;
 };

@@ -17,9 +17,11 @@
 //     right: logged_in set, last_activity stamped, end 1 - with the legacy
 //     flag after converting the login: the key of the current
 //     interpretation is derived, the store recoded to it and the check file
-//     rewritten. A conversion that cannot be completed leaves the legacy key
-//     and the store under it (a check file that cannot be written moves the
-//     store back), so the next login needs the legacy box again.
+//     rewritten, both in one journalled change. A conversion that cannot be
+//     completed leaves the legacy key and the store under it, so the next
+//     login needs the legacy box again.
+// Before anything is read, a change of the data folder that a crash cut off
+// is settled (login_store::repair).
 // The passphrase text handed in is wiped before do_login returns.
 // on_close: the close box, wxID_CANCEL; logged_in is left as it is.
 // Every action after the dialog has ended does nothing.

@@ -14,9 +14,8 @@
 //   Transactional: every file is deciphered from its locked copy into a
 //   work file (created exclusively in the data folder), rewritten and
 //   enciphered under new_key into another work file; only when all of them
-//   exist are the locked copies replaced, each by one rename, with the old
-//   copies kept until the last rename succeeded and put back when one
-//   fails. On any failure - a file that cannot be unlocked, a record that
+//   exist are the locked copies replaced, in one journalled change
+//   (common/store_journal.h), whole or not at all, also across a crash. On any failure - a file that cannot be unlocked, a record that
 //   does not read (text after the last record that is not white space
 //   included), a d that does not decode, a lock, a write or a rename that
 //   fails - it returns false after its message and the store on disk is
@@ -39,6 +38,10 @@
 
 class longnumber;
 struct rand_pool;
+
+namespace store_io {
+class journal;
+}
 
 // How the recoding judges the domain list when its MAC does not verify
 // under the old key; the application wires the maintainer-signature check,
@@ -86,3 +89,20 @@ private:
 
 bool recode_keystore(store_env& env, longnumber& new_key, longnumber& old_key,
                      recode_domain_list& domains);
+
+// The recoding as part of a bigger change (a passphrase change with its
+// salt and check files, a legacy conversion, the first-run set-up): the
+// new locked copies and the list's new MAC are staged into `into` and
+// replace nothing yet; false after the messages above (the caller then
+// drops `into`). Once `into` was committed, recode_done(after) removes a
+// converted older public key file and installs the minimal list when the
+// list was rejected.
+struct recode_pending {
+  bool legacy = false;
+  wxString legacy_path;
+  bool minimal = false;
+};
+bool recode_keystore_into(store_env& env, longnumber& new_key, longnumber& old_key,
+                          recode_domain_list& domains, store_io::journal& into,
+                          recode_pending& after);
+void recode_done(const recode_pending& after, recode_domain_list& domains);

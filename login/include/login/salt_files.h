@@ -15,9 +15,10 @@
 // second number, 32 bytes kept, no minimum, no warning), recount, grow by 4.
 // A candidate key is right when its check value equals the stored number.
 //
-// Writing never replaces a file in part: every new content goes to a
-// temporary file in the data folder, is flushed, and only then renamed onto
-// its name. A write failure replaces nothing. Callers that must change
+// Writing never replaces a file in part: every new content goes to a work
+// file in the data folder, is flushed, and only then renamed onto its name,
+// in one journalled change (common/store_journal.h). A write failure
+// replaces nothing. Callers that must change
 // several things together (a passphrase change) stage the files into one
 // `login_file_update`, do their other work, and commit at the end; an
 // update that is never committed leaves every file as it was.
@@ -36,7 +37,7 @@
 class longnumber;
 
 namespace store_io {
-class staged_set;
+class journal;
 }
 
 extern const char* const salt_file_name;       // "/salt.txt"
@@ -85,15 +86,20 @@ public:
   login_file_update(const login_file_update&) = delete;
   login_file_update& operator=(const login_file_update&) = delete;
 
-  // Flushes and renames every staged file into place; true when all were
-  // replaced. Reports a failure.
+  // Flushes and renames every staged file into place, in one journalled
+  // change; true when all were replaced. Reports a failure.
   bool commit();
+  // The change the files were staged into (made on the first stage, in the
+  // data folder), for callers that join more files to it; null before.
+  store_io::journal* journal() { return journal_.get(); }
+  // The change in `secrets_dir`, made now when nothing was staged yet.
+  store_io::journal& journal_in(const wxString& secrets_dir);
 
 private:
   friend bool stage_salt_files(login_file_update&, const wxString&, const wxString&,
                                std::int32_t);
   friend bool stage_check_file(login_file_update&, const wxString&, longnumber&);
-  std::unique_ptr<store_io::staged_set> staged_;
+  std::unique_ptr<store_io::journal> journal_;
 };
 
 // Stages "/salt.txt" with the salt text and the factor, and "/old_salts.txt"

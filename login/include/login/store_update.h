@@ -11,9 +11,9 @@
 //                        (reported).
 //   u.commit()           locks every work copy under the login key into a
 //                        fresh locked work file; only when all of them
-//                        exist is each locked copy replaced, by one rename,
-//                        with the old copies kept until the last rename
-//                        succeeded and put back when one fails. True when
+//                        exist are the locked copies replaced, in one
+//                        journalled change (common/store_journal.h), whole
+//                        or not at all, also across a crash. True when
 //                        every file was replaced; false after its message,
 //                        the store then as it was.
 // Work files are created exclusively in the data folder and removed on every
@@ -41,6 +41,10 @@
 class longnumber;
 class pool_tap;
 
+namespace store_io {
+class journal;
+}
+
 namespace store_txn {
 
 // One new locked copy waiting to replace its target.
@@ -58,13 +62,11 @@ bool unlock_copy(const wxString& dir, store_file f, longnumber& key, store_io::w
 // removed with the work file); the plain work file is removed.
 bool lock_copy(pool_tap& pool, const wxString& dir, store_file f, store_io::work_file& plain,
                longnumber& key, wxString& locked);
-// Replaces every target by its fresh copy, or none of them (reported when
-// the old copies could not all be put back).
+// Replaces every target by its fresh copy, or none of them, in one
+// journalled change (common/store_journal.h), also across a crash.
 bool commit(const wxString& dir, const std::vector<replacement>& items);
-
-// Tests only: the rename commit() uses (null: store_io::rename).
-using rename_fn = bool (*)(const wxString& from, const wxString& to);
-void set_commit_rename(rename_fn fn);
+// The fresh copies joined to a bigger change, committed by its owner.
+bool stage(store_io::journal& j, const std::vector<replacement>& items);
 
 }  // namespace store_txn
 
