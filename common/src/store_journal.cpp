@@ -38,6 +38,9 @@ constexpr const char* fixed_work_stems[] = {
 };
 // The header work files of the header cipher (".qk_hdr_" <pid> "_" <serial>).
 constexpr const char* header_work_prefix = ".qk_hdr_";
+// The staged output of the file ciphers (".qk_part_" <pid> "_" <16 hex>),
+// renamed onto its target once it is whole.
+constexpr const char* cipher_part_prefix = ".qk_part_";
 // Files of the data folder that older writers replaced through a temporary
 // <name> "." <six random characters> beside them.
 constexpr const char* replaced_by_temp[] = {"ellipse_list.els", "randpool.rnpl", "settings.txt"};
@@ -371,7 +374,9 @@ repair_result settle_journal(const std::string& dir) {
 }  // namespace
 
 bool is_work_name(const std::string& name) {
-  if (starts_with(name, work_prefix) || starts_with(name, header_work_prefix)) return true;
+  if (starts_with(name, work_prefix) || starts_with(name, header_work_prefix) ||
+      starts_with(name, cipher_part_prefix))
+    return true;
   for (const char* file : replaced_by_temp) {
     const std::string f = file;
     if (name.size() == f.size() + 1 + random_chars && starts_with(name, f + ".") &&

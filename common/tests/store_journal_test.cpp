@@ -210,6 +210,7 @@ TEST_F(store_journal_test, leftovers_of_every_work_shape_go_and_nothing_else) {
       "ell_knamfile.knf_w",  "ell_knamfile.knf_w_c3", "ell_Keyfile.kyf_o", "prep_file.pre_plain",
       "key_export",          "key_export_o5",         ".qkw_ell_Keyfile.kyf.Ab12Cd",
       ".qkw_ell_Keyfile.kyf.Ab12Cd_c3", ".salt.txt.x1Y2z3", ".qk_hdr_412_00ff00ff00ff00ff",
+      ".qk_part_412_1cb32e7904b9beb8",
       "ellipse_list.els.Q1w2E3"};
   for (const std::string& n : left) put_text(path(n), "secret");
   put_text(path(".qkAb12Cd/inner"), "secret");

@@ -1,14 +1,35 @@
 #include "primitives/work_pool.h"
 
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <deque>
 #include <thread>
 #include <vector>
 
 class work_pool {
 public:
+  // The pool of this process, started on first use. A child made by fork()
+  // has none of its parent's workers, and the parent's queue and locks may
+  // have been in any state at that instant: the child forgets that pool
+  // (never touching or freeing it) and starts its own on first use.
   static work_pool& get() {
-    static work_pool pool;
-    return pool;
+    work_pool* p = current_.load(std::memory_order_acquire);
+    if (p != nullptr) return *p;
+    static const bool fork_hook = [] {
+      pthread_atfork(nullptr, nullptr, [] { current_.store(nullptr); });
+      return true;
+    }();
+    (void)fork_hook;
+    auto* made = new work_pool;
+    if (current_.compare_exchange_strong(p, made, std::memory_order_acq_rel)) {
+      static reaper at_exit;
+      at_exit.owner.store(getpid());
+      return *made;
+    }
+    delete made;
+    return *p;
   }
 
   std::size_t size() const { return workers_.size(); }
@@ -74,12 +95,28 @@ private:
     }
   }
 
+  // Joins the workers when the process that started them exits normally.
+  struct reaper {
+    std::atomic<pid_t> owner{0};
+    ~reaper() {
+      work_pool* p = current_.load();
+      if (p != nullptr && owner.load() == getpid()) {
+        current_.store(nullptr);
+        delete p;
+      }
+    }
+  };
+
+  static std::atomic<work_pool*> current_;
+
   std::mutex m_;
   std::condition_variable wake_;
   std::deque<item> queue_;
   bool stop_ = false;
   std::vector<std::thread> workers_;
 };
+
+std::atomic<work_pool*> work_pool::current_{nullptr};
 
 void work_group::submit(std::function<void()> task) {
   {
