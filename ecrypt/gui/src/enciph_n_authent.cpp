@@ -107,6 +107,10 @@ void enciph_n_authent::show() {
 
 void enciph_n_authent::finish(std::optional<int> code) {
   show();
+  end_with(code);
+}
+
+void enciph_n_authent::end_with(std::optional<int> code) {
   if (!code) return;
   if (*code == enciph_n_authent_logic::close_code) {
     Close(false);
@@ -160,4 +164,6 @@ void enciph_n_authent::raru_info(wxCommandEvent&) { logic_.raru_info(); }
 
 void enciph_n_authent::on_cipher_choice_sne(wxCommandEvent&) {}
 
-void enciph_n_authent::sne_timeout(wxTimerEvent&) { finish(logic_.on_tick()); }
+// A tick only counts: the controls keep what the user set since the last
+// button, so it never writes the fields back.
+void enciph_n_authent::sne_timeout(wxTimerEvent&) { end_with(logic_.on_tick()); }
