@@ -14,6 +14,7 @@
 #include "engine/cipher_dispatch.h"
 #include "engine/file_join.h"
 #include "engine/keyed_hash.h"
+#include "engine/old_placement.h"
 #include "login/mylogin_env.h"
 #include "primitives/gruvs_develop.h"
 #include "primitives/lonu_code.h"
@@ -132,6 +133,29 @@ struct cut_passphrase {
   explicit cut_passphrase(const wxString& pw) : text(pw.Left(passphrase_max_chars)) {}
   ~cut_passphrase() { wipe_text(text); }
 };
+
+// The engine writes the plaintext into a work folder beside its name; the
+// finished file then takes the name by the "_old" rule, so a plain file the
+// user kept (or edited since) is never overwritten. False after the
+// message; the work folder goes on every way out.
+bool decipher_placed(symm_steps& steps, std::uint64_t P, const std::string& local_path,
+                     const wxString& out, const std::uint8_t* key, const cipher_triple& t,
+                     const wxString& name, const char* success) {
+  store_io::work_folder work;
+  if (!work.create_beside(out)) {
+    N(msg_dec_failed);
+    return false;
+  }
+  const wxString plain = work.file(wxString(body_stem));
+  if (!steps.decipher(P, local_path, store_io::local(plain), key, key_bytes, t, name)) {
+    N(msg_dec_failed);
+    return false;
+  }
+  // place_keeping_old gives its own message when it refuses or fails.
+  if (!place_keeping_old(store_io::local(plain), store_io::local(out))) return false;
+  T(success, t_deciphered);
+  return true;
+}
 
 }  // namespace
 
@@ -454,13 +478,8 @@ bool advancd_symm_logic::on_decipher(symm_fields& f) {
     return false;
   }
   const wxString out = path.Left(path.length() - cipher_suffix_chars);
-  if (steps_.decipher(P, local_path, store_io::local(out), key.buf, key_bytes, t,
-                      wxString::FromAscii(r->name))) {
-    T(msg_deciphered, t_deciphered);
-    return true;
-  }
-  N(msg_dec_failed);
-  return false;
+  return decipher_placed(steps_, P, local_path, out, key.buf, t, wxString::FromAscii(r->name),
+                         msg_deciphered);
 }
 
 bool advancd_symm_logic::decipher_legacy(symm_fields& f) {
@@ -498,13 +517,8 @@ bool advancd_symm_logic::decipher_legacy(symm_fields& f) {
   if (!derive_key(key, f, h.factor, false)) return false;
   show_key(f, key);
   const wxString out = path.Left(path.length() - cipher_suffix_chars);
-  if (steps_.decipher(P, local_path, store_io::local(out), key.buf, key_bytes, symm_triple(*r),
-                      wxString::FromAscii(r->name))) {
-    T(msg_deciphered_legacy, t_deciphered);
-    return true;
-  }
-  N(msg_dec_failed);
-  return false;
+  return decipher_placed(steps_, P, local_path, out, key.buf, symm_triple(*r),
+                         wxString::FromAscii(r->name), msg_deciphered_legacy);
 }
 
 bool advancd_symm_logic::on_do_symmetric(symm_fields& f) {

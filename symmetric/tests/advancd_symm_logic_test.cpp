@@ -306,6 +306,51 @@ TEST_F(SymmBadInput, FillerAndDomainNameAreNotProtected) {
   EXPECT_TRUE(get(plain) == content);
 }
 
+// A plain file under the output's name is kept as its "_old" file; with an
+// "_old" there too the user is asked first, and "No" changes nothing.
+TEST_F(SymmBadInput, AnExistingPlainFileIsKeptAsItsOldFile) {
+  const char* const renaming =
+      "Attention, File with orig name already exists\nwill rename to *_old and continue";
+  const char* const question =
+      "Attention, File with orig name and its *_old file already exist\nreplace the *_old file?";
+  const struct {
+    const char* what;
+    bool old_present;
+    int answer;  // to the question, when it comes
+    bool placed;
+    const char* plain_after;  // nullptr: the deciphered content
+    const char* old_after;
+  } cases[] = {
+      {"no _old yet", false, 1, true, nullptr, "older bytes"},
+      {"_old there, No", true, 0, false, "older bytes", "oldest bytes"},
+      {"_old there, Yes", true, 1, true, nullptr, "older bytes"},
+  };
+  for (const auto& c : cases) {
+    put(plain, "older bytes");
+    if (c.old_present) {
+      put(plain + "_old", "oldest bytes");
+    } else {
+      fs::remove(plain + "_old");
+    }
+    symm_fields f = fields_for(plain + "_ciph", 0, 1, true);
+    advancd_symm_logic logic(w.env(), f);
+    rec.clear();
+    rec.yes_no.push_back(c.answer);
+    EXPECT_EQ(logic.on_decipher(f), c.placed) << c.what;
+    EXPECT_TRUE(rec.saw(renaming)) << c.what;
+    EXPECT_EQ(rec.saw(question), c.old_present) << c.what;
+    EXPECT_EQ(rec.saw("deciphered."), c.placed) << c.what;
+    EXPECT_EQ(rec.saw("Deciphering aborted,\nno file was replaced."), !c.placed) << c.what;
+    EXPECT_TRUE(get(plain) == (c.plain_after ? std::string(c.plain_after) : content)) << c.what;
+    EXPECT_EQ(get(plain + "_old"), c.old_after) << c.what;
+    EXPECT_EQ(get(plain + "_ciph"), good) << c.what;
+    EXPECT_EQ(listing(w.tmp.dir()),
+              (std::set<std::string>{"doc.bin", "doc.bin_ciph", "doc.bin_old"}))
+        << c.what;
+    rec.yes_no.clear();
+  }
+}
+
 TEST_F(SymmBadInput, HeaderReadFailuresHaveTheirMessages) {
   const struct {
     std::string text;

@@ -16,7 +16,11 @@
 //                      is written.
 // on_decipher(f)       f.path (ending "_ciph") -> f.path minus its last 5
 //                      characters, only when the MAC over the body holds;
-//                      the salt and factor come from the file. A header
+//                      the salt and factor come from the file. The engine
+//                      writes into a work folder beside the output; the
+//                      result takes its name by place_keeping_old (an
+//                      existing file becomes its "_old" file, asked first
+//                      when that exists too). A header
 //                      without "MAC:" goes to decipher_legacy.
 // decipher_legacy(f)   the three-line form, no check; key derived with the
 //                      legacy flag off.
