@@ -56,18 +56,27 @@ bool suspicious(const wxString& path) {
 wxString folder_of(const wxString& path) { return wxFileName(path).GetPath(); }
 
 tool_action tool_timer_logic::on_tick() const {
-  return close_pending_ ? tool_action::end_with(0) : tool_action{};
+  return close_pending_ ? tool_action::end_with(close_code_) : tool_action{};
 }
 
 tool_action tool_timer_logic::on_exit(int code) const {
-  return tool_action::end_with(close_pending_ ? 0 : code);
+  return tool_action::end_with(close_pending_ ? close_code_ : code);
 }
 
 // ---- signing
 
 void gnupg_sign_logic::open(sign_fields& f) {
   close_pending_ = false;
-  if (get_privkeylist(env_.gpg) < 1) {
+  close_code_ = 0;
+  const int keys = get_privkeylist(env_.gpg);
+  if (keys == 0) {
+    // No failure of gpg: the dialog ends with 1, so the menu stays as it is.
+    throw_msg(tr("No private key in GnuPG yet!\nMake one under \"Manage Privkeys\" first."), 5);
+    close_pending_ = true;
+    close_code_ = 1;
+    return;
+  }
+  if (keys < 0) {
     throw_msg(tr("Error, got empty keylist!\ncannot sign, aborting"), 5);
     close_pending_ = true;
     return;
@@ -112,9 +121,14 @@ tool_action gnupg_sign_logic::on_go(sign_fields& f) {
   // The signature always belongs to the document signed: a typed document
   // never writes over the signature of the one chosen before.
   f.signature = document + ".sig";
-  if (gpg_sign_detached(env_.gpg, first_line(f.key_id), document, f.signature)) {
-    throw_msg(tr("GnuPG detached signature created."), 3);
-    return {};
+  switch (gpg_sign_file(env_.gpg, first_line(f.key_id), document, f.signature)) {
+    case gpg_sign_verdict::signed_ok:
+      throw_msg(tr("GnuPG detached signature created."), 3);
+      return {};
+    case gpg_sign_verdict::refused:
+      return {};
+    case gpg_sign_verdict::gpg_failed:
+      break;
   }
   gpg_fail(env_.gpg.state);
   return tool_action::end_with(0);

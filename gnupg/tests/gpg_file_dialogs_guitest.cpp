@@ -49,10 +49,11 @@ TEST_F(FileDialogs, WithAnEmptyRingTheKeyDialogsTellAndEndThemselves) {
     gnupg_sign d(tools.env(), keys, nullptr);
     const auto [code, took] = run(d, {"ID_BUTTON1", "ID_TEXTCTRL1", "ID_TEXTCTRL3", "ID_BUTTON4"},
                                   "gnupg_sign.png", wxPoint(40, 40));
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(code, 1) << "no failure of gpg: GnuPG stays on";
     EXPECT_LT(took, std::chrono::seconds(5));
   }
-  EXPECT_TRUE(rec.saw("Error, got empty keylist!\ncannot sign, aborting")) << rec.all();
+  EXPECT_TRUE(rec.saw("No private key in GnuPG yet!\nMake one under \"Manage Privkeys\" first."))
+      << rec.all();
   {
     gpg_enc_dialog d(tools.env(), keys, nullptr);
     const auto [code, took] = run(d, {"ID_BUTTON1", "ID_TEXTCTRL1", "ID_TEXTCTRL2", "ID_BUTTON4"},
