@@ -50,20 +50,22 @@ struct world : key_world {
 
 class SneDialog : public gui_case {};
 
-// Answers the cap key question with `text` once it is up (the dialog
-// itself is modal too, so the question is found by its class).
-void answer_cap_question(const wxString& text, int tries = 200) {
-  after(50, [text, tries] {
+// Answers the cap key question with `text` `times` times, each once it is
+// up (the dialog itself is modal too, so the question is found by its
+// class).
+void answer_cap_question(const wxString& text, int times, int tries = 200) {
+  after(50, [text, times, tries] {
     for (auto n = wxTopLevelWindows.GetFirst(); n; n = n->GetNext()) {
       auto* q = dynamic_cast<Cap_Questn*>(n->GetData());
       if (q != nullptr && q->IsModal()) {
         dynamic_cast<wxTextCtrl*>(named(q, "ID_TEXTCTRL1"))->ChangeValue(text);
         click(q, "ID_BUTTON2");
+        if (times > 1) answer_cap_question(text, times - 1);
         return;
       }
     }
     if (tries > 0) {
-      answer_cap_question(text, tries - 1);
+      answer_cap_question(text, times, tries - 1);
     } else {
       ADD_FAILURE() << "the cap question did not come";
     }
@@ -228,7 +230,7 @@ TEST_F(SneDialog, TicksLeaveEveryControlAsTheUserSetIt) {
     EXPECT_EQ(cipher->GetSelection(), aes);
     EXPECT_TRUE(determ->GetValue());
     EXPECT_TRUE(cap->GetValue());
-    answer_cap_question("cap pass");
+    answer_cap_question("cap pass", 2);  // a cap password is typed twice
     click(&dialog, "ID_BUTTON5");
     close_box(&dialog);
   });

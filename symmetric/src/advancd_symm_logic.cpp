@@ -63,11 +63,14 @@ const char* const msg_deciphered = "deciphered.";
 const char* const msg_deciphered_legacy = "deciphered";
 const char* const msg_dec_failed = "deciphering FAILED!";
 const char* const msg_select_cancel = "file doesn't exist!\nDo nothing!";
+const char* const msg_empty_password = "Empty passphrase - aborting";
+const char* const msg_repeat = "Repeat the file password:";
+const char* const msg_differ = "The two passwords differ!\naborting.";
 
 constexpr int t_no_file = 4, t_no_file_do = 3, t_warn = 4, t_enciphered = 1, t_joined = 2,
               t_join_failed = 20, t_no_mark = 5, t_open = 4, t_read = 4, t_broken = 2,
               t_no_check = 2, t_mac_type = 4, t_mac_value = 2, t_nonce = 2, t_plsc = 1,
-              t_unusual = 4, t_rejected = 2, t_deciphered = 1;
+              t_unusual = 4, t_rejected = 2, t_deciphered = 1, t_password = 3;
 
 // Work file names inside the private folder.
 const char* const header_file = "prep_file.pre";
@@ -253,6 +256,22 @@ void advancd_symm_logic::show_key(symm_fields& f, longnumber& key) {
   wipe_text(text);
 }
 
+bool advancd_symm_logic::password_usable(const symm_fields& f, bool enciphering) {
+  if (f.passphrase.empty()) {
+    T(msg_empty_password, t_password);
+    return false;
+  }
+  if (!enciphering || !ask_repeat_) return true;
+  // A mistyped password would lock the file for good: typed twice.
+  wxString again;
+  const bool answered = ask_repeat_(wxGetTranslation(msg_repeat), again);
+  const bool same = answered && again == f.passphrase;
+  wipe_text(again);
+  if (!answered) return false;
+  if (!same) T(msg_differ, t_password);
+  return same;
+}
+
 bool advancd_symm_logic::on_encipher(symm_fields& f) {
   const wxString path = f.path;
   const bool camouflage = f.camouflage;
@@ -260,6 +279,7 @@ bool advancd_symm_logic::on_encipher(symm_fields& f) {
     T(msg_no_file, t_no_file);
     return false;
   }
+  if (!password_usable(f, true)) return false;
 
   // The pool's draws come first, in the file format's order; a failed draw
   // stops here, before any key or file exists.
@@ -397,6 +417,7 @@ bool advancd_symm_logic::open_cipher(const wxString& path, std::uint64_t& P, std
 
 bool advancd_symm_logic::on_decipher(symm_fields& f) {
   const wxString path = f.path;
+  if (!password_usable(f, false)) return false;
   if (!ends_with(path, cipher_ending)) T(msg_dec_plain, t_warn);
   std::uint64_t P = 0;
   stream in;

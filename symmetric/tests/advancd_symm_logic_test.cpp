@@ -609,6 +609,65 @@ TEST_F(SymmTool, PreviewShowsTheKeyAndWritesNothing) {
   EXPECT_TRUE(listing(w.tmp.dir()).empty());
 }
 
+// An empty password is refused before anything is drawn or written; when
+// enciphering the password is asked a second time and must match.
+TEST_F(SymmTool, PasswordsAreNonEmptyAndTypedTwiceWhenEnciphering) {
+  const std::string plain = w.path("p.txt");
+  put(plain, "some words to keep");
+  const struct {
+    const char* what;
+    const char* password;
+    const char* repeat;  // nullptr: the second question is cancelled
+    bool done;
+    const char* message;  // nullptr: none
+  } cases[] = {
+      {"empty", "", "", false, "Empty passphrase - aborting"},
+      {"differs", "one password", "one passwort", false, "The two passwords differ!\naborting."},
+      {"cancelled", "one password", nullptr, false, nullptr},
+      {"same", "one password", "one password", true,
+       "salted and stretched cipher *_ciph created \nnext to original file!"},
+  };
+  for (const auto& c : cases) {
+    symm_fields f = fields_for(plain, 0, 1, true);
+    f.passphrase = wxString::FromUTF8(c.password);
+    advancd_symm_logic logic(w.env(), f);
+    int asked = 0;
+    wxString prompt;
+    logic.set_repeat_question([&](const wxString& p, wxString& answer) {
+      ++asked;
+      prompt = p;
+      if (c.repeat == nullptr) return false;
+      answer = wxString::FromUTF8(c.repeat);
+      return true;
+    });
+    rec.clear();
+    EXPECT_EQ(logic.on_encipher(f), c.done) << c.what;
+    EXPECT_EQ(asked, *c.password ? 1 : 0) << c.what;
+    if (asked) EXPECT_EQ(prompt, "Repeat the file password:") << c.what;
+    if (c.message) {
+      EXPECT_TRUE(rec.saw(c.message)) << c.what << rec.all();
+    } else {
+      EXPECT_TRUE(rec.log.empty()) << c.what << rec.all();
+    }
+    EXPECT_TRUE(f.key.empty() || c.done) << c.what << ": no key derived";
+    const std::set<std::string> left =
+        c.done ? std::set<std::string>{"p.txt", "p.txt_ciph"} : std::set<std::string>{"p.txt"};
+    EXPECT_EQ(listing(w.tmp.dir()), left) << c.what;
+  }
+  // Decipherment refuses an empty password too, and asks nothing.
+  symm_fields d = fields_for(plain + "_ciph", 0, 1, true);
+  d.passphrase.clear();
+  fs::rename(plain, w.path("kept"));
+  advancd_symm_logic logic(w.env(), d);
+  int asked = 0;
+  logic.set_repeat_question([&](const wxString&, wxString&) { return ++asked > 0; });
+  rec.clear();
+  EXPECT_FALSE(logic.on_decipher(d));
+  EXPECT_EQ(asked, 0);
+  EXPECT_TRUE(rec.saw("Empty passphrase - aborting"));
+  EXPECT_FALSE(fs::exists(plain));
+}
+
 TEST_F(SymmTool, DropsAndTheFileSelector) {
   put(w.path("one"), "1");
   put(w.path("two"), "2");

@@ -12,6 +12,7 @@
 #include "../../common/tests/gui_test_util.h"
 #include "../../ecc/tests/ecc_dialog_test_util.h"
 #include "symm_test_util.h"
+#include "common/ask_input.h"
 #include "symmetric/advancd_symm.h"
 #include "symmetric/makehash.h"
 
@@ -19,6 +20,26 @@ using namespace gui_test;
 using namespace symm_test;
 
 namespace {
+
+// Answers the masked repeat question with `text` once it is up.
+void answer_repeat(const wxString& text, bool& done, int tries = 200) {
+  after(50, [text, &done, tries] {
+    for (auto n = wxTopLevelWindows.GetFirst(); n; n = n->GetNext()) {
+      auto* q = dynamic_cast<AskInput*>(n->GetData());
+      if (q != nullptr && q->IsModal()) {
+        dynamic_cast<wxTextCtrl*>(named(q, "ID_TEXTCTRL2"))->ChangeValue(text);
+        done = true;
+        click(q, "ID_BUTTON2");
+        return;
+      }
+    }
+    if (tries > 0) {
+      answer_repeat(text, done, tries - 1);
+    } else {
+      ADD_FAILURE() << "the repeat question did not come";
+    }
+  });
+}
 
 struct label {
   const char* name;
@@ -110,9 +131,13 @@ TEST_F(PasswordToolDialog, EnterInThePasswordFieldEnciphersAndScreenshot) {
   password->ChangeValue("secret words");
   after(400, [&] { dialog.Move(wxPoint(40, 40)); });
   after(900, [&] {
+    // The password is typed a second time in the masked question.
+    bool repeated = false;
+    answer_repeat("secret words", repeated);
     wxCommandEvent enter(wxEVT_TEXT_ENTER, password->GetId());
     enter.SetEventObject(password);
     password->GetEventHandler()->ProcessEvent(enter);
+    EXPECT_TRUE(repeated);
     EXPECT_TRUE(fs::exists(plain + "_ciph"));
     EXPECT_EQ(key->GetValue().length(), 1024u);
     EXPECT_EQ(password->GetValue(), "secret words");

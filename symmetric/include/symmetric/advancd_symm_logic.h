@@ -14,6 +14,11 @@
 //                      the filler in the join, and after a row above 10 a
 //                      new salt; a failed draw stops the run before anything
 //                      is written.
+// Before anything is drawn or written, encipherment and decipherment refuse
+// an empty password ("Empty passphrase - aborting", 3 s); encipherment asks
+// it a second time (set_repeat_question: "Repeat the file password:"), a
+// cancel stops silently and another text gives "The two passwords
+// differ!\naborting." (3 s).
 // on_decipher(f)       f.path (ending "_ciph") -> f.path minus its last 5
 //                      characters, only when the MAC over the body holds;
 //                      the salt and factor come from the file. The engine
@@ -40,6 +45,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -106,6 +112,12 @@ public:
   advancd_symm_logic(const advancd_symm_logic&) = delete;
   advancd_symm_logic& operator=(const advancd_symm_logic&) = delete;
 
+  // The masked question that takes the password a second time when
+  // enciphering (true with the answer; false cancels). The dialog sets it;
+  // unset, no second question is asked.
+  using password_question = std::function<bool(const wxString& prompt, wxString& answer)>;
+  void set_repeat_question(password_question ask) { ask_repeat_ = std::move(ask); }
+
   bool on_encipher(symm_fields& f);
   bool on_decipher(symm_fields& f);
   bool decipher_legacy(symm_fields& f);
@@ -137,7 +149,12 @@ private:
   bool derive_key(longnumber& key, const symm_fields& f, int factor, bool legacy);
   void show_key(symm_fields& f, longnumber& key);
 
+  // An empty password refused, and when enciphering the repeat asked and
+  // compared; false after the message.
+  bool password_usable(const symm_fields& f, bool enciphering);
+
   advancd_symm_env env_;
+  password_question ask_repeat_;
   std::unique_ptr<symm_steps> own_steps_;
   symm_steps& steps_;
   wxString salt_text_;
