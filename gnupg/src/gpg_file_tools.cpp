@@ -103,7 +103,8 @@ void gnupg_sign_logic::take_document(const wxString& path, sign_fields& f) {
 void gnupg_sign_logic::on_pick_file(sign_fields& f) {
   const wxString path = choose(env_, tr("Open a file for signing"),
                                start_folder(env_.last_docdir, env_.docpath), "*");
-  if (path.empty() || !store_io::exists(path)) {
+  if (path.empty()) return;  // cancelled: nothing said or changed
+  if (!store_io::exists(path)) {
     throw_msg(tr("file to gnupg-sign does not exist!\nDo Nothing."), 3);
     return;
   }
@@ -203,7 +204,8 @@ void gpg_dec_logic::on_pick_file(dec_fields& f) {
   const wxString path =
       choose(env_, tr("Open a file to decipher"), start_folder(env_.last_cipdir, env_.cryptpath),
              tr("gpg cipher (*.gpg)|*.gpg|all files(*)|*"));
-  if (path.empty() || !store_io::exists(path)) {
+  if (path.empty()) return;  // cancelled: nothing said or changed
+  if (!store_io::exists(path)) {
     throw_msg(tr("file to decipher does not exist!\nDo Nothing."), 3);
     return;
   }
@@ -280,7 +282,8 @@ bool gpg_verify_logic::take_document(const wxString& path, verify_fields& f) {
 void gpg_verify_logic::on_pick_doc(verify_fields& f) {
   const wxString path = choose(env_, tr("Open a file for gpg verifying"),
                                start_folder(env_.last_docdir, env_.docpath), "*");
-  if (path.empty() || !store_io::exists(path)) {
+  if (path.empty()) return;  // cancelled: nothing said or changed
+  if (!store_io::exists(path)) {
     throw_msg(tr("file does not exist!\nDo Nothing."), 3);
     return;
   }

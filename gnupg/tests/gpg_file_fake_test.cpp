@@ -403,3 +403,41 @@ TEST(JudgeMessages, MissingStreamsAreTold) {
 }
 
 }  // namespace
+
+namespace {
+
+// A cancelled file chooser (an empty answer) says nothing and changes
+// nothing, in every file dialog.
+TEST_F(FakeFiles, ACancelledChooserSaysNothingAndChangesNothing) {
+  testsupport::recording_reporter rec;
+  tools.chosen.clear();
+  tools.last_docdir = "/docs";
+  tools.last_cipdir = "/ciphers";
+  gnupg_sign_logic sign(tools.env());
+  sign_fields sf;
+  sf.document = "kept.txt";
+  sign.on_pick_file(sf);
+  EXPECT_EQ(sf.document, "kept.txt");
+  gpg_enc_logic enc(tools.env());
+  enc_fields ef;
+  ef.document = "kept.txt";
+  enc.on_pick_file(ef);
+  EXPECT_EQ(ef.document, "kept.txt");
+  gpg_dec_logic dec(tools.env());
+  dec_fields df;
+  df.cipher = "kept.gpg";
+  dec.on_pick_file(df);
+  EXPECT_EQ(df.cipher, "kept.gpg");
+  gpg_verify_logic ver(tools.env());
+  verify_fields vf;
+  vf.document = "kept.txt";
+  ver.on_pick_doc(vf);
+  ver.on_pick_sig(vf);
+  EXPECT_EQ(vf.document, "kept.txt");
+  EXPECT_EQ(tools.asked.size(), 5u);
+  EXPECT_TRUE(rec.log.empty()) << rec.all();
+  EXPECT_EQ(tools.last_docdir, "/docs");
+  EXPECT_EQ(tools.last_cipdir, "/ciphers");
+}
+
+}  // namespace

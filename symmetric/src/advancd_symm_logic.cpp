@@ -62,7 +62,6 @@ const char* const msg_rejected =
 const char* const msg_deciphered = "deciphered.";
 const char* const msg_deciphered_legacy = "deciphered";
 const char* const msg_dec_failed = "deciphering FAILED!";
-const char* const msg_select_cancel = "file doesn't exist!\nDo nothing!";
 const char* const msg_empty_password = "Empty passphrase - aborting";
 const char* const msg_repeat = "Repeat the file password:";
 const char* const msg_differ = "The two passwords differ!\naborting.";
@@ -563,10 +562,8 @@ wxString advancd_symm_logic::select_folder() const {
 }
 
 bool advancd_symm_logic::on_file_chosen(symm_fields& f, const wxString& chosen) {
-  if (chosen.empty()) {
-    box_message(wxGetTranslation(msg_select_cancel));
-    return false;
-  }
+  // A cancelled chooser says nothing and changes nothing.
+  if (chosen.empty()) return false;
   f.path = chosen;
   env_.last_cipdir = folder_of(chosen);
   return true;

@@ -690,11 +690,9 @@ TEST_F(SymmTool, DropsAndTheFileSelector) {
   EXPECT_EQ(logic.select_folder(), w.last_cipdir);
 
   w.last_cipdir = "/somewhere";
+  rec.clear();
   EXPECT_FALSE(logic.on_file_chosen(f, ""));
-  ASSERT_NE(rec.find("file doesn't exist!\nDo nothing!"), nullptr);
-  EXPECT_EQ(rec.find("file doesn't exist!\nDo nothing!")->how,
-            testsupport::recording_reporter::entry::box)
-      << "the box captioned \"Message\"";
+  EXPECT_TRUE(rec.log.empty()) << "a cancel says nothing";
   EXPECT_EQ(w.last_cipdir, "/somewhere");
   EXPECT_EQ(f.path, symm_world::wx(w.path("one")));
   EXPECT_TRUE(logic.on_file_chosen(f, "/a/b/c.txt"));

@@ -33,8 +33,9 @@
 // on_preview_kdf(f)    only derives the key and shows it.
 // on_new_salt(f)       32 new pool bytes as the salt; a failed draw leaves
 //                      the salt as it was.
-// on_file_chosen(path) the file selector's answer; on_drop(files, f) a drop
-//                      on the file field. Both move last_cipdir.
+// on_file_chosen(path) the file selector's answer (empty, a cancel: nothing
+//                      is said or changed); on_drop(files, f) a drop on the
+//                      file field. Both move last_cipdir.
 //
 // Every operation derives its key afresh into locked memory and wipes it on
 // return; f.key shows the file key's hex as the dialog shows it. The
