@@ -5,6 +5,7 @@
 
 #include <wx/checkbox.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include "../../common/tests/gui_test_util.h"
 #include "ecrypt/cap_questn.h"
@@ -92,4 +93,29 @@ TEST_F(CapQuestn, EndingsAndWhatTheyLeave) {
     EXPECT_EQ(text, r.text);
     EXPECT_FALSE(legacy);
   }
+}
+
+// The user's keys as the display delivers them: the focus starts in the key
+// field with its preset selected, so the typed password replaces it and
+// Enter answers with it.
+TEST_F(CapQuestn, TypedKeysAndEnterAnswerWithWhatWasTyped) {
+  wxString text = "intrinsic";
+  bool legacy = false;
+  Cap_Questn q(nullptr, &text, &legacy);
+  wxWindow* focused = nullptr;
+  after(600, [&] {
+    q.Raise();
+    focused = wxWindow::FindFocus();
+    wxUIActionSimulator sim;
+    sim.Text("typed pw");
+    sim.Char(WXK_RETURN);
+  });
+  // Should the keys not arrive, the question must still end.
+  after(8000, [&] {
+    if (q.IsModal()) q.EndModal(-1);
+  });
+  EXPECT_EQ(q.ShowModal(), 1);
+  EXPECT_EQ(focused, key_field(&q));
+  EXPECT_EQ(text, "typed pw");
+  EXPECT_FALSE(legacy);
 }
