@@ -4,6 +4,7 @@
 
 #include <wx/filename.h>
 
+#include "common/chooser_start.h"
 #include "common/report.h"
 #include "login/record_scan.h"
 
@@ -35,7 +36,7 @@ void deciph_logic::show_key(deciph_fields& f) {
 
 void deciph_logic::on_choose_file(deciph_fields& f) {
   if (!guard()) return;
-  const wxString start = env_.last_cipdir.empty() ? env_.cryptpath : env_.last_cipdir;
+  const wxString start = chooser_start(env_.last_cipdir, env_.cryptpath);
   const wxString chosen = env_.choose_file ? env_.choose_file(start) : wxString();
   // A cancelled chooser says nothing and changes nothing.
   if (chosen.empty()) return;

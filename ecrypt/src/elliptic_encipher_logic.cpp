@@ -2,6 +2,7 @@
 
 #include <wx/intl.h>
 
+#include "common/chooser_start.h"
 #include "common/dialog_logic.h"
 #include "common/report.h"
 #include "ecrypt/field_text.h"
@@ -68,7 +69,7 @@ void elliptic_encipher_logic::show_key(encipher_fields& f) {
 }
 
 wxString elliptic_encipher_logic::select_folder() const {
-  return env_.last_cipdir.empty() ? env_.cryptpath : env_.last_cipdir;
+  return chooser_start(env_.last_cipdir, env_.cryptpath);
 }
 
 void elliptic_encipher_logic::take_file(encipher_fields& f, const wxString& path) {

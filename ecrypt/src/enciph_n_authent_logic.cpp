@@ -3,6 +3,7 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 
+#include "common/chooser_start.h"
 #include "common/dialog_logic.h"
 #include "common/report.h"
 #include "ecrypt/field_text.h"
@@ -77,7 +78,7 @@ std::optional<int> enciph_n_authent_logic::on_tick() {
 }
 
 wxString enciph_n_authent_logic::select_folder() const {
-  return env_.last_cipdir.empty() ? env_.cryptpath : env_.last_cipdir;
+  return chooser_start(env_.last_cipdir, env_.cryptpath);
 }
 
 void enciph_n_authent_logic::propose_output(sne_fields& f) {

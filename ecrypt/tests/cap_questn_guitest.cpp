@@ -8,6 +8,7 @@
 #include <wx/uiaction.h>
 
 #include "../../common/tests/gui_test_util.h"
+#include "common/fit_controls.h"
 #include "ecrypt/cap_questn.h"
 
 using namespace gui_test;
@@ -42,7 +43,9 @@ TEST_F(CapQuestn, ControlsAndScreenshot) {
   EXPECT_TRUE(key->HasFlag(wxTE_PASSWORD));
   EXPECT_TRUE(key->HasFlag(wxTE_PROCESS_ENTER));
   EXPECT_EQ(key->GetValue(), "intrinsic");
-  EXPECT_EQ(key->GetSize(), wxSize(314, 20));
+  EXPECT_GE(key->GetSize().x, 314);
+  EXPECT_GE(key->GetSize().y, 20);
+  EXPECT_TRUE(too_small_controls(&q).empty());
   EXPECT_EQ(named(&q, "ID_BUTTON1")->GetBackgroundColour(), wxColour(247, 112, 112));
   EXPECT_EQ(named(&q, "ID_BUTTON2")->GetBackgroundColour(), wxColour(137, 228, 252));
   EXPECT_EQ(key->GetBackgroundColour(), wxColour(247, 169, 143));

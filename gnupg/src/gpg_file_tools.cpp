@@ -3,6 +3,7 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 
+#include "common/chooser_start.h"
 #include "common/report.h"
 #include "common/store_io.h"
 #include "gnupg/gpg_file_ops.h"
@@ -21,7 +22,7 @@ const char* const cipher_exists =
 wxString first_line(const wxString& text) { return text.BeforeFirst('\n'); }
 
 wxString start_folder(const wxString& last, const wxString& fallback) {
-  return last.empty() ? fallback : last;
+  return chooser_start(last, fallback);
 }
 
 wxString choose(const gpg_tool_env& env, const wxString& message, const wxString& folder,

@@ -6,6 +6,7 @@
 #include <wx/textctrl.h>
 
 #include "../../common/tests/gui_test_util.h"
+#include "common/fit_controls.h"
 #include "dialog_shot.h"
 #include "file_tools_util.h"
 #include "gnupg/gpg_file_dialogs.h"
@@ -30,6 +31,9 @@ protected:
                                                 const char* picture, wxPoint place) {
     when_modal([=](wxDialog* up) {
       for (const char* n : names) EXPECT_NE(named(up, n), nullptr) << n;
+      std::string cut;
+      for (const wxString& n : too_small_controls(up)) cut += " " + utf8(n);
+      EXPECT_TRUE(cut.empty()) << "cut by the theme:" << cut;
       EXPECT_TRUE(screenshot(up, picture, place));
     });
     const auto start = std::chrono::steady_clock::now();

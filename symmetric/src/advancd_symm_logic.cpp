@@ -7,6 +7,7 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 
+#include "common/chooser_start.h"
 #include "common/dialog_logic.h"
 #include "common/report.h"
 #include "common/store_io.h"
@@ -558,7 +559,7 @@ bool advancd_symm_logic::on_preview_kdf(symm_fields& f) {
 }
 
 wxString advancd_symm_logic::select_folder() const {
-  return env_.last_cipdir.empty() ? env_.cryptpath : env_.last_cipdir;
+  return chooser_start(env_.last_cipdir, env_.cryptpath);
 }
 
 bool advancd_symm_logic::on_file_chosen(symm_fields& f, const wxString& chosen) {

@@ -8,12 +8,15 @@
 #include <regex>
 #include <string>
 
+#include <wx/utils.h>
+
 #include "ecc/kyprep.h"
 #include "engine/cipher_dispatch.h"
 #include "engine/keyed_hash.h"
 #include "primitives/lonu_code.h"
 #include "symm_test_util.h"
 #include "symmetric/advancd_symm_logic.h"
+#include "symmetric/makehash_logic.h"
 
 using namespace symm_test;
 using namespace symm_file;
@@ -643,7 +646,9 @@ TEST_F(SymmTool, PasswordsAreNonEmptyAndTypedTwiceWhenEnciphering) {
     rec.clear();
     EXPECT_EQ(logic.on_encipher(f), c.done) << c.what;
     EXPECT_EQ(asked, *c.password ? 1 : 0) << c.what;
-    if (asked) EXPECT_EQ(prompt, "Repeat the file password:") << c.what;
+    if (asked) {
+      EXPECT_EQ(prompt, "Repeat the file password:") << c.what;
+    }
     if (c.message) {
       EXPECT_TRUE(rec.saw(c.message)) << c.what << rec.all();
     } else {
@@ -666,6 +671,26 @@ TEST_F(SymmTool, PasswordsAreNonEmptyAndTypedTwiceWhenEnciphering) {
   EXPECT_EQ(asked, 0);
   EXPECT_TRUE(rec.saw("Empty passphrase - aborting"));
   EXPECT_FALSE(fs::exists(plain));
+}
+
+// The choosers open in the folder last used, else the working folder of the
+// settings, else the home folder - never the process's own folder.
+TEST_F(SymmTool, ChoosersStartInTheWorkingFolderElseHome) {
+  symm_fields f;
+  advancd_symm_logic logic(w.env(), f);
+  w.last_cipdir.clear();
+  w.cryptpath = "/work/ciphers";
+  EXPECT_EQ(logic.select_folder(), "/work/ciphers");
+  w.cryptpath.clear();
+  EXPECT_EQ(logic.select_folder(), wxGetHomeDir());
+  w.last_cipdir = "/last";
+  EXPECT_EQ(logic.select_folder(), "/last");
+
+  wxString last_docdir, docpath;
+  makehash_logic hash(makehash_env{last_docdir, docpath});
+  EXPECT_EQ(hash.select_folder(), wxGetHomeDir());
+  docpath = "/work/docs";
+  EXPECT_EQ(hash.select_folder(), "/work/docs");
 }
 
 TEST_F(SymmTool, DropsAndTheFileSelector) {

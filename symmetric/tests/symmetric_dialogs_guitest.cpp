@@ -13,6 +13,7 @@
 #include "../../ecc/tests/ecc_dialog_test_util.h"
 #include "symm_test_util.h"
 #include "common/ask_input.h"
+#include "common/fit_controls.h"
 #include "symmetric/advancd_symm.h"
 #include "symmetric/makehash.h"
 
@@ -80,6 +81,9 @@ TEST_F(PasswordToolDialog, EnterInThePasswordFieldEnciphersAndScreenshot) {
   w.def_cip = 4;
   advancd_symm dialog(nullptr, w.env());
   EXPECT_TRUE(dialog.GetTitle().empty());
+  // The stretch factor's spin box shows both its buttons, the cipher choice
+  // its longest entry: nothing is cut by the theme.
+  EXPECT_TRUE(too_small_controls(&dialog).empty());
   expect_labels(&dialog, {{"ID_BUTTON1", "Abort/Exit", 11},
                           {"ID_STATICTEXT1", "Advanced(Salt+Stretch) symmetric en/deciphering", 13},
                           {"ID_STATICTEXT2", "File to\noperate on:", 7},
@@ -160,7 +164,9 @@ TEST_F(HashToolDialog, OpensWithSkeinHashesAndScreenshot) {
                           {"ID_BUTTON1", "Select File", 11},
                           {"ID_STATICTEXT4", "Select Hash Algorithm", 8},
                           {"ID_STATICTEXT5", "Hash Value:", 8}});
-  EXPECT_EQ(dialog.GetClientSize(), wxSize(873, 417));
+  EXPECT_GE(dialog.GetClientSize().x, 873);
+  EXPECT_GE(dialog.GetClientSize().y, 417);
+  EXPECT_TRUE(too_small_controls(&dialog).empty());
   auto* choice = dynamic_cast<wxChoice*>(named(&dialog, "ID_CHOICE1"));
   wxTextCtrl* file = field(&dialog, "ID_TEXTCTRL1");
   wxTextCtrl* result = field(&dialog, "ID_TEXTCTRL2");

@@ -129,7 +129,7 @@ public:
   // The preselected choice index (-1: none).
   int preselection() const { return symm_file::def_cip_row(env_.def_cip); }
   wxString domain_name() const { return env_.stretch_dom.name; }
-  // last_cipdir, or cryptpath while that is empty.
+  // last_cipdir, else cryptpath, else the home folder.
   wxString select_folder() const;
   bool on_file_chosen(symm_fields& f, const wxString& chosen);
   bool on_drop(symm_fields& f, const wxArrayString& files);
