@@ -426,8 +426,8 @@ TEST_F(MainWindow, TheGnupgDialogsOpenAfterTheGuardOnceGpgIsChosen) {
     EXPECT_TRUE(frame->controller().gpg_ops_enabled()) << int(f.entry);
   }
 
-  // Signing with no private key ends with 0 by itself: the six operations
-  // are disabled, while the version choice stays.
+  // Signing with no private key says so and ends by itself; an empty key
+  // ring is no failure of gpg, so the six operations stay enabled.
   {
     testsupport::gnupg_home empty;
     ASSERT_TRUE(empty.ok());
@@ -435,12 +435,13 @@ TEST_F(MainWindow, TheGnupgDialogsOpenAfterTheGuardOnceGpgIsChosen) {
     testsupport::recording_reporter rec;
     wxCommandEvent open(wxEVT_MENU, paxholdFrame::entry_id(menu_entry::gpg_sign));
     frame->GetEventHandler()->ProcessEvent(open);
-    EXPECT_TRUE(rec.saw("Error, got empty keylist!\ncannot sign, aborting")) << rec.all();
-    EXPECT_FALSE(frame->controller().gpg_ops_enabled());
+    EXPECT_TRUE(rec.saw("No private key in GnuPG yet!\nMake one under \"Manage Privkeys\" first."))
+        << rec.all();
+    EXPECT_TRUE(frame->controller().gpg_ops_enabled());
     for (menu_entry e : {menu_entry::gpg_manage_pub, menu_entry::gpg_manage_priv,
                          menu_entry::gpg_sign, menu_entry::gpg_verify, menu_entry::gpg_encrypt,
                          menu_entry::gpg_decrypt})
-      EXPECT_FALSE(frame->item(e)->IsEnabled()) << int(e);
+      EXPECT_TRUE(frame->item(e)->IsEnabled()) << int(e);
     EXPECT_EQ(ctx.gnupg.gpg_prefix, "gpg ");
     ::setenv("GNUPGHOME", home.path().c_str(), 1);
   }

@@ -4,12 +4,12 @@
 
 #include <wx/filename.h>
 
+#include "common/chooser_start.h"
 #include "common/report.h"
 #include "login/keystore.h"
 #include "login/record_scan.h"
 
 namespace {
-constexpr const char* empty_name = "Empty filename, aborting!";
 constexpr const char* no_header = "No plaintext header, RARU Capped?,\n Hint: Must select key manually.";
 constexpr const char* not_in_store_head = "private_key_id: ";
 constexpr const char* not_in_store_tail =
@@ -36,12 +36,10 @@ void deciph_logic::show_key(deciph_fields& f) {
 
 void deciph_logic::on_choose_file(deciph_fields& f) {
   if (!guard()) return;
-  const wxString start = env_.last_cipdir.empty() ? env_.cryptpath : env_.last_cipdir;
+  const wxString start = chooser_start(env_.last_cipdir, env_.cryptpath);
   const wxString chosen = env_.choose_file ? env_.choose_file(start) : wxString();
-  if (chosen.empty()) {
-    throw_msg(empty_name, 2);
-    return;
-  }
+  // A cancelled chooser says nothing and changes nothing.
+  if (chosen.empty()) return;
   head().file_path = chosen;
   f.file = chosen;
   wxFileName fn(chosen);

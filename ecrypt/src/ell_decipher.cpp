@@ -71,6 +71,11 @@ constexpr const char* kept_part = "the deciphered rest was kept as: ";
 constexpr const char* unusable_name =
     "Error, stored plain filename is not usable\n exiting without renaming!";
 constexpr const char* restored_ok = "Plainfile restored successfully";
+// The format carries no MAC: a damaged body deciphers to damaged plaintext
+// unnoticed, so the success message claims no more than that.
+constexpr const char* no_integrity =
+    "The cipher file format carries no integrity check: verify a signature to be sure.";
+constexpr const char* verify_next = "The signature must be verified next.";
 constexpr const char* rename_failed = "Sorry renaming unseccessful";
 constexpr const char* compound_found =
     "recovered file is compoundfile of signature+document\nwill try to split.";
@@ -629,7 +634,6 @@ ell_decipher::outcome ell_decipher::block_body(const wxString& path, std::uint64
     if (!both_taken || !store_io::exists(target + "_old")) news_message(text::rename_failed);
     return failed;
   }
-  throw_msg(text::restored_ok, 2);
   restored_ = target;
   compound_step(target, capped, false, no_splice);
   return restored;
@@ -638,10 +642,11 @@ ell_decipher::outcome ell_decipher::block_body(const wxString& path, std::uint64
 void ell_decipher::compound_step(const wxString& restored, bool capped, bool stream,
                                  bool no_splice) {
   wxString doc, sig;
-  if (no_splice || !compound_names(restored, doc, sig)) {
-    if (stream) throw_msg(text::stream_ok, 4);
-    return;
-  }
+  const bool compound = compound_names(restored, doc, sig);
+  throw_msg(wxString(stream ? text::stream_ok : text::restored_ok) + "\n" +
+                (compound ? text::verify_next : text::no_integrity),
+            stream ? 4 : 2);
+  if (no_splice || !compound) return;
   if (capped || stream) throw_msg(text::compound_found, 2);
   const split_form form = split_restored(restored, capped || stream);
   if (form == split_form::two_markers) {

@@ -230,14 +230,9 @@ ell_encipher::outcome ell_encipher::run(const ell_encipher_request& req, ell_dom
   // The capped form of the header: [salt] primer header^stream.
   std::string front = header;
   if (req.cap) {
-    wxString text = intrinsic_cap_text;
+    wxString text;
     bool legacy = false;
-    const int answer = env_.ask_cap ? env_.ask_cap(text, legacy) : 0;
-    if (answer != 1) {
-      wipe_text(text);
-      throw_msg("Aborted, do nothing!", 3);
-      return stopped;
-    }
+    if (!ask_encipher_cap(env_.ask_cap, text, legacy, "Aborted, do nothing!")) return stopped;
     std::string capped;
     const cap_front_texts say{draw_failed,
                               "could not determine cap key \nfrom public key\nAborting.",

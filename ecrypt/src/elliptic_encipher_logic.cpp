@@ -2,6 +2,7 @@
 
 #include <wx/intl.h>
 
+#include "common/chooser_start.h"
 #include "common/dialog_logic.h"
 #include "common/report.h"
 #include "ecrypt/field_text.h"
@@ -68,7 +69,7 @@ void elliptic_encipher_logic::show_key(encipher_fields& f) {
 }
 
 wxString elliptic_encipher_logic::select_folder() const {
-  return env_.last_cipdir.empty() ? env_.cryptpath : env_.last_cipdir;
+  return chooser_start(env_.last_cipdir, env_.cryptpath);
 }
 
 void elliptic_encipher_logic::take_file(encipher_fields& f, const wxString& path) {
@@ -86,11 +87,9 @@ std::optional<int> elliptic_encipher_logic::on_select_file(
     encipher_fields& f, const std::function<wxString(const wxString&)>& choose) {
   if (!guard()) return close_code;
   const wxString chosen = choose ? choose(select_folder()) : wxString();
+  // A cancelled chooser says nothing and changes nothing.
+  if (chosen.empty()) return std::nullopt;
   file_path_ = chosen;
-  if (chosen.empty()) {
-    throw_msg(tr(et::no_file), et::no_file_seconds);
-    return std::nullopt;
-  }
   take_file(f, chosen);
   return std::nullopt;
 }
@@ -126,6 +125,7 @@ std::optional<int> elliptic_encipher_logic::on_pell_key(encipher_fields& f,
   ell_pubkey before;
   pubky_copy(before, &recip_key_);
   const wxString path = choose ? choose() : wxString();
+  if (path.empty()) return std::nullopt;  // cancelled: nothing said or changed
   if (!read_pell(recip_key_, path)) {
     pubky_copy(recip_key_, &before);
     return std::nullopt;

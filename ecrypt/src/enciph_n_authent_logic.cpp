@@ -3,6 +3,7 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 
+#include "common/chooser_start.h"
 #include "common/dialog_logic.h"
 #include "common/report.h"
 #include "ecrypt/field_text.h"
@@ -77,7 +78,7 @@ std::optional<int> enciph_n_authent_logic::on_tick() {
 }
 
 wxString enciph_n_authent_logic::select_folder() const {
-  return env_.last_cipdir.empty() ? env_.cryptpath : env_.last_cipdir;
+  return chooser_start(env_.last_cipdir, env_.cryptpath);
 }
 
 void enciph_n_authent_logic::propose_output(sne_fields& f) {
@@ -93,11 +94,11 @@ std::optional<int> enciph_n_authent_logic::on_select_file(
   if (!guard()) return close_code;
   busy_scope busy(busy_);
   const wxString chosen = choose ? choose(select_folder()) : wxString();
+  // A cancelled chooser says nothing and changes nothing.
+  if (chosen.empty()) return std::nullopt;
   file_path_ = chosen;
-  if (!chosen.empty()) {
-    f.file = chosen;
-    env_.last_cipdir = folder_of(chosen);
-  }
+  f.file = chosen;
+  env_.last_cipdir = folder_of(chosen);
   propose_output(f);
   return std::nullopt;
 }
@@ -107,10 +108,7 @@ void enciph_n_authent_logic::on_out_dir(sne_fields& f,
   const wxFileName current(first_line(f.output));
   const wxString name = current.GetName();
   const wxString chosen = choose ? choose(current.GetPath()) : wxString();
-  if (chosen.empty()) {
-    throw_msg(tr(dt::aborted), 1);
-    return;
-  }
+  if (chosen.empty()) return;
   f.output = chosen + "/" + name;
 }
 

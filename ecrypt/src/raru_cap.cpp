@@ -3,9 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include <wx/intl.h>
+
 #include "common/report.h"
 #include "ecc/builtin_domains.h"
 #include "ecc/kyprep.h"
+#include "login/mylogin_env.h"
 #include "primitives/gruvs_develop.h"
 
 namespace {
@@ -33,6 +36,39 @@ int prep_counter(longnumber& counter, int c, const secure_bytes& key, int k) {
 }
 
 }  // namespace
+
+bool ask_encipher_cap(const std::function<int(wxString& text, bool& legacy)>& ask,
+                      wxString& text, bool& legacy, const wxString& aborted) {
+  text = intrinsic_cap_text;
+  legacy = false;
+  if (!ask || ask(text, legacy) != 1) {
+    wipe_text(text);
+    throw_msg(aborted, 3);
+    return false;
+  }
+  if (text.empty()) {
+    throw_msg(_("Empty passphrase - aborting"), 3);
+    return false;
+  }
+  if (text == intrinsic_cap_text) return true;
+  // A mistyped cap password would lock the file for good: typed twice.
+  wxString again = intrinsic_cap_text;
+  bool legacy_again = legacy;
+  const int answer = ask(again, legacy_again);
+  const bool same = answer == 1 && again == text;
+  wipe_text(again);
+  if (answer != 1) {
+    wipe_text(text);
+    throw_msg(aborted, 3);
+    return false;
+  }
+  if (!same) {
+    wipe_text(text);
+    throw_msg(_("The two passwords differ!\naborting."), 3);
+    return false;
+  }
+  return true;
+}
 
 int cap_prep(const wxString& text, longnumber& salt, longnumber& counter, int counter_len,
              secure_bytes& key, const ell_domain& dom, int factor, int key_len, bool legacy) {

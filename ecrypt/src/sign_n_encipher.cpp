@@ -325,18 +325,13 @@ sign_n_encipher::outcome sign_n_encipher::run(const sign_n_encipher_request& req
   }
   std::string front;
   if (req.cap) {
-    wxString text = intrinsic_cap_text;
+    wxString text;
     bool legacy = false;
-    const int answer = env_.enc.ask_cap ? env_.enc.ask_cap(text, legacy) : 0;
+    if (!ask_encipher_cap(env_.enc.ask_cap, text, legacy, tr(st::aborted))) return stopped;
     const cap_front_texts say{tr(st::draw_failed), tr(st::cap_point_failed),
                               tr(st::cap_password_failed)};
-    const bool capped =
-        answer == 1 && cap_front(pool, recipient.Q, text, legacy, header, front, say);
+    const bool capped = cap_front(pool, recipient.Q, text, legacy, header, front, say);
     wipe_text(text);
-    if (answer != 1) {
-      throw_msg(tr(st::aborted), 3);
-      return stopped;
-    }
     if (!capped) return stopped;
   } else {
     front = header;

@@ -5,8 +5,10 @@
 
 #include <wx/checkbox.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include "../../common/tests/gui_test_util.h"
+#include "common/fit_controls.h"
 #include "ecrypt/cap_questn.h"
 
 using namespace gui_test;
@@ -41,7 +43,9 @@ TEST_F(CapQuestn, ControlsAndScreenshot) {
   EXPECT_TRUE(key->HasFlag(wxTE_PASSWORD));
   EXPECT_TRUE(key->HasFlag(wxTE_PROCESS_ENTER));
   EXPECT_EQ(key->GetValue(), "intrinsic");
-  EXPECT_EQ(key->GetSize(), wxSize(314, 20));
+  EXPECT_GE(key->GetSize().x, 314);
+  EXPECT_GE(key->GetSize().y, 20);
+  EXPECT_TRUE(too_small_controls(&q).empty());
   EXPECT_EQ(named(&q, "ID_BUTTON1")->GetBackgroundColour(), wxColour(247, 112, 112));
   EXPECT_EQ(named(&q, "ID_BUTTON2")->GetBackgroundColour(), wxColour(137, 228, 252));
   EXPECT_EQ(key->GetBackgroundColour(), wxColour(247, 169, 143));
@@ -92,4 +96,29 @@ TEST_F(CapQuestn, EndingsAndWhatTheyLeave) {
     EXPECT_EQ(text, r.text);
     EXPECT_FALSE(legacy);
   }
+}
+
+// The user's keys as the display delivers them: the focus starts in the key
+// field with its preset selected, so the typed password replaces it and
+// Enter answers with it.
+TEST_F(CapQuestn, TypedKeysAndEnterAnswerWithWhatWasTyped) {
+  wxString text = "intrinsic";
+  bool legacy = false;
+  Cap_Questn q(nullptr, &text, &legacy);
+  wxWindow* focused = nullptr;
+  after(600, [&] {
+    q.Raise();
+    focused = wxWindow::FindFocus();
+    wxUIActionSimulator sim;
+    sim.Text("typed pw");
+    sim.Char(WXK_RETURN);
+  });
+  // Should the keys not arrive, the question must still end.
+  after(8000, [&] {
+    if (q.IsModal()) q.EndModal(-1);
+  });
+  EXPECT_EQ(q.ShowModal(), 1);
+  EXPECT_EQ(focused, key_field(&q));
+  EXPECT_EQ(text, "typed pw");
+  EXPECT_FALSE(legacy);
 }

@@ -8,6 +8,7 @@
 #include <wx/textctrl.h>
 
 #include "../../common/tests/gui_test_util.h"
+#include "common/fit_controls.h"
 #include "decipher_fixture.h"
 #include "ecrypt/deciph_dialog.h"
 
@@ -48,6 +49,7 @@ TEST_F(DeciphDialog, ControlsDropScreenshotAndDecipher) {
   const wxString cipher = encipher(alice, "aes", false, "shown.txt", "from the dialog", "cd");
   deciph_dialog d(nullptr, dialog_env());
   EXPECT_TRUE(d.GetTitle().empty());
+  EXPECT_TRUE(too_small_controls(&d).empty()) << "no control cut by the theme";
   const struct {
     const char* name;
     const char* label;

@@ -162,8 +162,10 @@ TEST_F(deciph_logic_case, unreadable_header_and_the_chooser) {
   chosen.clear();
   last_cipdir = "/keep";
   rec.clear();
+  const wxString file_before = f.file;
   logic.on_choose_file(f);
-  EXPECT_TRUE(rec.saw("Empty filename, aborting!"));
+  EXPECT_TRUE(rec.log.empty()) << rec.all();
+  EXPECT_EQ(f.file, file_before);
   EXPECT_EQ(last_cipdir, "/keep");
   EXPECT_EQ(starts.back(), "/keep");
 }

@@ -59,9 +59,38 @@ TEST_F(decipher_test_case, every_base_cipher_plain_and_capped) {
       if (cap) {
         EXPECT_TRUE(rec.saw("Appears to have intrinsic RARU-Cap :-)"));
       }
+      // No MAC in the format: the success message says so.
+      EXPECT_TRUE(rec.saw_part("\nThe cipher file format carries no integrity check: verify a "
+                               "signature to be sure."))
+          << rec.all();
+      EXPECT_FALSE(rec.saw_part("The signature must be verified next.")) << rec.all();
       std::remove(path("my_file.txt").c_str());
       std::remove(cipher.ToStdString().c_str());
     }
+  }
+}
+
+// A flipped body bit cannot be noticed without a MAC: the file comes back
+// changed, and the message says the format carries no integrity check.
+TEST_F(decipher_test_case, a_flipped_body_bit_is_not_claimed_as_intact) {
+  const std::string content = pattern_letters(3000, 5);
+  for (const char* name : {"aes", "F_cnt_1c"}) {
+    SCOPED_TRACE(name);
+    const wxString cipher = encipher(alice, name, false, "flip.txt", content, "c_flip");
+    std::string bytes = get_text(cipher.ToStdString());
+    bytes[bytes.size() - 1000] ^= 0x04;
+    put_text(cipher.ToStdString(), bytes);
+    ell_decipher dec(env);
+    rec.clear();
+    EXPECT_EQ(dec.on_do_decipher(cipher, false), ell_decipher::restored) << rec.all();
+    EXPECT_NE(get_text(path("flip.txt")), content);
+    EXPECT_TRUE(rec.saw_part("successfully\nThe cipher file format carries no integrity "
+                             "check: verify a signature to be sure.") ||
+                rec.saw_part("folder.\nThe cipher file format carries no integrity "
+                             "check: verify a signature to be sure."))
+        << rec.all();
+    std::remove(path("flip.txt").c_str());
+    std::remove(cipher.ToStdString().c_str());
   }
 }
 
@@ -382,7 +411,10 @@ TEST_F(decipher_test_case, compound_becomes_document_and_signature) {
     def_privkey = "empty";
     const auto before = files();
     ell_decipher dec(env);
+    rec.clear();
     EXPECT_EQ(dec.on_do_decipher(cipher, false), ell_decipher::restored) << rec.all();
+    EXPECT_TRUE(rec.saw_part("\nThe signature must be verified next.")) << rec.all();
+    EXPECT_FALSE(rec.saw_part("no integrity check")) << rec.all();
     EXPECT_EQ(get_text(path("doc.txt")), doc);
     EXPECT_TRUE(verify(path("doc.txt.ecsg")));
     std::string st = get_text(path("doc.txt.ecsg"));

@@ -209,10 +209,12 @@ TEST_F(encipher_dialog, file_choice_starts_in_last_cipdir_and_a_cancel_changes_n
     started = folder;
     return wxString();
   };
+  const std::size_t said = texts().size();
+  const std::string before = shown(f);
   EXPECT_FALSE(logic.on_select_file(f, cancel));
   EXPECT_EQ(started, "/crypt");
-  EXPECT_EQ(texts().back(), "No file selcted\naborting!");
-  EXPECT_EQ(rep.kinds.back(), "thrown 2");
+  EXPECT_EQ(texts().size(), said) << "a cancel says nothing";
+  EXPECT_EQ(shown(f), before);
 
   const std::string doc = files.path("a b.txt");
   put(doc, "abc");
@@ -224,7 +226,7 @@ TEST_F(encipher_dialog, file_choice_starts_in_last_cipdir_and_a_cancel_changes_n
   EXPECT_EQ(started, last_cipdir);
   EXPECT_EQ(shown(f), after_choice);
   EXPECT_EQ(last_cipdir, wxString::FromUTF8(files.dir().string()));
-  EXPECT_EQ(texts(), std::vector<wxString>{"No file selcted\naborting!"});
+  EXPECT_TRUE(texts().empty());
 }
 
 TEST_F(encipher_dialog, refused_drops_change_nothing) {

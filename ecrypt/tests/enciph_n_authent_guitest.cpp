@@ -10,7 +10,10 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
+#include "common/store_io.h"
 #include "ecc/ell_mult.h"
+#include "ecrypt/raru_cap.h"
+#include "ecrypt/cap_questn.h"
 #include "ecrypt/enciph_n_authent.h"
 #include "encipher_gui_world.h"
 #include "testsupport/files.h"
@@ -46,6 +49,28 @@ struct world : key_world {
 };
 
 class SneDialog : public gui_case {};
+
+// Answers the cap key question with `text` `times` times, each once it is
+// up (the dialog itself is modal too, so the question is found by its
+// class).
+void answer_cap_question(const wxString& text, int times, int tries = 200) {
+  after(50, [text, times, tries] {
+    for (auto n = wxTopLevelWindows.GetFirst(); n; n = n->GetNext()) {
+      auto* q = dynamic_cast<Cap_Questn*>(n->GetData());
+      if (q != nullptr && q->IsModal()) {
+        dynamic_cast<wxTextCtrl*>(named(q, "ID_TEXTCTRL1"))->ChangeValue(text);
+        click(q, "ID_BUTTON2");
+        if (times > 1) answer_cap_question(text, times - 1);
+        return;
+      }
+    }
+    if (tries > 0) {
+      answer_cap_question(text, times, tries - 1);
+    } else {
+      ADD_FAILURE() << "the cap question did not come";
+    }
+  });
+}
 
 }  // namespace
 
@@ -174,6 +199,71 @@ TEST_F(SneDialog, SignsAndEnciphersFromTheButtonAndEndsOnTheCloseBox) {
   EXPECT_NE(read_text(out).find(" algo: aes X:"), std::string::npos);
   EXPECT_EQ(w.def_privkey, "alice_1");
   EXPECT_EQ(w.def_pubkey, "bob_1");
+}
+
+// The user's settings survive the dialog's idle timer: every control is set
+// by hand, three ticks pass, and the run from the button works with exactly
+// those settings (a cap keyed by a typed password over an "aes" body).
+TEST_F(SneDialog, TicksLeaveEveryControlAsTheUserSetIt) {
+  recording_reporter rep;
+  world w;
+  {
+    // A deterministic signature develops the key's bytes: a d of a few
+    // bytes is too short for it.
+    const char d_bytes[] = "\x3a\x91\x07\xc4\x5e\x22\x8b\xf0\x19\x6d\xa3\x44\x0e\x7b\xd2\x58";
+    longnumber d(40, true), k(40);
+    d.set_bytes(d_bytes, 16);
+    k.set_bytes(d_bytes, 16);
+    privky_set(w.cur_privkey, d, w.cur.name, "alice_1", "Alice");
+    ellpt_copy(w.cur_privkey.Q, w.cur.G);
+    ell_mult(w.cur_privkey.Q, k, w.cur, 0);
+  }
+  rep.clear();  // the test pool's priming notes
+  enciph_n_authent dialog(nullptr, w.env);
+  auto field = [&](const char* n) { return dynamic_cast<wxTextCtrl*>(named(&dialog, n)); };
+  auto* hash = dynamic_cast<wxChoice*>(named(&dialog, "ID_CHOICE2"));
+  auto* cipher = dynamic_cast<wxChoice*>(named(&dialog, "ID_CHOICE1"));
+  auto* determ = dynamic_cast<wxCheckBox*>(named(&dialog, "ID_CHECKBOX2"));
+  auto* cap = dynamic_cast<wxCheckBox*>(named(&dialog, "ID_NADACHECKBOX"));
+  ASSERT_TRUE(hash && cipher && determ && cap);
+  const int aes = 4;  // the row of "aes"
+  ASSERT_NE(aes, cipher->GetSelection());
+  ASSERT_NE(hash->GetSelection(), 0);
+  const std::string doc = w.tmp.path("note.txt");
+  write_text(doc, "a capped note");
+  const std::string out = w.tmp.path("chosen.out");
+  const wxString wdoc = wxString::FromUTF8(doc), wout = wxString::FromUTF8(out);
+  field("ID_TEXTCTRL1")->ChangeValue(wdoc);
+  field("ID_TEXTCTRL4")->ChangeValue(wout);
+  hash->SetSelection(0);
+  cipher->SetSelection(aes);
+  determ->SetValue(true);
+  cap->SetValue(true);
+  rep.inputs.push_back(wxString("abc"));  // the deterministic signature asks a word
+
+  const int three_ticks = 3 * enciph_n_authent_logic::timer_ms + 700;
+  after(three_ticks, [&] {
+    EXPECT_EQ(field("ID_TEXTCTRL1")->GetValue(), wdoc);
+    EXPECT_EQ(field("ID_TEXTCTRL4")->GetValue(), wout);
+    EXPECT_EQ(hash->GetSelection(), 0);
+    EXPECT_EQ(cipher->GetSelection(), aes);
+    EXPECT_TRUE(determ->GetValue());
+    EXPECT_TRUE(cap->GetValue());
+    answer_cap_question("cap pass", 2);  // a cap password is typed twice
+    click(&dialog, "ID_BUTTON5");
+    close_box(&dialog);
+  });
+  EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
+  EXPECT_EQ(rep.log.back().text, "concatenated signature and file successfully enciphered!")
+      << rep.all();
+  // Capped: no plain header; under the cap, the recipient's key and aes.
+  EXPECT_EQ(read_text(out).find("kid:"), std::string::npos);
+  store_io::work_file snippet;
+  std::uint64_t offset = 0;
+  ASSERT_EQ(decap_file("cap pass", wout, snippet, "X:", nullptr, offset, false), 1);
+  const std::string header = read_text(std::string(snippet.path().utf8_str()));
+  EXPECT_EQ(header.rfind("kid: bob_1 domnam: p256r1\n Bx: ", 0), 0u) << header;
+  EXPECT_NE(header.find(" algo: aes X:"), std::string::npos) << header;
 }
 
 TEST_F(SneDialog, ARefusingGuardEndsItAtOnce) {

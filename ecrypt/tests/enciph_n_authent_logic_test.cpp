@@ -156,10 +156,12 @@ TEST_F(sne_dialog, the_timer_closes_from_tick_41_when_idle_and_wipes) {
   EXPECT_EQ(idle.on_tick(), 0);
 }
 
-TEST_F(sne_dialog, browse_proposes_a_name_even_when_cancelled) {
+TEST_F(sne_dialog, browse_proposes_a_name_and_a_cancel_changes_nothing) {
   sne_fields f;
   auto l = opened(f);
   wxString asked;
+  const sne_fields before = f;
+  rep.clear();
   EXPECT_EQ(l->on_select_file(f, [&](const wxString& folder) {
     asked = folder;
     return wxString();
@@ -167,10 +169,9 @@ TEST_F(sne_dialog, browse_proposes_a_name_even_when_cancelled) {
             std::nullopt);
   EXPECT_EQ(asked, "/crypt");
   EXPECT_EQ(f.file, "-");
+  EXPECT_EQ(f.output, before.output);
   EXPECT_TRUE(last_cipdir.empty());
-  EXPECT_TRUE(f.output.StartsWith("/"));
-  EXPECT_GE(f.output.length(), 1u + 12);
-  EXPECT_EQ(f.output.find('/', 1), wxString::npos);
+  EXPECT_TRUE(rep.log.empty()) << "a cancel says nothing";
   EXPECT_EQ(l->busy(), 0);
 
   EXPECT_EQ(l->on_select_file(f, [](const wxString&) { return wxString("/home/u/doc.txt"); }),
@@ -218,9 +219,10 @@ TEST_F(sne_dialog, output_folder_keeps_the_bare_name) {
   });
   EXPECT_EQ(asked, "/some/where");
   EXPECT_EQ(f.output, "/else/x");
+  rep.clear();
   l->on_out_dir(f, [](const wxString&) { return wxString(); });
   EXPECT_EQ(f.output, "/else/x");
-  EXPECT_EQ(rep.seconds_of(dt::aborted), 1);
+  EXPECT_TRUE(rep.log.empty()) << "a cancel says nothing";
   EXPECT_EQ(guard_calls, 1);  // the opening's only
 }
 

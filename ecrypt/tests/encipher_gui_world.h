@@ -13,6 +13,7 @@
 #include <wx/textctrl.h>
 
 #include "../../common/tests/gui_test_util.h"
+#include "common/fit_controls.h"
 #include "ecc/builtin_domains.h"
 #include "keys/keys_env.h"
 #include "testsupport/folders.h"
@@ -53,6 +54,14 @@ struct control {
   wxColour colour;    // wxNullColour: the default
 };
 
+// No control of the window is smaller than its content needs under the
+// theme at hand (the toolkit would cut it).
+inline void expect_no_control_cut(wxWindow* dialog) {
+  std::string names;
+  for (const wxString& n : too_small_controls(dialog)) names += " " + std::string(n.utf8_str());
+  EXPECT_TRUE(names.empty()) << "smaller than their best size:" << names;
+}
+
 // Each row's control is there with its label, Sans font size, size and
 // colour. Call under ASSERT_NO_FATAL_FAILURE.
 template <std::size_t N>
@@ -65,13 +74,16 @@ void check_controls(wxWindow* dialog, const control (&rows)[N]) {
     }
     EXPECT_EQ(win->GetFont().GetPointSize(), c.points) << c.name;
     EXPECT_EQ(win->GetFont().GetFamily(), wxFONTFAMILY_SWISS) << c.name;
+    // The designed size at least, more where the theme's content needs it.
     if (c.size != wxDefaultSize) {
-      EXPECT_EQ(win->GetSize(), c.size) << c.name;
+      EXPECT_GE(win->GetSize().x, c.size.x) << c.name;
+      EXPECT_GE(win->GetSize().y, c.size.y) << c.name;
     }
     if (c.colour.IsOk()) {
       EXPECT_EQ(win->GetBackgroundColour(), c.colour) << c.name;
     }
   }
+  expect_no_control_cut(dialog);
 }
 
 // One file dropped on `field` through its drop target. Call under

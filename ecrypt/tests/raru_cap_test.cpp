@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "ecc/builtin_domains.h"
 #include "ecc/ell_mult.h"
@@ -350,5 +352,49 @@ TEST_F(cap_test, golden_files_from_a_seeded_pool) {
     const std::string golden = std::string(QK_TEST_DATA) + "/" + r.file;
     if (freeze) write_file(golden, get(path("out")));
     EXPECT_EQ(get(path("out")), read_file(golden));
+  }
+}
+
+// The cap key of an encipherment: "intrinsic" once, a password twice (the
+// repeat preset to "intrinsic" again, so Enter alone never confirms it),
+// never an empty one.
+TEST(ask_encipher_cap, a_password_is_typed_twice_and_never_empty) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<int, const char*>> answers;  // per question: result, text
+    bool taken;
+    const char* message;  // nullptr: none
+  } cases[] = {
+      {"intrinsic", {{1, "intrinsic"}}, true, nullptr},
+      {"password twice", {{1, "cap pw"}, {1, "cap pw"}}, true, nullptr},
+      {"repeat differs", {{1, "cap pw"}, {1, "cap pv"}}, false,
+       "The two passwords differ!\naborting."},
+      {"repeat left as preset", {{1, "cap pw"}, {1, nullptr}}, false,
+       "The two passwords differ!\naborting."},
+      {"repeat aborted", {{1, "cap pw"}, {0, nullptr}}, false, "Aborted, do nothing!"},
+      {"empty", {{1, ""}}, false, "Empty passphrase - aborting"},
+      {"aborted", {{0, nullptr}}, false, "Aborted, do nothing!"},
+  };
+  for (const auto& c : cases) {
+    testsupport::recording_reporter rec;
+    std::size_t at = 0;
+    std::vector<std::string> presets;
+    auto ask = [&](wxString& text, bool&) {
+      presets.push_back(std::string(text.utf8_str()));
+      const auto& a = c.answers.at(at++);
+      if (a.second) text = wxString::FromUTF8(a.second);
+      return a.first;
+    };
+    wxString text;
+    bool legacy = false;
+    EXPECT_EQ(ask_encipher_cap(ask, text, legacy, "Aborted, do nothing!"), c.taken) << c.what;
+    EXPECT_EQ(at, c.answers.size()) << c.what;
+    for (const std::string& p : presets) EXPECT_EQ(p, "intrinsic") << c.what;
+    if (c.taken) EXPECT_EQ(text, wxString::FromUTF8(c.answers[0].second)) << c.what;
+    if (c.message) {
+      EXPECT_TRUE(rec.saw(c.message)) << c.what << rec.all();
+    } else {
+      EXPECT_TRUE(rec.log.empty()) << c.what << rec.all();
+    }
   }
 }

@@ -52,15 +52,19 @@ list_action gpg_add_pub_logic::on_import() {
     throw_msg(wxGetTranslation("Public-key-file does not exist"), message_seconds);
     return {};
   }
-  if (gpg_import_pub(env_.gpg, path)) return list_action::refill_with(int(lines().size()) - 1);
-  throw_msg(wxGetTranslation("Import failed!"), message_seconds);
+  bool already = false;
+  if (gpg_import_pub(env_.gpg, path, &already))
+    return list_action::refill_with(int(lines().size()) - 1);
+  if (!already) throw_msg(wxGetTranslation("Import failed!"), message_seconds);
   return {};
 }
 
 list_action gpg_add_pub_logic::on_import_text(const wxArrayString& text) {
-  if (gpg_import_key_text(env_.gpg, text)) return list_action::refill_with(int(lines().size()) - 1);
+  bool already = false;
+  if (gpg_import_key_text(env_.gpg, text, &already))
+    return list_action::refill_with(int(lines().size()) - 1);
   // A text refused for its length has had its own message; gpg never ran.
-  if (text.size() <= gpg_text_line_limit)
+  if (text.size() <= gpg_text_line_limit && !already)
     throw_msg(wxGetTranslation("Import failed!"), message_seconds);
   return {};
 }

@@ -11,6 +11,8 @@
 namespace {
 
 constexpr int passphrase_seconds = 2;
+constexpr int refusal_seconds = 4;
+constexpr std::size_t refusal_lines = 5;
 constexpr int judge_seconds = 3;
 constexpr std::size_t long_id_digits = 16;
 constexpr std::size_t fingerprint_digits = 40;
@@ -80,11 +82,15 @@ bool id_equals(const wxString& id, const wxString& candidate) {
 
 }  // namespace
 
-bool gpg_sign_detached(gpg_env& env, const wxString& key_id, const wxString& document,
-                       const wxString& signature) {
+gpg_sign_verdict gpg_sign_file(gpg_env& env, const wxString& key_id, const wxString& document,
+                               const wxString& signature) {
+  auto not_written = [&signature] {
+    throw_msg(tr("GnuPG could not sign:\n") + "\n" + signature, refusal_seconds);
+    return gpg_sign_verdict::refused;
+  };
   const wxString target = absolute(signature);
   store_io::work_folder folder;
-  if (target.empty() || !folder.create_beside(target)) return false;
+  if (target.empty() || !folder.create_beside(target)) return not_written();
   const wxString written = folder.file(signature_name);
   wxArrayString out, err;
   const run_result r = gpg_run_pw(
@@ -92,9 +98,27 @@ bool gpg_sign_detached(gpg_env& env, const wxString& key_id, const wxString& doc
       gpg_command(env.state, {"--local-user", key_id, "--yes", "--status-fd", "1", "--no-tty",
                               "--command-fd", "0", "--output", written, "-b", absolute(document)}),
       out, err, tr("SIG_CREATED"));
-  if (r.found && regular_file(written, true)) return publish(written, target, true);
-  if (!r.found) tell_bad_passphrase(err);
-  return false;
+  if (r.found && regular_file(written, true))
+    return publish(written, target, true) ? gpg_sign_verdict::signed_ok : not_written();
+  // Only gpg itself failing is a fault of the installation; an answer in
+  // its status protocol (a wrong passphrase, an unusable key) is the
+  // user's to mend, and the dialog stays usable.
+  if (!r.started || r.timed_out || !find_any_str("[GNUPG:] ", out))
+    return gpg_sign_verdict::gpg_failed;
+  if (find_any_str_nocase(tr("bad passphrase"), err) ||
+      find_any_str("[GNUPG:] BAD_PASSPHRASE", out)) {
+    throw_msg(tr("Bad Passphrase"), passphrase_seconds);
+  } else {
+    wxString msg = tr("GnuPG could not sign:\n");
+    for (std::size_t i = 0; i < err.size() && i < refusal_lines; ++i) msg += "\n" + err[i];
+    throw_msg(msg, refusal_seconds);
+  }
+  return gpg_sign_verdict::refused;
+}
+
+bool gpg_sign_detached(gpg_env& env, const wxString& key_id, const wxString& document,
+                       const wxString& signature) {
+  return gpg_sign_file(env, key_id, document, signature) == gpg_sign_verdict::signed_ok;
 }
 
 bool gpg_encipher(gpg_env& env, const wxString& recipient, const wxString& in,

@@ -3,6 +3,7 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 
+#include "common/chooser_start.h"
 #include "common/report.h"
 #include "common/store_io.h"
 #include "gnupg/gpg_file_ops.h"
@@ -21,7 +22,7 @@ const char* const cipher_exists =
 wxString first_line(const wxString& text) { return text.BeforeFirst('\n'); }
 
 wxString start_folder(const wxString& last, const wxString& fallback) {
-  return last.empty() ? fallback : last;
+  return chooser_start(last, fallback);
 }
 
 wxString choose(const gpg_tool_env& env, const wxString& message, const wxString& folder,
@@ -56,18 +57,27 @@ bool suspicious(const wxString& path) {
 wxString folder_of(const wxString& path) { return wxFileName(path).GetPath(); }
 
 tool_action tool_timer_logic::on_tick() const {
-  return close_pending_ ? tool_action::end_with(0) : tool_action{};
+  return close_pending_ ? tool_action::end_with(close_code_) : tool_action{};
 }
 
 tool_action tool_timer_logic::on_exit(int code) const {
-  return tool_action::end_with(close_pending_ ? 0 : code);
+  return tool_action::end_with(close_pending_ ? close_code_ : code);
 }
 
 // ---- signing
 
 void gnupg_sign_logic::open(sign_fields& f) {
   close_pending_ = false;
-  if (get_privkeylist(env_.gpg) < 1) {
+  close_code_ = 0;
+  const int keys = get_privkeylist(env_.gpg);
+  if (keys == 0) {
+    // No failure of gpg: the dialog ends with 1, so the menu stays as it is.
+    throw_msg(tr("No private key in GnuPG yet!\nMake one under \"Manage Privkeys\" first."), 5);
+    close_pending_ = true;
+    close_code_ = 1;
+    return;
+  }
+  if (keys < 0) {
     throw_msg(tr("Error, got empty keylist!\ncannot sign, aborting"), 5);
     close_pending_ = true;
     return;
@@ -94,7 +104,8 @@ void gnupg_sign_logic::take_document(const wxString& path, sign_fields& f) {
 void gnupg_sign_logic::on_pick_file(sign_fields& f) {
   const wxString path = choose(env_, tr("Open a file for signing"),
                                start_folder(env_.last_docdir, env_.docpath), "*");
-  if (path.empty() || !store_io::exists(path)) {
+  if (path.empty()) return;  // cancelled: nothing said or changed
+  if (!store_io::exists(path)) {
     throw_msg(tr("file to gnupg-sign does not exist!\nDo Nothing."), 3);
     return;
   }
@@ -112,9 +123,14 @@ tool_action gnupg_sign_logic::on_go(sign_fields& f) {
   // The signature always belongs to the document signed: a typed document
   // never writes over the signature of the one chosen before.
   f.signature = document + ".sig";
-  if (gpg_sign_detached(env_.gpg, first_line(f.key_id), document, f.signature)) {
-    throw_msg(tr("GnuPG detached signature created."), 3);
-    return {};
+  switch (gpg_sign_file(env_.gpg, first_line(f.key_id), document, f.signature)) {
+    case gpg_sign_verdict::signed_ok:
+      throw_msg(tr("GnuPG detached signature created."), 3);
+      return {};
+    case gpg_sign_verdict::refused:
+      return {};
+    case gpg_sign_verdict::gpg_failed:
+      break;
   }
   gpg_fail(env_.gpg.state);
   return tool_action::end_with(0);
@@ -189,7 +205,8 @@ void gpg_dec_logic::on_pick_file(dec_fields& f) {
   const wxString path =
       choose(env_, tr("Open a file to decipher"), start_folder(env_.last_cipdir, env_.cryptpath),
              tr("gpg cipher (*.gpg)|*.gpg|all files(*)|*"));
-  if (path.empty() || !store_io::exists(path)) {
+  if (path.empty()) return;  // cancelled: nothing said or changed
+  if (!store_io::exists(path)) {
     throw_msg(tr("file to decipher does not exist!\nDo Nothing."), 3);
     return;
   }
@@ -266,7 +283,8 @@ bool gpg_verify_logic::take_document(const wxString& path, verify_fields& f) {
 void gpg_verify_logic::on_pick_doc(verify_fields& f) {
   const wxString path = choose(env_, tr("Open a file for gpg verifying"),
                                start_folder(env_.last_docdir, env_.docpath), "*");
-  if (path.empty() || !store_io::exists(path)) {
+  if (path.empty()) return;  // cancelled: nothing said or changed
+  if (!store_io::exists(path)) {
     throw_msg(tr("file does not exist!\nDo Nothing."), 3);
     return;
   }

@@ -39,17 +39,22 @@ std::size_t listing_lines(gpg_env& env, bool secret) {
   return lines.size();
 }
 
-// The import answer that lacks "imported:", told the Part's way.
-void import_failure(const wxArrayString& out, const wxArrayString& err, const char* unchanged) {
+// The import answer that lacks "imported:". gpg writes its summary
+// ("unchanged: 1") to the error output: a key already there is no failure.
+void import_failure(const wxArrayString& out, const wxArrayString& err, const char* unchanged,
+                    bool* already_present) {
   const wxString no_file = tr("No such file");
   if (find_any_str(no_file, err) || find_any_str(no_file, out)) {
     throw_msg(tr("Keyfile not found"), message_seconds);
-  } else if (find_any_str(tr("unchanged:"), out)) {
+  } else if (find_any_str(tr("unchanged:"), out) || find_any_str(tr("unchanged:"), err)) {
     throw_msg(tr(unchanged), message_seconds);
+    if (already_present != nullptr) *already_present = true;
   }
 }
 
-bool import_run(gpg_env& env, const wxArrayString& argv, const wxArrayString& input, bool secret) {
+bool import_run(gpg_env& env, const wxArrayString& argv, const wxArrayString& input, bool secret,
+                bool* already_present) {
+  if (already_present != nullptr) *already_present = false;
   wxArrayString out, err;
   if (gpg_run(env, argv, input, out, err, tr("imported:")).found) {
     if (secret) {
@@ -59,7 +64,8 @@ bool import_run(gpg_env& env, const wxArrayString& argv, const wxArrayString& in
     }
     return true;
   }
-  import_failure(out, err, secret ? "private key already in GnuPG" : "public key already in GnuPG");
+  import_failure(out, err, secret ? "private key already in GnuPG" : "public key already in GnuPG",
+                 already_present);
   return false;
 }
 
@@ -163,24 +169,36 @@ void add_line(secure_bytes& block, const char* keyword, const wxString& value) {
 
 }  // namespace
 
-bool gpg_import_priv(gpg_env& env, const wxString& path) {
+bool gpg_import_priv(gpg_env& env, const wxString& path, bool* already_present) {
   return import_run(env, gpg_command(env.state, {"--batch", "--import", path}), wxArrayString(),
-                    true);
+                    true, already_present);
 }
 
-bool gpg_import_pub(gpg_env& env, const wxString& path) {
+bool gpg_import_pub(gpg_env& env, const wxString& path, bool* already_present) {
   return import_run(env, gpg_command(env.state, {"--batch", "--import", path}), wxArrayString(),
-                    false);
+                    false, already_present);
 }
 
-bool gpg_import_key_text(gpg_env& env, const wxArrayString& lines) {
+wxString gpg_key_fingerprint(gpg_env& env, const wxString& id) { return fingerprint_of(env, id); }
+
+bool confirm_key_deletion(bool secret, const wxString& uid, const wxString& fingerprint) {
+  const wxString question =
+      (secret ? tr("Delete this private key from GnuPG?\n\n")
+              : tr("Delete this public key from GnuPG?\n\n")) +
+      uid + "\n" + tr("fingerprint: ") + fingerprint;
+  return ask_yes_no(question) == 1;
+}
+
+bool gpg_import_key_text(gpg_env& env, const wxArrayString& lines, bool* already_present) {
+  if (already_present != nullptr) *already_present = false;
   if (lines.size() > gpg_text_line_limit) {
     throw_msg(tr("are you nuts!\nmore than 2000 lines!!!\naborting"), too_long_seconds);
     return false;
   }
   wxArrayString input;
   for (const wxString& line : lines) input.Add(line + "\n");
-  return import_run(env, gpg_command(env.state, {"--batch", "--import"}), input, false);
+  return import_run(env, gpg_command(env.state, {"--batch", "--import"}), input, false,
+                    already_present);
 }
 
 bool gpg_delete_priv(gpg_env& env, const wxString& fingerprint) {
@@ -188,6 +206,12 @@ bool gpg_delete_priv(gpg_env& env, const wxString& fingerprint) {
     throw_msg(tr("will not delete last private key!"), message_seconds);
     return false;
   }
+  // One click never deletes a key: the preselected row after an import
+  // would otherwise be the next one gone.
+  wxString uid;
+  for (std::size_t i = 0; i < env.state.gpg_priv_fpr.size(); ++i)
+    if (env.state.gpg_priv_fpr[i] == fingerprint) uid = priv_key_at(env.state, long(i)).uid;
+  if (!confirm_key_deletion(true, uid, fingerprint)) return false;
   return delete_run(env,
                     gpg_command(env.state, {"--no-secmem-warning", "--batch", "--no-tty", "--yes",
                                             "--delete-secret-key", fingerprint}),
@@ -208,6 +232,10 @@ bool gpg_delete_pub(gpg_env& env, const wxString& id) {
     throw_msg(tr("will not delete last public key!"), message_seconds);
     return false;
   }
+  wxString uid;
+  for (std::size_t i = 0; i < env.state.gpg_pub_kid.size(); ++i)
+    if (env.state.gpg_pub_kid[i] == id) uid = pub_key_at(env.state, long(i)).uid;
+  if (!confirm_key_deletion(false, uid, fingerprint_of(env, id))) return false;
   return delete_run(env,
                     gpg_command(env.state, {"--no-secmem-warning", "--no-tty", "--batch", "--yes",
                                             "--delete-key", id}),

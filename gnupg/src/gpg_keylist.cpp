@@ -33,6 +33,17 @@ list_view pub_view(gnupg_state& s) {
           nullptr,       s.gpg_pub_lines, s.gpg_pub_sel, s.gpg_pub_id};
 }
 
+// A key ring without keys lists no record but the trust line, and gpg says
+// nothing but that it created a new home's files, or warns. A new user's
+// first key is made from such an empty list; any other line is a failure.
+bool empty_listing(const wxArrayString& out, const wxArrayString& err) {
+  for (const wxString& line : out)
+    if (!line.StartsWith("tru:")) return false;
+  for (const wxString& line : err)
+    if (!line.Contains(" created") && !line.Contains("WARNING")) return false;
+  return true;
+}
+
 wxString token(const wxArrayString& t, std::size_t i) { return i < t.size() ? t[i] : wxString(); }
 
 int read_list(list_view v, const wxArrayString& lines, const wxString& key_kind, int limit,
@@ -123,6 +134,7 @@ bool gpg_list_sec(gpg_env& env, wxArrayString& lines) {
     lines = out;
     return true;
   }
+  if (r.started && !r.timed_out && empty_listing(out, err)) return true;
   wxString msg = wxGetTranslation("Error: \ncould not get private Keylist!\n\n");
   for (std::size_t i = 0; i < err.size() && i < list_error_lines; ++i) msg += "\n" + err[i];
   throw_msg(msg, list_error_seconds);

@@ -9,7 +9,6 @@
 #include "gnupg/gpg_keylist.h"
 
 namespace {
-constexpr int empty_seconds = 3;
 constexpr int short_seconds = 1;
 constexpr int message_seconds = 2;
 
@@ -28,10 +27,8 @@ bool gpg_manag_priv_logic::choose(int row) {
 }
 
 list_action gpg_manag_priv_logic::open() {
-  if (get_privkeylist(env_.gpg) > 0) return list_action::refill_with(wxNOT_FOUND);
-  throw_msg(wxGetTranslation("No private Key present!\nPlease Create one using GnuPG directly "
-                             "first.\nAborting!"),
-            empty_seconds);
+  // An empty list is where a new user starts: "Make new" must be reachable.
+  if (get_privkeylist(env_.gpg) >= 0) return list_action::refill_with(wxNOT_FOUND);
   return list_action::end_with(wxID_CANCEL);
 }
 
@@ -78,8 +75,10 @@ list_action gpg_manag_priv_logic::on_import() {
       env_,
       key_file_request(wxGetTranslation("Select a private key file"), env_.key_tray_dir, "asc|"));
   if (path.empty() || !store_io::exists(path)) return {};
-  if (gpg_import_priv(env_.gpg, path)) return list_action::refill_with(int(lines().size()) - 1);
-  throw_msg(wxGetTranslation("Import failed!"), message_seconds);
+  bool already = false;
+  if (gpg_import_priv(env_.gpg, path, &already))
+    return list_action::refill_with(int(lines().size()) - 1);
+  if (!already) throw_msg(wxGetTranslation("Import failed!"), message_seconds);
   return {};
 }
 

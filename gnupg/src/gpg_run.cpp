@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <wx/intl.h>
 
 #include "common/report.h"
@@ -13,6 +14,19 @@
 #include "login/mylogin_env.h"
 
 namespace {
+
+// "[GNUPG:] USERID_HINT <long key id> <user id>": the prompt shows the
+// user id only, not gpg's protocol line.
+wxString user_id_of_hint(const wxString& line) {
+  wxString rest = line;
+  const int at = rest.Find("USERID_HINT");
+  if (at == wxNOT_FOUND) return wxString();
+  rest = rest.Mid(std::size_t(at) + std::strlen("USERID_HINT"));
+  rest.Trim(false);
+  rest = rest.AfterFirst(' ');
+  rest.Trim(false).Trim(true);
+  return rest;
+}
 
 using steady = std::chrono::steady_clock;
 
@@ -213,7 +227,7 @@ run_result gpg_run_pw(gpg_env& env, const wxArrayString& argv, wxArrayString& ou
       const wxString line = out[next];
       if (is_open_request(line)) child.close_input();
       if (r.found) continue;
-      if (contains(line, "_HINT")) hint = line;
+      if (contains(line, "USERID_HINT")) hint = user_id_of_hint(line);
       if (is_passphrase_request(line)) {
         if (env.prompt)
           env.prompt(wxGetTranslation("Enter password for GnuPG private key access! \n") + hint,

@@ -133,8 +133,7 @@ TEST_F(GpgPrompt, TheTypedPassphraseReachesTheChild) {
   const run_result r = gpg_run_pw(env, args({"gpg", "--status-fd", "1"}), out, err, "SIG_CREATED");
   EXPECT_TRUE(r.found);
   EXPECT_EQ(prompt,
-            "Enter password for GnuPG private key access! \n"
-            "[GNUPG:] USERID_HINT 0123456789ABCDEF Ann <ann@x.org>");
+            "Enter password for GnuPG private key access! \nAnn <ann@x.org>");
 }
 
 }  // namespace

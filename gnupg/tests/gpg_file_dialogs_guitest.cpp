@@ -6,6 +6,7 @@
 #include <wx/textctrl.h>
 
 #include "../../common/tests/gui_test_util.h"
+#include "common/fit_controls.h"
 #include "dialog_shot.h"
 #include "file_tools_util.h"
 #include "gnupg/gpg_file_dialogs.h"
@@ -30,6 +31,9 @@ protected:
                                                 const char* picture, wxPoint place) {
     when_modal([=](wxDialog* up) {
       for (const char* n : names) EXPECT_NE(named(up, n), nullptr) << n;
+      std::string cut;
+      for (const wxString& n : too_small_controls(up)) cut += " " + utf8(n);
+      EXPECT_TRUE(cut.empty()) << "cut by the theme:" << cut;
       EXPECT_TRUE(screenshot(up, picture, place));
     });
     const auto start = std::chrono::steady_clock::now();
@@ -49,10 +53,11 @@ TEST_F(FileDialogs, WithAnEmptyRingTheKeyDialogsTellAndEndThemselves) {
     gnupg_sign d(tools.env(), keys, nullptr);
     const auto [code, took] = run(d, {"ID_BUTTON1", "ID_TEXTCTRL1", "ID_TEXTCTRL3", "ID_BUTTON4"},
                                   "gnupg_sign.png", wxPoint(40, 40));
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(code, 1) << "no failure of gpg: GnuPG stays on";
     EXPECT_LT(took, std::chrono::seconds(5));
   }
-  EXPECT_TRUE(rec.saw("Error, got empty keylist!\ncannot sign, aborting")) << rec.all();
+  EXPECT_TRUE(rec.saw("No private key in GnuPG yet!\nMake one under \"Manage Privkeys\" first."))
+      << rec.all();
   {
     gpg_enc_dialog d(tools.env(), keys, nullptr);
     const auto [code, took] = run(d, {"ID_BUTTON1", "ID_TEXTCTRL1", "ID_TEXTCTRL2", "ID_BUTTON4"},

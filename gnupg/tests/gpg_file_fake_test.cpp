@@ -233,19 +233,25 @@ TEST_F(FakeFiles, EmptyKeyListsAbandonAtTheFirstTick) {
   const std::string no_pub =
       "Flawed installation of GnuPG\nno public keys found!\n must create one first\ndirectly in "
       "GnuPG";
-  // After the listing's own messages.
-  EXPECT_EQ(rec.seconds_of("Error, got empty keylist!\ncannot sign, aborting"), 5);
+  // gpg listing nothing is an empty ring, not a failure of gpg: signing
+  // says so and ends with 1, which leaves GnuPG switched on.
+  EXPECT_EQ(rec.seconds_of("No private key in GnuPG yet!\nMake one under \"Manage Privkeys\" first."),
+            5);
+  EXPECT_FALSE(rec.saw_part("could not get private Keylist")) << rec.all();
   EXPECT_EQ(rec.count(wx(no_pub)), 2);
   EXPECT_EQ(rec.seconds_of(wx(no_pub)), 3);
-  for (const tool_timer_logic* l : {static_cast<tool_timer_logic*>(&sign),
-                                    static_cast<tool_timer_logic*>(&enc),
-                                    static_cast<tool_timer_logic*>(&ver)}) {
-    EXPECT_TRUE(l->close_pending());
-    EXPECT_EQ(l->on_tick().what, tool_action::end);
-    EXPECT_EQ(l->on_tick().code, 0);
+  const struct {
+    const tool_timer_logic* logic;
+    int code;
+  } rows[] = {{&sign, 1}, {&enc, 0}, {&ver, 0}};
+  for (const auto& r : rows) {
+    EXPECT_TRUE(r.logic->close_pending());
+    EXPECT_EQ(r.logic->on_tick().what, tool_action::end);
+    EXPECT_EQ(r.logic->on_tick().code, r.code);
   }
-  EXPECT_EQ(sign.on_exit().code, 0);
+  EXPECT_EQ(sign.on_exit().code, 1);
   EXPECT_EQ(ver.on_exit().code, 0);
+  EXPECT_EQ(st.gpg_prefix, "gpg ");
 }
 
 TEST_F(FakeFiles, VerifyPairsTheSignatureAndAsksForSignatureLikeDocuments) {
@@ -394,6 +400,44 @@ TEST(JudgeMessages, MissingStreamsAreTold) {
   EXPECT_EQ(verdict, "kept");
   EXPECT_EQ(rec.shown_texts(), (std::vector<std::string>{"Error, should have lines in stdErr ???",
                                                          "Should have lines in stdOut ???"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A cancelled file chooser (an empty answer) says nothing and changes
+// nothing, in every file dialog.
+TEST_F(FakeFiles, ACancelledChooserSaysNothingAndChangesNothing) {
+  testsupport::recording_reporter rec;
+  tools.chosen.clear();
+  tools.last_docdir = "/docs";
+  tools.last_cipdir = "/ciphers";
+  gnupg_sign_logic sign(tools.env());
+  sign_fields sf;
+  sf.document = "kept.txt";
+  sign.on_pick_file(sf);
+  EXPECT_EQ(sf.document, "kept.txt");
+  gpg_enc_logic enc(tools.env());
+  enc_fields ef;
+  ef.document = "kept.txt";
+  enc.on_pick_file(ef);
+  EXPECT_EQ(ef.document, "kept.txt");
+  gpg_dec_logic dec(tools.env());
+  dec_fields df;
+  df.cipher = "kept.gpg";
+  dec.on_pick_file(df);
+  EXPECT_EQ(df.cipher, "kept.gpg");
+  gpg_verify_logic ver(tools.env());
+  verify_fields vf;
+  vf.document = "kept.txt";
+  ver.on_pick_doc(vf);
+  ver.on_pick_sig(vf);
+  EXPECT_EQ(vf.document, "kept.txt");
+  EXPECT_EQ(tools.asked.size(), 5u);
+  EXPECT_TRUE(rec.log.empty()) << rec.all();
+  EXPECT_EQ(tools.last_docdir, "/docs");
+  EXPECT_EQ(tools.last_cipdir, "/ciphers");
 }
 
 }  // namespace

@@ -61,21 +61,50 @@ TEST_F(FileOps, SigningWritesBesideEachDocumentAndAFailureKeepsTheOldSignature) 
   EXPECT_TRUE(gpg_accepts(file("-second.txt.sig"), file("-second.txt")));
   EXPECT_EQ(get(file("doc one.txt.sig")), first_sig);
 
-  // A wrong passphrase: the existing signature keeps its bytes, GnuPG is
-  // switched off and the dialog ends with 0.
+  // A wrong passphrase: the existing signature keeps its bytes, the
+  // passphrase is reported, GnuPG stays on and the dialog stays usable.
   rec.clear();
   answer = "not sid's";
   const std::string second_sig = get(file("-second.txt.sig"));
   const std::set<std::string> before = entries(files_);
   const tool_action a = logic.on_go(f);
-  EXPECT_EQ(a.what, tool_action::end);
-  EXPECT_EQ(a.code, 0);
+  EXPECT_EQ(a.what, tool_action::stay);
   EXPECT_EQ(get(file("-second.txt.sig")), second_sig);
   EXPECT_EQ(entries(files_), before) << "no work folder stays behind";
-  EXPECT_EQ(rec.shown_texts(),
-            (std::vector<std::string>{"Bad Passphrase", "Invoking GnuPG failed\n disabling gpg "}));
+  EXPECT_EQ(rec.shown_texts(), (std::vector<std::string>{"Bad Passphrase"}));
   EXPECT_EQ(rec.seconds_of("Bad Passphrase"), 2);
+  EXPECT_EQ(st.gpg_prefix, "gpg ");
+
+  // The right passphrase then signs from the same dialog.
+  rec.clear();
+  answer = "sid pw";
+  EXPECT_EQ(logic.on_go(f).what, tool_action::stay);
+  EXPECT_TRUE(rec.saw("GnuPG detached signature created.")) << rec.all();
+  EXPECT_TRUE(gpg_accepts(file("-second.txt.sig"), file("-second.txt")));
+
+  // Only gpg itself failing switches GnuPG off.
+  rec.clear();
+  st.gpg_prefix = "/nonexistent/gpg ";
+  const tool_action broken = logic.on_go(f);
+  EXPECT_EQ(broken.what, tool_action::end);
+  EXPECT_EQ(broken.code, 0);
   EXPECT_EQ(st.gpg_prefix, gpg_prefix_failed);
+  EXPECT_TRUE(rec.saw_part("Invoking GnuPG failed\n disabling ")) << rec.all();
+}
+
+// No secret key yet is no failure of gpg: signing says so and ends with 1,
+// which leaves the GnuPG entries on.
+TEST_F(FileOps, SigningOnAnEmptyRingSaysSoAndLeavesGnuPGOn) {
+  testsupport::recording_reporter rec;
+  gnupg_sign_logic logic(tools.env());
+  sign_fields f;
+  logic.open(f);
+  EXPECT_EQ(rec.shown_texts(), (std::vector<std::string>{
+                                   "No private key in GnuPG yet!\nMake one under \"Manage "
+                                   "Privkeys\" first."}));
+  EXPECT_TRUE(logic.close_pending());
+  EXPECT_EQ(logic.on_tick().code, 1);
+  EXPECT_EQ(st.gpg_prefix, "gpg ");
 }
 
 TEST_F(FileOps, EncipherAndDecipherRoundTripAndFailuresLeaveFilesAsTheyWere) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <wx/choice.h>
 #include <wx/listbox.h>
 #include <wx/slider.h>
 #include <wx/textctrl.h>
@@ -57,31 +58,54 @@ protected:
   key_manager_env keys{env, tray, [](const file_request&) { return wxString(); }};
 };
 
-TEST_F(KeyDialogs, WithAnEmptyRingBothManagersEndThemselves) {
+// A new user's empty ring: the private manager opens on an empty list and
+// its "Make new" makes the first key; the public manager (no key to offer)
+// still ends itself.
+TEST_F(KeyDialogs, WithAnEmptyRingTheFirstKeyIsMadeInThePrivateManager) {
   recording_reporter rec;
   {
+    unsigned rows_before = 99, rows_after = 0;
+    when_modal_of_type<gpg_manag_priv>([&](gpg_manag_priv* d) {
+      auto* list = dynamic_cast<wxListBox*>(named(d, "ID_LISTBOX1"));
+      ASSERT_NE(list, nullptr);
+      rows_before = list->GetCount();
+      when_modal_of_type<gpg_new_keyDialog>([&](gpg_new_keyDialog* k) {
+        auto field = [k](const char* n) { return dynamic_cast<wxTextCtrl*>(named(k, n)); };
+        field("ID_TEXTCTRL1")->ChangeValue("Una First");
+        field("ID_TEXTCTRL3")->ChangeValue("una@example.org");
+        dynamic_cast<wxChoice*>(named(k, "ID_CHOICE2"))->SetSelection(0);  // 1024, for speed
+        field("ID_TEXTCTRL4")->ChangeValue("una's words");
+        field("ID_TEXTCTRL5")->ChangeValue("una's words");
+        click(k, "ID_BUTTON2");
+      });
+      click(d, "ID_BUTTON2");
+      rows_after = list->GetCount();
+      click(d, "ID_BUTTON1");
+    });
     gpg_manag_priv priv(keys, nullptr);
-    EXPECT_EQ(priv.ShowModal(), wxID_CANCEL);
+    EXPECT_EQ(priv.ShowModal(), 1);
+    EXPECT_EQ(rows_before, 0u);
+    EXPECT_EQ(rows_after, 1u);
+    EXPECT_TRUE(shown_log(rec).empty()) << shown_log(rec)[0];
+    EXPECT_EQ(get_privkeylist(env), 1);
   }
-  ASSERT_FALSE(shown_log(rec).empty());
-  EXPECT_EQ(shown_log(rec).back(),
-            (shown{"throw",
-                   "No private Key present!\nPlease Create one using GnuPG directly first.\n"
-                   "Aborting!",
-                   3}));
   rec.clear();
-
-  gpg_add_pub pub(keys, nullptr);
-  EXPECT_EQ(shown_log(rec), (std::vector<shown>{
-                         {"throw",
-                          "No public key present!\nPlease create a first one using GnuPG "
-                          "directly.\nAborting!",
-                          3}}));
-  const auto t0 = std::chrono::steady_clock::now();
-  EXPECT_EQ(pub.ShowModal(), 0);
-  const auto waited = std::chrono::steady_clock::now() - t0;
-  EXPECT_GE(waited, std::chrono::milliseconds(500));
-  EXPECT_LT(waited, std::chrono::seconds(5));
+  {
+    testsupport::gnupg_home other;
+    ASSERT_TRUE(other.ok());
+    scoped_env home("GNUPGHOME", other.path());
+    gpg_add_pub pub(keys, nullptr);
+    EXPECT_EQ(shown_log(rec), (std::vector<shown>{
+                                  {"throw",
+                                   "No public key present!\nPlease create a first one using GnuPG "
+                                   "directly.\nAborting!",
+                                   3}}));
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(pub.ShowModal(), 0);
+    const auto waited = std::chrono::steady_clock::now() - t0;
+    EXPECT_GE(waited, std::chrono::milliseconds(500));
+    EXPECT_LT(waited, std::chrono::seconds(5));
+  }
 }
 
 TEST_F(KeyDialogs, ThePrivateManagerAndACancelledKeyGeneration) {

@@ -246,7 +246,9 @@ TEST_F(FakeKeys, TheDeletionsNameTheirKeysAsGpgWants) {
   list_keys({"1111222233334444", "5555666677778888"});
   recording_reporter rec;
   gpg_manag_priv_logic priv(keys, [] { return 0; });
+  rec.yes_no.push_back(1);
   priv.on_delete(1);
+  EXPECT_EQ(rec.questions().size(), 1u);
   EXPECT_EQ(st.gpg_priv_id, "5555666677778888");
   EXPECT_EQ(st.gpg_priv_sel, 1);
   std::vector<std::string> runs = logged();
@@ -258,12 +260,15 @@ TEST_F(FakeKeys, TheDeletionsNameTheirKeysAsGpgWants) {
   fs::remove(log_path());
   list_keys({"1111222233334444", "5555666677778888"});
   gpg_add_pub_logic pub(keys);
+  rec.yes_no.push_back(1);
   pub.on_delete(0);
   runs = logged();
-  ASSERT_GE(runs.size(), 3u);
+  ASSERT_GE(runs.size(), 4u);
   EXPECT_EQ(runs[0], list_sec);
-  EXPECT_EQ(runs[1], list_pub);
-  EXPECT_EQ(runs[2], "--no-secmem-warning --no-tty --batch --yes --delete-key 1111222233334444");
+  EXPECT_EQ(runs[1], "--with-colons --fixed-list-mode --fingerprint --list-keys 1111222233334444")
+      << "the fingerprint the question names";
+  EXPECT_EQ(runs[2], list_pub);
+  EXPECT_EQ(runs[3], "--no-secmem-warning --no-tty --batch --yes --delete-key 1111222233334444");
 }
 
 TEST_F(FakeKeys, MakeNewReloadsOnlyWhenAKeyWasMade) {

@@ -89,6 +89,27 @@ TEST_F(key_ring_test, TheDialogsDefaultsMakeAKeyThatTheListShows) {
   EXPECT_EQ(st.gpg_priv_sel, 3);
 }
 
+// A new user's empty ring: the manager opens on an empty list without a
+// message, and "Make new" makes the first key, which the list then shows.
+TEST_F(key_ring_test, TheFirstKeyIsMadeFromAnEmptyList) {
+  recording_reporter rec;
+  gpg_manag_priv_logic priv(keys, [this] {
+    make_rsa("Nia New", "nia@example.org", "nia pw");
+    return 1;
+  });
+  const list_action opened = priv.open();
+  EXPECT_TRUE(opened.refill);
+  EXPECT_FALSE(opened.end);
+  EXPECT_TRUE(priv.lines().empty());
+  EXPECT_TRUE(shown_log(rec).empty()) << shown_log(rec)[0];
+  const list_action made = priv.on_make_new();
+  EXPECT_TRUE(made.refill);
+  EXPECT_EQ(made.select, 0);
+  ASSERT_EQ(priv.lines().size(), 1u);
+  EXPECT_TRUE(priv.lines()[0].EndsWith("Nia New <nia@example.org>"));
+  EXPECT_TRUE(shown_log(rec).empty()) << shown_log(rec)[0];
+}
+
 TEST_F(key_ring_test, ExportsReachExactlyTheChosenPathAndImportElsewhere) {
   recording_reporter rec;
   make_rsa("Dora Export", "dora@example.org", "dora pw");
@@ -132,10 +153,11 @@ TEST_F(key_ring_test, ExportsReachExactlyTheChosenPathAndImportElsewhere) {
     EXPECT_EQ(a.select, 0);
     EXPECT_EQ(other.gpg_pub_lines.size(), 1u);
     EXPECT_TRUE(shown_log(rec).empty());
+    // gpg tells "unchanged:" on standard error only: a key already there,
+    // not a failed import.
     a = there.on_import();
     EXPECT_FALSE(a.refill);
-    EXPECT_EQ(shown_log(rec), (std::vector<shown>{{"throw", "Import failed!", 2}}))
-        << "gpg tells \"unchanged:\" on standard error only";
+    EXPECT_EQ(shown_log(rec), (std::vector<shown>{{"throw", "public key already in GnuPG", 2}}));
   });
 }
 
@@ -173,7 +195,7 @@ TEST_F(key_ring_test, TheSecretExportAsksThePassphraseAndAFailureKeepsTheOldFile
     rec.clear();
     a = there.on_import();
     EXPECT_FALSE(a.refill);
-    EXPECT_EQ(shown_log(rec), (std::vector<shown>{{"throw", "Import failed!", 2}}));
+    EXPECT_EQ(shown_log(rec), (std::vector<shown>{{"throw", "private key already in GnuPG", 2}}));
     // A path with no file behind it does nothing.
     rec.clear();
     chosen = wx(target + ".missing");
@@ -207,6 +229,16 @@ TEST_F(key_ring_test, APrivateKeyIsDeletedByItsFingerprint) {
   ASSERT_EQ(priv.lines().size(), 2u);
   const wxString kept = st.gpg_priv_kid[0];
   const wxString gone = st.gpg_priv_kid[1];
+  const wxString gone_fpr = st.gpg_priv_fpr[1];
+  // The question names the key; No keeps it.
+  rec.yes_no.push_back(0);
+  EXPECT_FALSE(priv.on_delete(1).refill);
+  ASSERT_EQ(rec.questions().size(), 1u);
+  EXPECT_EQ(rec.questions()[0], "Delete this private key from GnuPG?\n\nMax Second <max@example.org>\n"
+                                "fingerprint: " + gone_fpr);
+  EXPECT_EQ(get_privkeylist(env), 2);
+  EXPECT_TRUE(shown_log(rec).empty());
+  rec.yes_no.push_back(1);
   const list_action a = priv.on_delete(1);
   EXPECT_TRUE(a.refill);
   EXPECT_EQ(a.select, 0);
@@ -303,6 +335,17 @@ TEST_F(ring_of_three, DeletionsRefuseTheOwnKeyAndShrinkTheList) {
   rec.clear();
 
   const int hal_row = row_of(st.gpg_pub_kid, hal_);
+  // No keeps the key; the question names its user id and fingerprint.
+  rec.yes_no.push_back(0);
+  EXPECT_FALSE(pub.on_delete(hal_row).refill);
+  ASSERT_EQ(rec.questions().size(), 1u);
+  EXPECT_TRUE(rec.questions()[0].StartsWith("Delete this public key from GnuPG?\n\n"));
+  EXPECT_TRUE(rec.questions()[0].Contains(pub_key_at(st, hal_row).uid));
+  EXPECT_TRUE(rec.questions()[0].Contains("\nfingerprint: " + gpg_key_fingerprint(env, hal_)));
+  EXPECT_EQ(gpg_key_fingerprint(env, hal_).length(), 40u);
+  EXPECT_EQ(get_pubkeylist(env), 3);
+  EXPECT_TRUE(shown_log(rec).empty());
+  rec.yes_no.push_back(1);
   a = pub.on_delete(hal_row);
   EXPECT_TRUE(a.refill);
   EXPECT_EQ(a.select, wxNOT_FOUND);
@@ -322,7 +365,9 @@ TEST_F(ring_of_three, DeletionsRefuseTheOwnKeyAndShrinkTheList) {
   EXPECT_EQ(get_privkeylist(env), 1);
 }
 
-TEST_F(ring_of_three, WithoutAPrivateKeyNoPublicKeyIsDeleted) {
+// An empty private list is no failed listing: with no private key at all
+// nothing ties a public key, which goes after the question.
+TEST_F(ring_of_three, WithoutAnyPrivateKeyAPublicKeyIsDeletedAfterTheQuestion) {
   recording_reporter rec;
   in_other_home([&] {
     gnupg_state other;
@@ -340,11 +385,14 @@ TEST_F(ring_of_three, WithoutAPrivateKeyNoPublicKeyIsDeleted) {
     ASSERT_TRUE(there.open().refill);
     ASSERT_EQ(there.lines().size(), 2u);
     rec.clear();
-    EXPECT_FALSE(there.on_delete(0).refill);
-    ASSERT_EQ(shown_log(rec).size(), 2u);
-    EXPECT_EQ(shown_log(rec)[0].text.rfind("Error: \ncould not get private Keylist!", 0), 0u);
-    EXPECT_EQ(shown_log(rec)[1], (shown{"throw", "Error, could not get\nprivate key list", 2}));
-    EXPECT_EQ(get_pubkeylist(other_env), 2);
+    EXPECT_EQ(get_privkeylist(other_env), 0);
+    EXPECT_TRUE(shown_log(rec).empty()) << shown_log(rec)[0];
+    rec.yes_no.push_back(1);
+    const list_action a = there.on_delete(0);
+    EXPECT_TRUE(a.refill);
+    EXPECT_EQ(rec.questions().size(), 1u);
+    EXPECT_TRUE(shown_log(rec).empty()) << shown_log(rec)[0];
+    EXPECT_EQ(get_pubkeylist(other_env), 1);
   });
 }
 

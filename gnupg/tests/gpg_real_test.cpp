@@ -42,8 +42,9 @@ TEST_F(real_gpg_test, DetachedSignatureWithTheScriptedPromptAndAWrongPassphrase)
     EXPECT_EQ(r.found, c.found);
     ASSERT_FALSE(prompts.empty());
     EXPECT_NE(prompts[0].find("Enter password for GnuPG private key access! \n"), std::string::npos);
-    EXPECT_NE(prompts[0].find("USERID_HINT"), std::string::npos) << prompts[0];
-    EXPECT_NE(prompts[0].find("Ann Tester <ann@example.org>"), std::string::npos);
+    // The user id only, not gpg's protocol line.
+    EXPECT_EQ(prompts[0],
+              "Enter password for GnuPG private key access! \nAnn Tester <ann@example.org>");
     if (c.found) {
       EXPECT_EQ(prompts.size(), 1u);
       EXPECT_TRUE(fs::exists(sig));
@@ -59,12 +60,22 @@ TEST_F(real_gpg_test, DetachedSignatureWithTheScriptedPromptAndAWrongPassphrase)
 
 TEST_F(real_gpg_test, ListingsOfAKeyMadeInTheTest) {
   recording_reporter rec;
-  // An empty secret ring prints nothing: the private listing fails.
-  EXPECT_EQ(get_privkeylist(env), -1);
-  ASSERT_EQ(shown_log(rec).size(), 2u);
-  EXPECT_EQ(shown_log(rec)[0].text.rfind("Error: \ncould not get private Keylist!\n\n", 0), 0u);
-  EXPECT_EQ(shown_log(rec)[0].seconds, 20);
-  EXPECT_EQ(shown_log(rec)[1], (shown{"news", "Error in get privkeylist", 0}));
+  // An empty secret ring prints nothing: an empty list, no message.
+  EXPECT_EQ(get_privkeylist(env), 0);
+  EXPECT_TRUE(shown_log(rec).empty());
+  EXPECT_TRUE(st.gpg_priv_lines.empty());
+  // A home gpg cannot use is a failed listing.
+  {
+    scoped_env broken("GNUPGHOME", "/nonexistent/qk_home");
+    gnupg_state other;
+    other.gpg_prefix = "gpg ";
+    gpg_env other_env{other, nullptr, 20000};
+    EXPECT_EQ(get_privkeylist(other_env), -1);
+    ASSERT_EQ(shown_log(rec).size(), 2u);
+    EXPECT_EQ(shown_log(rec)[0].text.rfind("Error: \ncould not get private Keylist!\n\n", 0), 0u);
+    EXPECT_EQ(shown_log(rec)[0].seconds, 20);
+    EXPECT_EQ(shown_log(rec)[1], (shown{"news", "Error in get privkeylist", 0}));
+  }
 
   ASSERT_TRUE(make_key({"Key-Type: RSA", "Key-Length: 1024", "Key-Usage: sign",
                         "Name-Real: Bob Lister", "Name-Email: bob@example.org", "Expire-Date: 0",

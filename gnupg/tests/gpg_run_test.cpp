@@ -146,8 +146,7 @@ TEST_F(Runner, TwoPassphraseRequestsCallThePromptTwiceWithTheLatestHint) {
   EXPECT_TRUE(r.found);
   const std::string head = "Enter password for GnuPG private key access! \n";
   EXPECT_EQ(prompts, (std::vector<std::string>{
-                         head + "[GNUPG:] USERID_HINT AAAA1111 First <f@x.org>",
-                         head + "[GNUPG:] USERID_HINT BBBB2222 Second <s@x.org>"}));
+                         head + "First <f@x.org>", head + "Second <s@x.org>"}));
   for (const std::string& line : utf8(out)) EXPECT_EQ(line.find("secret"), std::string::npos);
 }
 

@@ -13,6 +13,8 @@
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
 
+#include "common/chooser_start.h"
+
 // The toolkit's own calls, looked up in the toolkit library the program has
 // already loaded: the build does not need the toolkit's development files,
 // and a toolkit without them leaves the chooser as it is.
@@ -197,7 +199,10 @@ void choose_in(wxFileDialog& dialog, const wxString& path) {
 }  // namespace private_chooser
 
 wxString choose_private_file(const wxString& message) {
-  wxFileDialog dialog(nullptr, message, wxEmptyString, wxEmptyString, "*", wxFD_OPEN);
+  // Opens in the home folder: the process's own folder holds the program's
+  // pictures, no seed.
+  wxFileDialog dialog(nullptr, message, chooser_start(wxString(), wxString()), wxEmptyString, "*",
+                      wxFD_OPEN);
   private_chooser::start_unselected(dialog);
   const std::set<std::string> recent_before = recent_uris();
   const bool chosen = dialog.ShowModal() == wxID_OK;

@@ -102,8 +102,16 @@ protected:
       std::ofstream(dir_ / f) << "bytes to prime the pool with\n";
     old_cwd_ = wxGetCwd();
     ASSERT_TRUE(wxSetWorkingDirectory(wxString::FromUTF8(dir_.string())));
+    // The chooser opens in the home folder: here the same folder.
+    if (const char* home = std::getenv("HOME")) old_home_ = home;
+    ::setenv("HOME", dir_.string().c_str(), 1);
   }
   void TearDown() override {
+    if (old_home_.empty()) {
+      ::unsetenv("HOME");
+    } else {
+      ::setenv("HOME", old_home_.c_str(), 1);
+    }
     wxSetWorkingDirectory(old_cwd_);
     std::error_code ec;
     fs::remove_all(dir_, ec);
@@ -113,6 +121,7 @@ protected:
 
   fs::path dir_;
   wxString old_cwd_;
+  std::string old_home_;
 };
 
 }  // namespace
@@ -129,6 +138,7 @@ TEST_F(PrivateChooser, OpensUnselectedAndLeavesNoRecentEntry) {
     // The folder loads in the background; the toolkit selects its first file
     // once it has, unless told otherwise.
     after(1500, [&, chooser] {
+      EXPECT_EQ(chooser->GetDirectory(), wxString::FromUTF8(dir_.string())) << "the home folder";
       selected_at_open = private_chooser::chooser_selection(*chooser);
       // The working folder is the test's own; the picture goes where the others do.
       EXPECT_TRUE(chooser_screenshot(chooser, old_cwd_ + "/seed_chooser.png"));

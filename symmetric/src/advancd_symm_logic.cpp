@@ -7,6 +7,7 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 
+#include "common/chooser_start.h"
 #include "common/dialog_logic.h"
 #include "common/report.h"
 #include "common/store_io.h"
@@ -14,6 +15,7 @@
 #include "engine/cipher_dispatch.h"
 #include "engine/file_join.h"
 #include "engine/keyed_hash.h"
+#include "engine/old_placement.h"
 #include "login/mylogin_env.h"
 #include "primitives/gruvs_develop.h"
 #include "primitives/lonu_code.h"
@@ -61,12 +63,14 @@ const char* const msg_rejected =
 const char* const msg_deciphered = "deciphered.";
 const char* const msg_deciphered_legacy = "deciphered";
 const char* const msg_dec_failed = "deciphering FAILED!";
-const char* const msg_select_cancel = "file doesn't exist!\nDo nothing!";
+const char* const msg_empty_password = "Empty passphrase - aborting";
+const char* const msg_repeat = "Repeat the file password:";
+const char* const msg_differ = "The two passwords differ!\naborting.";
 
 constexpr int t_no_file = 4, t_no_file_do = 3, t_warn = 4, t_enciphered = 1, t_joined = 2,
               t_join_failed = 20, t_no_mark = 5, t_open = 4, t_read = 4, t_broken = 2,
               t_no_check = 2, t_mac_type = 4, t_mac_value = 2, t_nonce = 2, t_plsc = 1,
-              t_unusual = 4, t_rejected = 2, t_deciphered = 1;
+              t_unusual = 4, t_rejected = 2, t_deciphered = 1, t_password = 3;
 
 // Work file names inside the private folder.
 const char* const header_file = "prep_file.pre";
@@ -132,6 +136,29 @@ struct cut_passphrase {
   explicit cut_passphrase(const wxString& pw) : text(pw.Left(passphrase_max_chars)) {}
   ~cut_passphrase() { wipe_text(text); }
 };
+
+// The engine writes the plaintext into a work folder beside its name; the
+// finished file then takes the name by the "_old" rule, so a plain file the
+// user kept (or edited since) is never overwritten. False after the
+// message; the work folder goes on every way out.
+bool decipher_placed(symm_steps& steps, std::uint64_t P, const std::string& local_path,
+                     const wxString& out, const std::uint8_t* key, const cipher_triple& t,
+                     const wxString& name, const char* success) {
+  store_io::work_folder work;
+  if (!work.create_beside(out)) {
+    N(msg_dec_failed);
+    return false;
+  }
+  const wxString plain = work.file(wxString(body_stem));
+  if (!steps.decipher(P, local_path, store_io::local(plain), key, key_bytes, t, name)) {
+    N(msg_dec_failed);
+    return false;
+  }
+  // place_keeping_old gives its own message when it refuses or fails.
+  if (!place_keeping_old(store_io::local(plain), store_io::local(out))) return false;
+  T(success, t_deciphered);
+  return true;
+}
 
 }  // namespace
 
@@ -229,6 +256,22 @@ void advancd_symm_logic::show_key(symm_fields& f, longnumber& key) {
   wipe_text(text);
 }
 
+bool advancd_symm_logic::password_usable(const symm_fields& f, bool enciphering) {
+  if (f.passphrase.empty()) {
+    T(msg_empty_password, t_password);
+    return false;
+  }
+  if (!enciphering || !ask_repeat_) return true;
+  // A mistyped password would lock the file for good: typed twice.
+  wxString again;
+  const bool answered = ask_repeat_(wxGetTranslation(msg_repeat), again);
+  const bool same = answered && again == f.passphrase;
+  wipe_text(again);
+  if (!answered) return false;
+  if (!same) T(msg_differ, t_password);
+  return same;
+}
+
 bool advancd_symm_logic::on_encipher(symm_fields& f) {
   const wxString path = f.path;
   const bool camouflage = f.camouflage;
@@ -236,6 +279,7 @@ bool advancd_symm_logic::on_encipher(symm_fields& f) {
     T(msg_no_file, t_no_file);
     return false;
   }
+  if (!password_usable(f, true)) return false;
 
   // The pool's draws come first, in the file format's order; a failed draw
   // stops here, before any key or file exists.
@@ -373,6 +417,7 @@ bool advancd_symm_logic::open_cipher(const wxString& path, std::uint64_t& P, std
 
 bool advancd_symm_logic::on_decipher(symm_fields& f) {
   const wxString path = f.path;
+  if (!password_usable(f, false)) return false;
   if (!ends_with(path, cipher_ending)) T(msg_dec_plain, t_warn);
   std::uint64_t P = 0;
   stream in;
@@ -454,13 +499,8 @@ bool advancd_symm_logic::on_decipher(symm_fields& f) {
     return false;
   }
   const wxString out = path.Left(path.length() - cipher_suffix_chars);
-  if (steps_.decipher(P, local_path, store_io::local(out), key.buf, key_bytes, t,
-                      wxString::FromAscii(r->name))) {
-    T(msg_deciphered, t_deciphered);
-    return true;
-  }
-  N(msg_dec_failed);
-  return false;
+  return decipher_placed(steps_, P, local_path, out, key.buf, t, wxString::FromAscii(r->name),
+                         msg_deciphered);
 }
 
 bool advancd_symm_logic::decipher_legacy(symm_fields& f) {
@@ -498,13 +538,8 @@ bool advancd_symm_logic::decipher_legacy(symm_fields& f) {
   if (!derive_key(key, f, h.factor, false)) return false;
   show_key(f, key);
   const wxString out = path.Left(path.length() - cipher_suffix_chars);
-  if (steps_.decipher(P, local_path, store_io::local(out), key.buf, key_bytes, symm_triple(*r),
-                      wxString::FromAscii(r->name))) {
-    T(msg_deciphered_legacy, t_deciphered);
-    return true;
-  }
-  N(msg_dec_failed);
-  return false;
+  return decipher_placed(steps_, P, local_path, out, key.buf, symm_triple(*r),
+                         wxString::FromAscii(r->name), msg_deciphered_legacy);
 }
 
 bool advancd_symm_logic::on_do_symmetric(symm_fields& f) {
@@ -524,14 +559,12 @@ bool advancd_symm_logic::on_preview_kdf(symm_fields& f) {
 }
 
 wxString advancd_symm_logic::select_folder() const {
-  return env_.last_cipdir.empty() ? env_.cryptpath : env_.last_cipdir;
+  return chooser_start(env_.last_cipdir, env_.cryptpath);
 }
 
 bool advancd_symm_logic::on_file_chosen(symm_fields& f, const wxString& chosen) {
-  if (chosen.empty()) {
-    box_message(wxGetTranslation(msg_select_cancel));
-    return false;
-  }
+  // A cancelled chooser says nothing and changes nothing.
+  if (chosen.empty()) return false;
   f.path = chosen;
   env_.last_cipdir = folder_of(chosen);
   return true;

@@ -8,12 +8,15 @@
 #include <regex>
 #include <string>
 
+#include <wx/utils.h>
+
 #include "ecc/kyprep.h"
 #include "engine/cipher_dispatch.h"
 #include "engine/keyed_hash.h"
 #include "primitives/lonu_code.h"
 #include "symm_test_util.h"
 #include "symmetric/advancd_symm_logic.h"
+#include "symmetric/makehash_logic.h"
 
 using namespace symm_test;
 using namespace symm_file;
@@ -306,6 +309,51 @@ TEST_F(SymmBadInput, FillerAndDomainNameAreNotProtected) {
   EXPECT_TRUE(get(plain) == content);
 }
 
+// A plain file under the output's name is kept as its "_old" file; with an
+// "_old" there too the user is asked first, and "No" changes nothing.
+TEST_F(SymmBadInput, AnExistingPlainFileIsKeptAsItsOldFile) {
+  const char* const renaming =
+      "Attention, File with orig name already exists\nwill rename to *_old and continue";
+  const char* const question =
+      "Attention, File with orig name and its *_old file already exist\nreplace the *_old file?";
+  const struct {
+    const char* what;
+    bool old_present;
+    int answer;  // to the question, when it comes
+    bool placed;
+    const char* plain_after;  // nullptr: the deciphered content
+    const char* old_after;
+  } cases[] = {
+      {"no _old yet", false, 1, true, nullptr, "older bytes"},
+      {"_old there, No", true, 0, false, "older bytes", "oldest bytes"},
+      {"_old there, Yes", true, 1, true, nullptr, "older bytes"},
+  };
+  for (const auto& c : cases) {
+    put(plain, "older bytes");
+    if (c.old_present) {
+      put(plain + "_old", "oldest bytes");
+    } else {
+      fs::remove(plain + "_old");
+    }
+    symm_fields f = fields_for(plain + "_ciph", 0, 1, true);
+    advancd_symm_logic logic(w.env(), f);
+    rec.clear();
+    rec.yes_no.push_back(c.answer);
+    EXPECT_EQ(logic.on_decipher(f), c.placed) << c.what;
+    EXPECT_TRUE(rec.saw(renaming)) << c.what;
+    EXPECT_EQ(rec.saw(question), c.old_present) << c.what;
+    EXPECT_EQ(rec.saw("deciphered."), c.placed) << c.what;
+    EXPECT_EQ(rec.saw("Deciphering aborted,\nno file was replaced."), !c.placed) << c.what;
+    EXPECT_TRUE(get(plain) == (c.plain_after ? std::string(c.plain_after) : content)) << c.what;
+    EXPECT_EQ(get(plain + "_old"), c.old_after) << c.what;
+    EXPECT_EQ(get(plain + "_ciph"), good) << c.what;
+    EXPECT_EQ(listing(w.tmp.dir()),
+              (std::set<std::string>{"doc.bin", "doc.bin_ciph", "doc.bin_old"}))
+        << c.what;
+    rec.yes_no.clear();
+  }
+}
+
 TEST_F(SymmBadInput, HeaderReadFailuresHaveTheirMessages) {
   const struct {
     std::string text;
@@ -573,6 +621,87 @@ TEST_F(SymmTool, PreviewShowsTheKeyAndWritesNothing) {
   EXPECT_TRUE(listing(w.tmp.dir()).empty());
 }
 
+// An empty password is refused before anything is drawn or written; when
+// enciphering the password is asked a second time and must match.
+TEST_F(SymmTool, PasswordsAreNonEmptyAndTypedTwiceWhenEnciphering) {
+  const std::string plain = w.path("p.txt");
+  put(plain, "some words to keep");
+  const struct {
+    const char* what;
+    const char* password;
+    const char* repeat;  // nullptr: the second question is cancelled
+    bool done;
+    const char* message;  // nullptr: none
+  } cases[] = {
+      {"empty", "", "", false, "Empty passphrase - aborting"},
+      {"differs", "one password", "one passwort", false, "The two passwords differ!\naborting."},
+      {"cancelled", "one password", nullptr, false, nullptr},
+      {"same", "one password", "one password", true,
+       "salted and stretched cipher *_ciph created \nnext to original file!"},
+  };
+  for (const auto& c : cases) {
+    symm_fields f = fields_for(plain, 0, 1, true);
+    f.passphrase = wxString::FromUTF8(c.password);
+    advancd_symm_logic logic(w.env(), f);
+    int asked = 0;
+    wxString prompt;
+    logic.set_repeat_question([&](const wxString& p, wxString& answer) {
+      ++asked;
+      prompt = p;
+      if (c.repeat == nullptr) return false;
+      answer = wxString::FromUTF8(c.repeat);
+      return true;
+    });
+    rec.clear();
+    EXPECT_EQ(logic.on_encipher(f), c.done) << c.what;
+    EXPECT_EQ(asked, *c.password ? 1 : 0) << c.what;
+    if (asked) {
+      EXPECT_EQ(prompt, "Repeat the file password:") << c.what;
+    }
+    if (c.message) {
+      EXPECT_TRUE(rec.saw(c.message)) << c.what << rec.all();
+    } else {
+      EXPECT_TRUE(rec.log.empty()) << c.what << rec.all();
+    }
+    EXPECT_TRUE(f.key.empty() || c.done) << c.what << ": no key derived";
+    const std::set<std::string> left =
+        c.done ? std::set<std::string>{"p.txt", "p.txt_ciph"} : std::set<std::string>{"p.txt"};
+    EXPECT_EQ(listing(w.tmp.dir()), left) << c.what;
+  }
+  // Decipherment refuses an empty password too, and asks nothing.
+  symm_fields d = fields_for(plain + "_ciph", 0, 1, true);
+  d.passphrase.clear();
+  fs::rename(plain, w.path("kept"));
+  advancd_symm_logic logic(w.env(), d);
+  int asked = 0;
+  logic.set_repeat_question([&](const wxString&, wxString&) { return ++asked > 0; });
+  rec.clear();
+  EXPECT_FALSE(logic.on_decipher(d));
+  EXPECT_EQ(asked, 0);
+  EXPECT_TRUE(rec.saw("Empty passphrase - aborting"));
+  EXPECT_FALSE(fs::exists(plain));
+}
+
+// The choosers open in the folder last used, else the working folder of the
+// settings, else the home folder - never the process's own folder.
+TEST_F(SymmTool, ChoosersStartInTheWorkingFolderElseHome) {
+  symm_fields f;
+  advancd_symm_logic logic(w.env(), f);
+  w.last_cipdir.clear();
+  w.cryptpath = "/work/ciphers";
+  EXPECT_EQ(logic.select_folder(), "/work/ciphers");
+  w.cryptpath.clear();
+  EXPECT_EQ(logic.select_folder(), wxGetHomeDir());
+  w.last_cipdir = "/last";
+  EXPECT_EQ(logic.select_folder(), "/last");
+
+  wxString last_docdir, docpath;
+  makehash_logic hash(makehash_env{last_docdir, docpath});
+  EXPECT_EQ(hash.select_folder(), wxGetHomeDir());
+  docpath = "/work/docs";
+  EXPECT_EQ(hash.select_folder(), "/work/docs");
+}
+
 TEST_F(SymmTool, DropsAndTheFileSelector) {
   put(w.path("one"), "1");
   put(w.path("two"), "2");
@@ -595,11 +724,9 @@ TEST_F(SymmTool, DropsAndTheFileSelector) {
   EXPECT_EQ(logic.select_folder(), w.last_cipdir);
 
   w.last_cipdir = "/somewhere";
+  rec.clear();
   EXPECT_FALSE(logic.on_file_chosen(f, ""));
-  ASSERT_NE(rec.find("file doesn't exist!\nDo nothing!"), nullptr);
-  EXPECT_EQ(rec.find("file doesn't exist!\nDo nothing!")->how,
-            testsupport::recording_reporter::entry::box)
-      << "the box captioned \"Message\"";
+  EXPECT_TRUE(rec.log.empty()) << "a cancel says nothing";
   EXPECT_EQ(w.last_cipdir, "/somewhere");
   EXPECT_EQ(f.path, symm_world::wx(w.path("one")));
   EXPECT_TRUE(logic.on_file_chosen(f, "/a/b/c.txt"));

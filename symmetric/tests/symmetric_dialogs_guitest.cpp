@@ -12,6 +12,8 @@
 #include "../../common/tests/gui_test_util.h"
 #include "../../ecc/tests/ecc_dialog_test_util.h"
 #include "symm_test_util.h"
+#include "common/ask_input.h"
+#include "common/fit_controls.h"
 #include "symmetric/advancd_symm.h"
 #include "symmetric/makehash.h"
 
@@ -19,6 +21,26 @@ using namespace gui_test;
 using namespace symm_test;
 
 namespace {
+
+// Answers the masked repeat question with `text` once it is up.
+void answer_repeat(const wxString& text, bool& done, int tries = 200) {
+  after(50, [text, &done, tries] {
+    for (auto n = wxTopLevelWindows.GetFirst(); n; n = n->GetNext()) {
+      auto* q = dynamic_cast<AskInput*>(n->GetData());
+      if (q != nullptr && q->IsModal()) {
+        dynamic_cast<wxTextCtrl*>(named(q, "ID_TEXTCTRL2"))->ChangeValue(text);
+        done = true;
+        click(q, "ID_BUTTON2");
+        return;
+      }
+    }
+    if (tries > 0) {
+      answer_repeat(text, done, tries - 1);
+    } else {
+      ADD_FAILURE() << "the repeat question did not come";
+    }
+  });
+}
 
 struct label {
   const char* name;
@@ -59,6 +81,9 @@ TEST_F(PasswordToolDialog, EnterInThePasswordFieldEnciphersAndScreenshot) {
   w.def_cip = 4;
   advancd_symm dialog(nullptr, w.env());
   EXPECT_TRUE(dialog.GetTitle().empty());
+  // The stretch factor's spin box shows both its buttons, the cipher choice
+  // its longest entry: nothing is cut by the theme.
+  EXPECT_TRUE(too_small_controls(&dialog).empty());
   expect_labels(&dialog, {{"ID_BUTTON1", "Abort/Exit", 11},
                           {"ID_STATICTEXT1", "Advanced(Salt+Stretch) symmetric en/deciphering", 13},
                           {"ID_STATICTEXT2", "File to\noperate on:", 7},
@@ -110,9 +135,13 @@ TEST_F(PasswordToolDialog, EnterInThePasswordFieldEnciphersAndScreenshot) {
   password->ChangeValue("secret words");
   after(400, [&] { dialog.Move(wxPoint(40, 40)); });
   after(900, [&] {
+    // The password is typed a second time in the masked question.
+    bool repeated = false;
+    answer_repeat("secret words", repeated);
     wxCommandEvent enter(wxEVT_TEXT_ENTER, password->GetId());
     enter.SetEventObject(password);
     password->GetEventHandler()->ProcessEvent(enter);
+    EXPECT_TRUE(repeated);
     EXPECT_TRUE(fs::exists(plain + "_ciph"));
     EXPECT_EQ(key->GetValue().length(), 1024u);
     EXPECT_EQ(password->GetValue(), "secret words");
@@ -135,7 +164,9 @@ TEST_F(HashToolDialog, OpensWithSkeinHashesAndScreenshot) {
                           {"ID_BUTTON1", "Select File", 11},
                           {"ID_STATICTEXT4", "Select Hash Algorithm", 8},
                           {"ID_STATICTEXT5", "Hash Value:", 8}});
-  EXPECT_EQ(dialog.GetClientSize(), wxSize(873, 417));
+  EXPECT_GE(dialog.GetClientSize().x, 873);
+  EXPECT_GE(dialog.GetClientSize().y, 417);
+  EXPECT_TRUE(too_small_controls(&dialog).empty());
   auto* choice = dynamic_cast<wxChoice*>(named(&dialog, "ID_CHOICE1"));
   wxTextCtrl* file = field(&dialog, "ID_TEXTCTRL1");
   wxTextCtrl* result = field(&dialog, "ID_TEXTCTRL2");

@@ -26,6 +26,18 @@ Cap_Questn::Cap_Questn(wxWindow* parent, wxString* text, bool* legacy, wxWindowI
   });
   ui_.hint->SetLabel(_("Replace \"intrinsic\" by Password for extrinsic Capping"));
   GetSizer()->Fit(this);
+  // The key field has the focus, its preset selected, so typing replaces
+  // it and Enter answers with what was typed (never "Abort" by accident).
+  // The toolkit picks its own first focus when the window appears: the
+  // field takes it back once the dialog is up.
+  SetDefaultItem(ui_.capped);
+  Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent& e) {
+    e.Skip();
+    CallAfter([this] {
+      ui_.key->SetFocus();
+      ui_.key->SelectAll();
+    });
+  });
 }
 
 Cap_Questn::~Cap_Questn() {

@@ -4,6 +4,8 @@
 #include <wx/intl.h>
 #include <wx/sizer.h>
 
+#include "common/fit_controls.h"
+
 namespace {
 constexpr int columns = 3;
 constexpr int cell_border = 5;
@@ -110,4 +112,5 @@ void deciph_dialog_layout::build(wxDialog* d, wxWindow* parent, wxWindowID id, c
   d->SetSizer(grid);
   grid->Fit(d);
   grid->SetSizeHints(d);
+  fit_controls_to_content(d);
 }

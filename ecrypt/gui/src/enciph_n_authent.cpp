@@ -110,6 +110,10 @@ void enciph_n_authent::show() {
 
 void enciph_n_authent::finish(std::optional<int> code) {
   show();
+  end_with(code);
+}
+
+void enciph_n_authent::end_with(std::optional<int> code) {
   if (!code) return;
   if (*code == enciph_n_authent_logic::close_code) {
     Close(false);
@@ -163,8 +167,10 @@ void enciph_n_authent::raru_info(wxCommandEvent&) { logic_.raru_info(); }
 
 void enciph_n_authent::on_cipher_choice_sne(wxCommandEvent&) {}
 
+// A tick only counts: the controls keep what the user set since the last
+// button, so it never writes the fields back; only the title counts down.
 void enciph_n_authent::sne_timeout(wxTimerEvent&) {
   const std::optional<int> code = logic_.on_tick();
   if (!code) SetTitle(closing_title(wxEmptyString, logic_.seconds_left()));
-  finish(code);
+  end_with(code);
 }

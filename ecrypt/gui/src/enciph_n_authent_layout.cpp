@@ -4,6 +4,8 @@
 #include <wx/intl.h>
 #include <wx/sizer.h>
 
+#include "common/fit_controls.h"
+
 namespace {
 constexpr int columns = 3;
 constexpr int cell_border = 5;
@@ -145,4 +147,5 @@ void enciph_n_authent_layout::build(wxDialog* d, wxWindow* parent, wxWindowID id
   d->SetSizer(grid);
   grid->Fit(d);
   grid->SetSizeHints(d);
+  fit_controls_to_content(d);
 }

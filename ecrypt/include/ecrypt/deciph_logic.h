@@ -4,8 +4,8 @@
 // fields, which the window copies in before and out after each handler.
 //
 // on_choose_file(f)   guard; the selector starts in last_cipdir, else
-//                     cryptpath; no name: "Empty filename, aborting!" (2 s)
-//                     and nothing changed. The file's folder becomes
+//                     cryptpath; a cancel says nothing and changes
+//                     nothing. The file's folder becomes
 //                     last_cipdir. No readable header: "No plaintext header,
 //                     RARU Capped?,\n Hint: Must select key manually." and
 //                     the key chooser; else the preload.

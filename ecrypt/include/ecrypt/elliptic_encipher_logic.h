@@ -28,8 +28,8 @@
 //                     Ax, Ay shown, cur_pubkey := recip_key, def_pubkey :=
 //                     its id.
 // on_pell_key(f, choose)
-//                     the guard; read_pell from the path choose() gives (""
-//                     when cancelled). A key whose domain is neither the
+//                     the guard; read_pell from the path choose() gives (a
+//                     cancel, "", says nothing and changes nothing). A key whose domain is neither the
 //                     current one nor in the list ("unknown key domain
 //                     name!\nwont be able to encipher with this key.", 8 s)
 //                     or whose point lies off that curve (the "Message" box)

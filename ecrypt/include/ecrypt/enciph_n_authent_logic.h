@@ -18,13 +18,13 @@
 //                   busy clear, the keys are wiped and the dialog ends with 0.
 // on_select_file(f, choose)
 //                   the guard; choose(start folder) runs the file selector
-//                   (last_cipdir, else cryptpath). file_path := the choice
-//                   (empty when cancelled); a choice goes into the file field
-//                   and last_cipdir; in every case the output field gets
-//                   file_path's folder, "/" and a random name.
+//                   (last_cipdir, else cryptpath). A cancel says nothing and
+//                   changes nothing; else file_path := the choice, which goes
+//                   into the file field and last_cipdir, and the output field
+//                   gets its folder, "/" and a random name.
 // on_out_dir(f, choose)
 //                   choose(folder of the output field) runs the folder
-//                   selector; cancelled: "aborted" (1 s); else the output
+//                   selector; a cancel changes nothing; else the output
 //                   becomes folder "/" the bare name (no extension).
 // on_drop(f, files) the single-file drop rule, then take_dropped(f, path):
 //                   file field, file_path, last_cipdir and a proposed output.

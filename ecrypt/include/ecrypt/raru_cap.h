@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include <wx/string.h>
@@ -44,6 +45,16 @@ constexpr int cap_long_block = 500000;
 constexpr std::uint64_t cap_header_limit = 2999;
 constexpr int cap_end_mark_max = 50;
 constexpr const char* intrinsic_cap_text = "intrinsic";
+
+// The cap key of an encipherment, through the cap key question `ask`
+// (1: answered). A typed password (anything but "intrinsic") is asked once
+// more, the question preset to "intrinsic" again, and must come back the
+// same: else "The two passwords differ!\naborting." (3 s). An empty one is
+// refused ("Empty passphrase - aborting", 3 s). Any other answer shows
+// `aborted` (3 s). True with text and legacy set; on false the text is
+// wiped. Asked before anything is written.
+bool ask_encipher_cap(const std::function<int(wxString& text, bool& legacy)>& ask,
+                      wxString& text, bool& legacy, const wxString& aborted);
 
 int cap_prep(const wxString& text, longnumber& salt, longnumber& counter, int counter_len,
              secure_bytes& key, const ell_domain& dom, int factor, int key_len, bool legacy);

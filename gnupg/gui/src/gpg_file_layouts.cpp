@@ -4,6 +4,8 @@
 #include <wx/intl.h>
 #include <wx/sizer.h>
 
+#include "common/fit_controls.h"
+
 namespace {
 constexpr int columns = 3;
 constexpr int cell_border = 5;
@@ -47,6 +49,7 @@ void finish(wxDialog* d, wxSizer* grid) {
   d->SetSizer(grid);
   grid->Fit(d);
   grid->SetSizeHints(d);
+  fit_controls_to_content(d);
 }
 
 const wxColour exit_pale(253, 229, 229);

@@ -5,6 +5,7 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
+#include "common/fit_controls.h"
 #include "gnupg/gpg_new_key_logic.h"
 
 namespace {
@@ -47,6 +48,7 @@ void finish(wxDialog* d, wxFlexGridSizer* grid) {
   d->SetSizer(grid);
   grid->Fit(d);
   grid->SetSizeHints(d);
+  fit_controls_to_content(d);
 }
 
 const wxColour priv_exit_back(253, 173, 133);

@@ -12,13 +12,14 @@
 //                  with 1, chosen or not.
 // on_import()      the open chooser; a cancel does nothing, a missing file
 //                  "Public-key-file does not exist" (2 s); gpg_import_pub;
-//                  done: refill with the last row selected, else "Import
-//                  failed!" (2 s).
+//                  done: refill with the last row selected; a key already
+//                  there has its own message, else "Import failed!" (2 s).
 // on_import_text(lines)  the pasted lines through gpg_import_key_text
 //                  (standard input, no file); done: refill with the last row
 //                  selected, else "Import failed!" (2 s), except when the
 //                  text was refused for its length.
-// on_delete(row)   the row becomes the chosen key; gpg_delete_pub; done:
+// on_delete(row)   the row becomes the chosen key; gpg_delete_pub (which
+//                  asks first); done:
 //                  refill with no row selected, or "error in Delete Key,\n
 //                  should not occur?!?" (news) when no key is left.
 // on_export(row)   as the private manager's export, with gpg_export_pub and

@@ -14,6 +14,12 @@
 //   through gpg_run_pw. True when "SIG_CREATED" came and the signature file
 //   is not empty; then it replaces `signature`. Else "Bad Passphrase" (2 s)
 //   when gpg's error output says "bad passphrase" (any case).
+// gpg_sign_file(env, key id, document, signature): the same run, with the
+//   verdict told apart: signed; refused (gpg ran and answered in its status
+//   protocol - a wrong passphrase, a key it will not use - after "Bad
+//   Passphrase" or "GnuPG could not sign:\n" + up to five of its error
+//   lines (4 s)); or gpg_failed (gpg did not start, timed out, or gave no
+//   status line the program can read; nothing shown here).
 // gpg_encipher(env, recipient, in, out, report): "--armor --batch
 //   --always-trust --auto-key-locate local --encrypt --recipient <r>
 //   --output <work> <in>" through gpg_run; no key is ever looked up over a
@@ -64,6 +70,9 @@
 
 #include "gnupg/gpg_run.h"
 
+enum class gpg_sign_verdict { signed_ok, refused, gpg_failed };
+gpg_sign_verdict gpg_sign_file(gpg_env& env, const wxString& key_id, const wxString& document,
+                               const wxString& signature);
 bool gpg_sign_detached(gpg_env& env, const wxString& key_id, const wxString& document,
                        const wxString& signature);
 bool gpg_encipher(gpg_env& env, const wxString& recipient, const wxString& in,

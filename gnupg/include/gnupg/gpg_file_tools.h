@@ -13,17 +13,22 @@
 //   result; check_armed is the inactivity guard and relogin_failed the
 //   login's flag, asked before a public-key manager opens.
 //
-// Every dialog with a timer ends with 0 at a tick once close_pending is
-// set (only open() sets it: no key to offer); a tick before only re-arms.
+// Every dialog with a timer ends at a tick once close_pending is set (only
+// open() sets it: no key to offer), with 0 (signing on an empty ring: 1);
+// a tick before only re-arms.
 // Key fields are read through the bounded accessors, so a stale index
 // shows empty fields.
 //
-// gnupg_sign_logic: open() offers the chosen private key, or "Error, got
-//   empty keylist!\ncannot sign, aborting" (5 s); exit ends with 0 when
-//   abandoning, else 1; pick_key shows the private manager's choice on 1;
-//   go signs the document field's file into its path + ".sig" (shown in the
-//   signature field first), "GnuPG detached signature created." (3 s), or
-//   gpg_fail and the end with 0.
+// gnupg_sign_logic: open() offers the chosen private key; an empty key ring
+//   "No private key in GnuPG yet!\nMake one under \"Manage Privkeys\"
+//   first." (5 s) and the end with 1 at the next tick or exit (GnuPG stays
+//   on), a failed listing "Error, got empty keylist!\ncannot sign,
+//   aborting" (5 s) and the end with 0; exit ends with 0 when abandoning, else 1; pick_key shows the private
+//   manager's choice on 1; go signs the document field's file into its
+//   path + ".sig" (shown in the signature field first) by gpg_sign_file:
+//   "GnuPG detached signature created." (3 s); a refusal (a wrong
+//   passphrase) stays with its message; only gpg_failed gives gpg_fail and
+//   the end with 0.
 // gpg_enc_logic: open() offers the chosen public key, or "Flawed
 //   installation of GnuPG\nno public keys found!\n must create one
 //   first\ndirectly in GnuPG" (3 s); the cipher name is the document +
@@ -78,6 +83,7 @@ public:
 
 protected:
   bool close_pending_ = false;
+  int close_code_ = 0;  // what a pending close ends with
 };
 
 struct sign_fields {

@@ -9,15 +9,20 @@
 //   (public) list then reloaded. Else "Keyfile not found" (2 s) when "No
 //   such file" is in the error output, or else in the standard output; else
 //   "private key already in GnuPG" / "public key already in GnuPG" (2 s)
-//   when "unchanged:" is in the standard output.
+//   when "unchanged:" is in either stream (gpg writes its summary to the
+//   error output): the key is there, which is no failure, and
+//   *already_present (when given) is set so that the caller adds no
+//   failure message of its own.
 // gpg_import_key_text(env, lines): "--batch --import" with the lines (each
 //   sent with "\n") on standard input: no file is written for them. More
 //   than gpg_text_line_limit lines: "are you nuts!\nmore than 2000
 //   lines!!!\naborting" (5 s) and gpg is not run. Otherwise as
 //   gpg_import_pub.
 // gpg_delete_priv(env, fingerprint): refuses the only private key ("will not
-//   delete last private key!", 2 s) without running gpg; else
-//   "--delete-secret-key <fingerprint>" in batch mode; true when the output
+//   delete last private key!", 2 s) without running gpg; else asks
+//   (confirm_key_deletion, the user id from the private list) - No changes
+//   nothing and gives false - then "--delete-secret-key <fingerprint>" in
+//   batch mode; true when the output
 //   holds "\" + the last 8 characters, or the -K listing has fewer lines
 //   afterwards (the list is then reloaded); else "Key not found" (2 s) when
 //   the error output says "not found".
@@ -25,8 +30,9 @@
 //   ("Error, could not get\nprivate key list"), when a line of it holds the
 //   id's last 8 characters ("will not delete,\nprivate key associated!"),
 //   when the public list holds one key ("will not delete last public
-//   key!"), each 2 s; else "--delete-key <id>", judged as above with the -k
-//   listing.
+//   key!"), each 2 s; else asks (the user id from the public list, the
+//   fingerprint from gpg_key_fingerprint; No changes nothing and gives
+//   false), then "--delete-key <id>", judged as above with the -k listing.
 // gpg_export_priv(env, path, id) / gpg_export_pub(env, path, id): gpg writes
 //   the armored key into a private work folder made beside `path`; the file
 //   replaces `path` only when the run succeeded and the file is not empty,
@@ -42,6 +48,11 @@
 //   env.prompt. True when gpg says "already signed", or when the key's
 //   signatures afterwards hold a valid one ("sig:!") by the signer. Else
 //   "Bad Passphrase" (2 s) when gpg said "bad passphrase" (any case).
+// gpg_key_fingerprint(env, id): the key's first fingerprint from gpg's
+//   colon listing; empty when gpg lists no such key. Shows nothing.
+// confirm_key_deletion(secret, uid, fingerprint): the yes/no question
+//   before a deletion, naming the key's user id and fingerprint; true for
+//   Yes only.
 // gpg_make_key(env, params): unattended key generation, the parameter block
 //   (gpg_key_block) on standard input; true only when gpg reports
 //   "KEY_CREATED" on standard output. The block is kept in secure memory
@@ -78,9 +89,12 @@ struct gpg_key_params {
   wxString validity;   // "5y"
 };
 
-bool gpg_import_priv(gpg_env& env, const wxString& path);
-bool gpg_import_pub(gpg_env& env, const wxString& path);
-bool gpg_import_key_text(gpg_env& env, const wxArrayString& lines);
+bool gpg_import_priv(gpg_env& env, const wxString& path, bool* already_present = nullptr);
+bool gpg_import_pub(gpg_env& env, const wxString& path, bool* already_present = nullptr);
+bool gpg_import_key_text(gpg_env& env, const wxArrayString& lines,
+                         bool* already_present = nullptr);
+wxString gpg_key_fingerprint(gpg_env& env, const wxString& id);
+bool confirm_key_deletion(bool secret, const wxString& uid, const wxString& fingerprint);
 bool gpg_delete_priv(gpg_env& env, const wxString& fingerprint);
 bool gpg_delete_pub(gpg_env& env, const wxString& id);
 export_outcome gpg_export_priv(gpg_env& env, const wxString& path, const wxString& id);

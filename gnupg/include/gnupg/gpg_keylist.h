@@ -2,8 +2,10 @@
 //
 // gpg_list_sec(env, lines): prefix + " -K --with-colons --fingerprint
 //   --fixed-list-mode"; true when "sec" occurs in a line of either stream,
-//   `lines` then holding every standard-output line. Else `lines` is empty
-//   and "Error: \ncould not get private Keylist!\n\n" with up to ten lines
+//   `lines` then holding every standard-output line. Also true, `lines`
+//   empty, for an empty key ring: gpg started and answered in time with no
+//   output line but "tru:" ones, and each error line says " created" (a new
+//   home's files) or "WARNING". Else `lines` is empty and "Error: \ncould not get private Keylist!\n\n" with up to ten lines
 //   of gpg's error output has been shown (20 s).
 // gpg_list_pub(env, lines): prefix + " -k --with-colons --fixed-list-mode",
 //   success word "pub:"; a failure shows nothing.

@@ -2,16 +2,16 @@
 // handler, given the list box's selected row (wxNOT_FOUND for none); each
 // returns what the window must do next (key_manager_env.h).
 //
-// open()            reloads the private list; with no key (or a failed
-//                   listing) "No private Key present!\nPlease Create one
-//                   using GnuPG directly first.\nAborting!" (3 s) and the end
-//                   with wxID_CANCEL, else a refill with no row selected.
+// open()            reloads the private list; a refill with no row selected,
+//                   also for an empty key ring (a first key is made with
+//                   "Make new"); a failed listing (its messages shown by
+//                   get_privkeylist) ends with wxID_CANCEL.
 // on_use(row)       a row chooses its key (gpg_priv_sel, gpg_priv_id); ends
 //                   with 1, chosen or not.
 // on_select_sign(row)  as on_use, but without a row "nothing selected!" (2 s)
 //                   and the dialog stays.
 // on_delete(row)    the row becomes the chosen key and is deleted by its
-//                   fingerprint (gpg_delete_priv); done: refill with row 0,
+//                   fingerprint (gpg_delete_priv, which asks first); done: refill with row 0,
 //                   or "error in Delete Key,\n should not occur?!?" (news)
 //                   when no key is left.
 // on_export(row)    the row becomes the chosen key; the save chooser
@@ -21,7 +21,8 @@
 //                   exported" (1 s).
 // on_import()       the open chooser; a cancel or a missing file does
 //                   nothing; gpg_import_priv; done: refill with the last row
-//                   selected, else "Import failed!" (2 s).
+//                   selected; a key already there has its own message,
+//                   else "Import failed!" (2 s).
 // on_make_new()     runs the key-generation dialog (`make_key`, its modal
 //                   result); on 1 a reload and a refill with row 0, or "error
 //                   in Make Key,\n should not occur?!?" (news); anything else

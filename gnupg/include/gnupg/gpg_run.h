@@ -19,7 +19,8 @@
 //   "no error" and both lists are empty.
 // gpg_run_pw(env, argv, out, err, search): for commands with
 //   "--status-fd 1"; standard input stays open as gpg's command channel.
-//   Only standard output is searched. A "_HINT" line becomes the hint; a
+//   Only standard output is searched. The user id of a "USERID_HINT" line
+//   (the words after the key id) becomes the hint; a
 //   line with "GET_HIDDEN passphrase.enter" or "passphrase to unlock" calls
 //   env.prompt with "Enter password for GnuPG private key access! \n" + the
 //   hint, and the passphrase then held (the prompt's last answer, empty at

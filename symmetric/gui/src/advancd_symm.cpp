@@ -3,6 +3,7 @@
 #include <wx/filedlg.h>
 #include <wx/intl.h>
 
+#include "common/ask_input.h"
 #include "common/file_drop.h"
 #include "login/mylogin_env.h"
 
@@ -40,6 +41,11 @@ const char* const select_wildcard = "plainfiles (*.*)|*|ciphers(*.ciph)|*.ciph";
 
 advancd_symm::advancd_symm(wxWindow* parent, const advancd_symm_env& env, wxWindowID id)
     : logic_(env, fields_) {
+  logic_.set_repeat_question([this](const wxString& prompt, wxString& answer) {
+    answer.clear();
+    AskInput ask(this, prompt, &answer, wxID_ANY, wxDefaultPosition, wxDefaultSize, true);
+    return ask.ShowModal() == 1;
+  });
   layout_.build(this, parent, id,
                 {ID_BUTTON1, ID_STATICTEXT1, ID_STATICTEXT2, ID_TEXTCTRL1, ID_BUTTON3,
                  ID_STATICTEXT7, ID_TEXTCTRL4, ID_LEGACY_BOX, ID_STATICTEXT8, ID_TEXTCTRL5,

@@ -4,6 +4,7 @@
 #include <wx/intl.h>
 #include <wx/sizer.h>
 
+#include "common/fit_controls.h"
 #include "symmetric/cipher_file.h"
 
 namespace {
@@ -173,4 +174,5 @@ void advancd_symm_layout::build(wxDialog* d, wxWindow* parent, wxWindowID id, co
   d->SetSizer(grid);
   grid->Fit(d);
   grid->SetSizeHints(d);
+  fit_controls_to_content(d);
 }

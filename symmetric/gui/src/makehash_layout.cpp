@@ -4,6 +4,7 @@
 #include <wx/intl.h>
 #include <wx/sizer.h>
 
+#include "common/fit_controls.h"
 #include "symmetric/makehash_logic.h"
 
 namespace {
@@ -95,4 +96,5 @@ void makehash_layout::build(wxDialog* d, wxWindow* parent, wxWindowID id, const 
   d->SetSizer(grid);
   d->SetClientSize(client_size);
   d->Layout();
+  fit_controls_to_content(d);
 }

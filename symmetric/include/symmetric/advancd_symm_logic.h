@@ -14,9 +14,18 @@
 //                      the filler in the join, and after a row above 10 a
 //                      new salt; a failed draw stops the run before anything
 //                      is written.
+// Before anything is drawn or written, encipherment and decipherment refuse
+// an empty password ("Empty passphrase - aborting", 3 s); encipherment asks
+// it a second time (set_repeat_question: "Repeat the file password:"), a
+// cancel stops silently and another text gives "The two passwords
+// differ!\naborting." (3 s).
 // on_decipher(f)       f.path (ending "_ciph") -> f.path minus its last 5
 //                      characters, only when the MAC over the body holds;
-//                      the salt and factor come from the file. A header
+//                      the salt and factor come from the file. The engine
+//                      writes into a work folder beside the output; the
+//                      result takes its name by place_keeping_old (an
+//                      existing file becomes its "_old" file, asked first
+//                      when that exists too). A header
 //                      without "MAC:" goes to decipher_legacy.
 // decipher_legacy(f)   the three-line form, no check; key derived with the
 //                      legacy flag off.
@@ -24,8 +33,9 @@
 // on_preview_kdf(f)    only derives the key and shows it.
 // on_new_salt(f)       32 new pool bytes as the salt; a failed draw leaves
 //                      the salt as it was.
-// on_file_chosen(path) the file selector's answer; on_drop(files, f) a drop
-//                      on the file field. Both move last_cipdir.
+// on_file_chosen(path) the file selector's answer (empty, a cancel: nothing
+//                      is said or changed); on_drop(files, f) a drop on the
+//                      file field. Both move last_cipdir.
 //
 // Every operation derives its key afresh into locked memory and wipes it on
 // return; f.key shows the file key's hex as the dialog shows it. The
@@ -36,6 +46,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -102,6 +113,12 @@ public:
   advancd_symm_logic(const advancd_symm_logic&) = delete;
   advancd_symm_logic& operator=(const advancd_symm_logic&) = delete;
 
+  // The masked question that takes the password a second time when
+  // enciphering (true with the answer; false cancels). The dialog sets it;
+  // unset, no second question is asked.
+  using password_question = std::function<bool(const wxString& prompt, wxString& answer)>;
+  void set_repeat_question(password_question ask) { ask_repeat_ = std::move(ask); }
+
   bool on_encipher(symm_fields& f);
   bool on_decipher(symm_fields& f);
   bool decipher_legacy(symm_fields& f);
@@ -112,7 +129,7 @@ public:
   // The preselected choice index (-1: none).
   int preselection() const { return symm_file::def_cip_row(env_.def_cip); }
   wxString domain_name() const { return env_.stretch_dom.name; }
-  // last_cipdir, or cryptpath while that is empty.
+  // last_cipdir, else cryptpath, else the home folder.
   wxString select_folder() const;
   bool on_file_chosen(symm_fields& f, const wxString& chosen);
   bool on_drop(symm_fields& f, const wxArrayString& files);
@@ -133,7 +150,12 @@ private:
   bool derive_key(longnumber& key, const symm_fields& f, int factor, bool legacy);
   void show_key(symm_fields& f, longnumber& key);
 
+  // An empty password refused, and when enciphering the repeat asked and
+  // compared; false after the message.
+  bool password_usable(const symm_fields& f, bool enciphering);
+
   advancd_symm_env env_;
+  password_question ask_repeat_;
   std::unique_ptr<symm_steps> own_steps_;
   symm_steps& steps_;
   wxString salt_text_;

@@ -21,6 +21,8 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+#include "common/chooser_start.h"
+
 struct makehash_env {
   wxString& last_docdir;  // no trailing separator
   const wxString& docpath;
@@ -59,7 +61,8 @@ public:
   // A drop the file-drop adapter has already accepted.
   void take_dropped(makehash_fields& f, const wxString& name);
   bool on_file_chosen(makehash_fields& f, const wxString& chosen);
-  const wxString& select_folder() const { return env_.docpath; }
+  // docpath, else the home folder.
+  wxString select_folder() const { return chooser_start(wxString(), env_.docpath); }
 
 private:
   makehash_env env_;

@@ -1,5 +1,6 @@
 // The modal question for the RARU cap key. The caller presets the key text
-// ("intrinsic"); "Do Capped crypt" or Enter in the key field end it with 1
+// ("intrinsic"); the key field starts with the focus and its text selected.
+// "Do Capped crypt" or Enter in the key field end it with 1
 // (text := the field's first line, legacy := the box), "Abort" with 0 (text
 // cleared), the close box or Escape with wxID_CANCEL (both unchanged). The
 // callers go on only with 1. Its timer is never started: the question

@@ -66,6 +66,7 @@ private:
   void take();
   void show();
   void finish(std::optional<int> code);
+  void end_with(std::optional<int> code);
 
   enciph_n_authent_env& env_;
   enciph_n_authent_layout layout_;
