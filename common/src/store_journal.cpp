@@ -44,6 +44,13 @@ constexpr const char* cipher_part_prefix = ".qk_part_";
 // Files of the data folder that older writers replaced through a temporary
 // <name> "." <six random characters> beside them.
 constexpr const char* replaced_by_temp[] = {"ellipse_list.els", "randpool.rnpl", "settings.txt"};
+// Store files that a reader deciphers beside their locked form (the locked
+// copy kept, the plain one removed when the reader is done). A plain file
+// beside a locked form of it is such a reader's leftover; a plain file alone
+// is a store kept unlocked, or the only copy, and stays.
+constexpr const char* read_beside_locked[] = {"ell_knamfile.knf", "ell_Keyfile.kyf",
+                                              "e_ell_knamfile.knf", "e_ell_Keyfile.kyf"};
+constexpr const char* locked_forms[] = {"_c3", "_cph"};
 
 bool starts_with(const std::string& s, const std::string& p) {
   return s.size() >= p.size() && s.compare(0, p.size(), p) == 0;
@@ -343,6 +350,18 @@ bool sweep(const std::string& dir) {
       if (is_work_folder_name(name)) folders.push_back(name);
     } else if (is_work_name(name)) {
       files.push_back(name);
+    } else {
+      for (const char* plain : read_beside_locked) {
+        if (name != plain) continue;
+        for (const char* form : locked_forms) {
+          struct stat locked;
+          if (::fstatat(::dirfd(d), (name + form).c_str(), &locked, AT_SYMLINK_NOFOLLOW) == 0 &&
+              S_ISREG(locked.st_mode)) {
+            files.push_back(name);
+            break;
+          }
+        }
+      }
     }
   }
   const int at = ::dirfd(d);

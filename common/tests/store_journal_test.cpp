@@ -214,10 +214,15 @@ TEST_F(store_journal_test, leftovers_of_every_work_shape_go_and_nothing_else) {
       "ellipse_list.els.Q1w2E3"};
   for (const std::string& n : left) put_text(path(n), "secret");
   put_text(path(".qkAb12Cd/inner"), "secret");
+  // A reader's plain copy beside the locked file it was read from goes; a
+  // plain store file with no locked form beside it stays.
+  put_text(path("ell_knamfile.knf"), "secret");
+  put_text(path("e_ell_knamfile.knf"), "kept");
   for (const std::string& n : left) EXPECT_TRUE(store_io::is_work_name(n)) << n;
   for (const std::string& n : kept) EXPECT_FALSE(store_io::is_work_name(n)) << n;
   EXPECT_EQ(store_io::repair_folder(wdir_), store_io::repair_result::not_made);
   std::vector<std::string> sorted = kept;
+  sorted.push_back("e_ell_knamfile.knf");
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(listing(), sorted);
 }
