@@ -5,6 +5,7 @@
 #include <wx/sizer.h>
 
 #include "common/fit_controls.h"
+#include "common/layout_font.h"
 
 namespace {
 constexpr int columns = 3;
@@ -14,16 +15,7 @@ constexpr int legacy_points = 7;
 constexpr int centred = wxALL | wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL;
 const wxSize key_size(314, 20);
 
-wxFont sans(int points) {
-  return wxFont(points, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
-                "Sans", wxFONTENCODING_DEFAULT);
-}
-
-template <typename W>
-W* styled(W* w, int points) {
-  w->SetFont(sans(points));
-  return w;
-}
+using layout::styled;
 }  // namespace
 
 void cap_questn_layout::build(wxDialog* d, wxWindow* parent, wxWindowID id, const ids& ids) {

@@ -5,6 +5,7 @@
 #include <wx/sizer.h>
 
 #include "common/fit_controls.h"
+#include "common/layout_font.h"
 
 namespace {
 constexpr int columns = 3;
@@ -14,16 +15,7 @@ constexpr int right = wxALL | wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL;
 constexpr int bottom = wxALL | wxALIGN_BOTTOM | wxALIGN_CENTER_HORIZONTAL;
 constexpr int bottom_left = wxALL | wxALIGN_BOTTOM | wxALIGN_LEFT;
 
-wxFont sans(int points) {
-  return wxFont(points, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
-                "Sans", wxFONTENCODING_DEFAULT);
-}
-
-template <typename W>
-W* styled(W* w, int points) {
-  w->SetFont(sans(points));
-  return w;
-}
+using layout::styled;
 }  // namespace
 
 void deciph_dialog_layout::build(wxDialog* d, wxWindow* parent, wxWindowID id, const ids& ids) {
