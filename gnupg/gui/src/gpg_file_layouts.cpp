@@ -108,6 +108,15 @@ wxTextCtrl* put_field(wxDialog* d, wxFlexGridSizer* g, const field_row& r) {
   return put(g, field(d, r.field_name, r.size, r.field_font), r.field_flags);
 }
 
+// The red warning above the key row, about whose public key it asks for.
+wxStaticText* put_notice(wxDialog* d, wxFlexGridSizer* g, const wxString& whose,
+                         const wxSize& size, long style) {
+  wxStaticText* t = label(d, whose + _(notice_text), "ID_STATICTEXT4", swiss(11, "Sans"), size,
+                          style);
+  t->SetForegroundColour(notice_red);
+  return put(g, t, bottom_centred);
+}
+
 // The last row: the action button alone in the middle column.
 wxButton* put_go(wxDialog* d, wxFlexGridSizer* g, const wxString& text, const char* name,
                  const wxFont& font, const wxColour& colour, int flags) {
@@ -161,10 +170,7 @@ void gpg_enc_layout::build(wxDialog* d, wxWindow* parent, wxWindowID id, const w
                       wxSize(648, 21), small, centred});
   spacer(g);
   spacer(g);
-  notice = label(d, _("Public Key of Recipient.\n") + _(notice_text), "ID_STATICTEXT4",
-                 swiss(11, "Sans"), wxDefaultSize, wxALIGN_CENTRE);
-  notice->SetForegroundColour(notice_red);
-  put(g, notice, bottom_centred);
+  notice = put_notice(d, g, _("Public Key of Recipient.\n"), wxDefaultSize, wxALIGN_CENTRE);
   spacer(g);
   recipient_id = put(g, field(d, "ID_TEXTCTRL3", wxSize(132, 22), small), top_left);
   recipient_line = field(d, "ID_TEXTCTRL4", wxSize(647, 22), small);
@@ -214,10 +220,8 @@ void gpg_verify_layout::build(wxDialog* d, wxWindow* parent, wxWindowID id, cons
                          wxSize(616, 21), tiny, centred});
   pick_sig = put(g, button(d, _("Select\nSignature File"), "ID_BUTTON2", small), centred);
   g->Add(20, 78, 1, bottom, cell_border);
-  notice = label(d, _("Public Key of presumed Signer.\n") + _(notice_text), "ID_STATICTEXT4",
-                 swiss(11, "Sans"), wxSize(548, 64), wxALIGN_CENTRE | wxBORDER_THEME);
-  notice->SetForegroundColour(notice_red);
-  put(g, notice, bottom_centred);
+  notice = put_notice(d, g, _("Public Key of presumed Signer.\n"), wxSize(548, 64),
+                      wxALIGN_CENTRE | wxBORDER_THEME);
   g->Add(20, 79, 1, bottom, cell_border);
   key_id = field(d, "ID_TEXTCTRL4", wxSize(132, 26), small);
   key_id->SetForegroundColour(*wxBLACK);
