@@ -1,8 +1,8 @@
 #include "ecrypt/elliptic_encipher_layout.h"
 
-#include "encipher_grid.h"
+#include "ecrypt_grid.h"
 
-using namespace encipher_grid_align;
+using namespace grid_align;
 
 namespace {
 // The choice's display texts; the action maps the index to the base cipher.
@@ -17,7 +17,7 @@ const char* const cipher_labels[] = {
 
 void elliptic_encipher_layout::build(wxDialog* d, wxWindow* parent, wxWindowID id,
                                      const ids& ids) {
-  encipher_grid g(d, parent, id);
+  ecrypt_grid g(d, parent, id);
   // Row 1
   exit = g.button(ids.button4, "Exit/Cancel", "ID_BUTTON4", 11);
   exit->SetBackgroundColour(wxColour(232, 163, 163));

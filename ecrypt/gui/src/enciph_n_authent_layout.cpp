@@ -1,8 +1,8 @@
 #include "ecrypt/enciph_n_authent_layout.h"
 
-#include "encipher_grid.h"
+#include "ecrypt_grid.h"
 
-using namespace encipher_grid_align;
+using namespace grid_align;
 
 const char* const enciph_n_authent_layout::hash_labels[7] = {
     "sha256 (32 byte)",           "sha512 (64 byte)",           "JH  (64 byte)",
@@ -21,7 +21,7 @@ const char* const enciph_n_authent_layout::cipher_labels[11] = {
 
 void enciph_n_authent_layout::build(wxDialog* d, wxWindow* parent, wxWindowID id,
                                     const ids& ids) {
-  encipher_grid g(d, parent, id);
+  ecrypt_grid g(d, parent, id);
   d->SetBackgroundColour(wxColour(235, 236, 252));
   auto field = [&g](long id, const char* name, const wxSize& size) {
     return g.field(id, name, size, 7, _("-"));

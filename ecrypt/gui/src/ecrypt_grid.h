@@ -1,6 +1,6 @@
-// The three-column grid both encipher layouts fill row by row: each control
-// in "Sans" at its own size, each cell with proportion 1 and a 5-pixel
-// border. Private to the layouts.
+// The three-column grid the ecrypt layouts fill row by row: each control in
+// "Sans" at its own size, each cell with proportion 1 and a 5-pixel border.
+// Private to the layouts.
 #pragma once
 
 #include <cstddef>
@@ -17,7 +17,7 @@
 #include "common/fit_controls.h"
 #include "common/layout_font.h"
 
-namespace encipher_grid_align {
+namespace grid_align {
 constexpr int centred = wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL;
 constexpr int right_middle = wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL;
 constexpr int left_middle = wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL;
@@ -26,11 +26,11 @@ constexpr int left_bottom = wxALIGN_LEFT | wxALIGN_BOTTOM;
 constexpr int right_bottom = wxALIGN_RIGHT | wxALIGN_BOTTOM;
 constexpr int centre_top = wxALIGN_CENTER_HORIZONTAL | wxALIGN_TOP;
 constexpr int centre_bottom = wxALIGN_CENTER_HORIZONTAL | wxALIGN_BOTTOM;
-}  // namespace encipher_grid_align
+}  // namespace grid_align
 
-class encipher_grid {
+class ecrypt_grid {
 public:
-  encipher_grid(wxDialog* d, wxWindow* parent, wxWindowID id) : d_(d) {
+  ecrypt_grid(wxDialog* d, wxWindow* parent, wxWindowID id) : d_(d) {
     d->Create(parent, id, wxEmptyString, wxDefaultPosition, wxDefaultSize,
               wxDEFAULT_DIALOG_STYLE, "id");
     grid_ = new wxFlexGridSizer(columns, 0, 0);
@@ -43,7 +43,7 @@ public:
     return w;
   }
   void spacer(int w = -1, int h = -1) {
-    grid_->Add(w, h, 1, wxALL | encipher_grid_align::centred, cell_border);
+    grid_->Add(w, h, 1, wxALL | grid_align::centred, cell_border);
   }
 
   wxButton* button(long id, const char* text, const char* name, int points,
@@ -53,22 +53,22 @@ public:
         points);
   }
   wxStaticText* label(long id, const char* text, const char* name, int points,
-                      const wxSize& size = wxDefaultSize) {
-    return layout::styled(new wxStaticText(d_, id, _(text), wxDefaultPosition, size, 0, name),
+                      const wxSize& size = wxDefaultSize, long style = 0) {
+    return layout::styled(new wxStaticText(d_, id, _(text), wxDefaultPosition, size, style, name),
                           points);
   }
   wxTextCtrl* field(long id, const char* name, const wxSize& size, int points,
-                    const wxString& text) {
+                    const wxString& text, long style = 0) {
     return layout::styled(
-        new wxTextCtrl(d_, id, text, wxDefaultPosition, size, 0, wxDefaultValidator, name),
+        new wxTextCtrl(d_, id, text, wxDefaultPosition, size, style, wxDefaultValidator, name),
         points);
   }
-  // Both layouts start their boxes unticked.
+  // Every box starts unticked.
   wxCheckBox* box(long id, const char* text, const char* name,
-                  const wxSize& size = wxDefaultSize) {
+                  const wxSize& size = wxDefaultSize, int points = 8) {
     auto* b = layout::styled(
         new wxCheckBox(d_, id, _(text), wxDefaultPosition, size, 0, wxDefaultValidator, name),
-        8);
+        points);
     b->SetValue(false);
     return b;
   }
