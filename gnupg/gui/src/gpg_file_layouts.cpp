@@ -117,6 +117,21 @@ wxStaticText* put_notice(wxDialog* d, wxFlexGridSizer* g, const wxString& whose,
   return put(g, t, bottom_centred);
 }
 
+// The row under the warning: the key's id, its line and the button that
+// picks another, all at the top left of their cells.
+struct key_row {
+  wxTextCtrl* id;
+  wxTextCtrl* line;
+  wxButton* pick;
+};
+
+key_row put_key_row(wxDialog* d, wxFlexGridSizer* g, const char* id_name, const char* line_name,
+                    int height, const wxFont& font, const wxString& pick, const char* pick_name) {
+  wxTextCtrl* id = put(g, field(d, id_name, wxSize(132, height), font), top_left);
+  wxTextCtrl* line = put(g, field(d, line_name, wxSize(647, height), font), top_left);
+  return {id, line, put(g, button(d, pick, pick_name, font), top_left)};
+}
+
 // The last row: the action button alone in the middle column.
 wxButton* put_go(wxDialog* d, wxFlexGridSizer* g, const wxString& text, const char* name,
                  const wxFont& font, const wxColour& colour, int flags) {
@@ -172,11 +187,12 @@ void gpg_enc_layout::build(wxDialog* d, wxWindow* parent, wxWindowID id, const w
   spacer(g);
   notice = put_notice(d, g, _("Public Key of Recipient.\n"), wxDefaultSize, wxALIGN_CENTRE);
   spacer(g);
-  recipient_id = put(g, field(d, "ID_TEXTCTRL3", wxSize(132, 22), small), top_left);
-  recipient_line = field(d, "ID_TEXTCTRL4", wxSize(647, 22), small);
+  const key_row key = put_key_row(d, g, "ID_TEXTCTRL3", "ID_TEXTCTRL4", 22, small,
+                                  _("Select\nrecipient key"), "ID_BUTTON3");
+  recipient_id = key.id;
+  recipient_line = key.line;
   recipient_line->SetForegroundColour(line_red);
-  put(g, recipient_line, top_left);
-  pick_key = put(g, button(d, _("Select\nrecipient key"), "ID_BUTTON3", small), top_left);
+  pick_key = key.pick;
   make = put_go(d, g, _("Make GnuPG Cipher"), "ID_BUTTON4", swiss(11, "Sans"), go_lilac, centred);
   finish(d, g);
 }
@@ -223,14 +239,14 @@ void gpg_verify_layout::build(wxDialog* d, wxWindow* parent, wxWindowID id, cons
   notice = put_notice(d, g, _("Public Key of presumed Signer.\n"), wxSize(548, 64),
                       wxALIGN_CENTRE | wxBORDER_THEME);
   g->Add(20, 79, 1, bottom, cell_border);
-  key_id = field(d, "ID_TEXTCTRL4", wxSize(132, 26), small);
+  const key_row key = put_key_row(d, g, "ID_TEXTCTRL4", "ID_TEXTCTRL5", 26, small,
+                                  _("Select\nsigner key"), "ID_BUTTON6");
+  key_id = key.id;
   key_id->SetForegroundColour(*wxBLACK);
   key_id->SetBackgroundColour(wxColour(221, 244, 220));
-  put(g, key_id, top_left);
-  key_line = field(d, "ID_TEXTCTRL5", wxSize(647, 26), small);
+  key_line = key.line;
   key_line->SetBackgroundColour(wxColour(209, 248, 210));
-  put(g, key_line, top_left);
-  pick_key = put(g, button(d, _("Select\nsigner key"), "ID_BUTTON6", small), top_left);
+  pick_key = key.pick;
   verify = button(d, _("Do Verify Signature"), "ID_BUTTON3", swiss(10, "Sans"));
   verify->SetBackgroundColour(go_lilac);
   put(g, verify, centred);
