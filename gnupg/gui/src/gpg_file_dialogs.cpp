@@ -38,7 +38,7 @@ void start_timer(dialog_t* d, wxTimer& timer, std::function<tool_action()> tick)
 
 gnupg_sign::gnupg_sign(gpg_tool_env env, key_manager_env keys, wxWindow* parent, wxWindowID id,
                        const wxPoint& pos, const wxSize& size)
-    : logic_(with_manager(env, [this, keys] {
+    : gpg_timed_dialog(with_manager(env, [this, keys] {
         gpg_manag_priv manager(keys, this);
         return manager.ShowModal();
       })) {
@@ -73,8 +73,6 @@ gnupg_sign::gnupg_sign(gpg_tool_env env, key_manager_env keys, wxWindow* parent,
   show(f);
 }
 
-gnupg_sign::~gnupg_sign() { timer_.Stop(); }
-
 void gnupg_sign::read(sign_fields& f) const {
   f.key_id = text_of(layout_.key_id);
   f.key_info = layout_.key_info->GetValue();
@@ -95,7 +93,7 @@ void gnupg_sign::apply(const tool_action& a) { apply_to(this, a); }
 
 gpg_enc_dialog::gpg_enc_dialog(gpg_tool_env env, key_manager_env keys, wxWindow* parent,
                                wxWindowID id, const wxPoint& pos, const wxSize& size)
-    : logic_(with_manager(env, [this, keys] {
+    : gpg_timed_dialog(with_manager(env, [this, keys] {
         gpg_add_pub manager(keys, this);
         return manager.ShowModal();
       })) {
@@ -131,8 +129,6 @@ gpg_enc_dialog::gpg_enc_dialog(gpg_tool_env env, key_manager_env keys, wxWindow*
   show(f);
 }
 
-gpg_enc_dialog::~gpg_enc_dialog() { timer_.Stop(); }
-
 void gpg_enc_dialog::read(enc_fields& f) const {
   f.document = text_of(layout_.document);
   f.cipher = text_of(layout_.cipher);
@@ -153,7 +149,7 @@ void gpg_enc_dialog::apply(const tool_action& a) { apply_to(this, a); }
 
 gpg_dec_dialog::gpg_dec_dialog(gpg_tool_env env, wxWindow* parent, wxWindowID id,
                                const wxPoint& pos, const wxSize& size)
-    : logic_(env) {
+    : gpg_file_dialog(env) {
   layout_.build(this, parent, id, pos, size);
   auto handle = [this](wxButton* b, std::function<void(dec_fields&)> fn) {
     b->Bind(wxEVT_BUTTON, [this, fn](wxCommandEvent&) {
@@ -175,8 +171,6 @@ gpg_dec_dialog::gpg_dec_dialog(gpg_tool_env env, wxWindow* parent, wxWindowID id
   }));
 }
 
-gpg_dec_dialog::~gpg_dec_dialog() = default;
-
 void gpg_dec_dialog::read(dec_fields& f) const {
   f.cipher = text_of(layout_.cipher);
   f.plain = text_of(layout_.plain);
@@ -191,7 +185,7 @@ void gpg_dec_dialog::show(const dec_fields& f) {
 
 gpg_verify::gpg_verify(gpg_tool_env env, key_manager_env keys, wxWindow* parent, wxWindowID id,
                        const wxPoint& pos, const wxSize& size)
-    : logic_(with_manager(env, [this, keys] {
+    : gpg_timed_dialog(with_manager(env, [this, keys] {
         gpg_add_pub manager(keys, this);
         return manager.ShowModal();
       })) {
@@ -230,8 +224,6 @@ gpg_verify::gpg_verify(gpg_tool_env env, key_manager_env keys, wxWindow* parent,
   logic_.open(f);
   show(f);
 }
-
-gpg_verify::~gpg_verify() { timer_.Stop(); }
 
 void gpg_verify::read(verify_fields& f) const {
   f.document = text_of(layout_.document);

@@ -61,162 +61,199 @@ const wxColour line_red(210, 8, 8);
 const char* const notice_text =
     "Do not fetch from Keyserver! \nExplicitly imported from Source !YOU! evaluated as "
     "trustworthy.";
+
+template <class window_t>
+window_t* put(wxFlexGridSizer* g, window_t* w, int flags) {
+  g->Add(w, 1, flags, cell_border);
+  return w;
+}
+
+// The first row all four share: the exit button, the heading, a free cell.
+struct top_row {
+  wxString exit;
+  wxFont exit_font;
+  wxColour exit_colour;
+  wxString heading;
+  wxFont heading_font;
+  int flags_exit = centred;
+  int flags_heading = centred;
+};
+
+wxFlexGridSizer* open_grid(gpg_file_layout& l, wxDialog* d, wxWindow* parent, wxWindowID id,
+                           const wxPoint& pos, const wxSize& size, const top_row& t) {
+  d->Create(parent, id, wxEmptyString, pos, size, wxDEFAULT_DIALOG_STYLE, "id");
+  auto* g = new wxFlexGridSizer(columns, 0, 0);
+  l.exit = button(d, t.exit, "ID_BUTTON1", t.exit_font);
+  l.exit->SetBackgroundColour(t.exit_colour);
+  put(g, l.exit, t.flags_exit);
+  l.heading = put(g, label(d, t.heading, "ID_STATICTEXT1", t.heading_font), t.flags_heading);
+  spacer(g);
+  return g;
+}
+
+// A caption in the first column and its text field in the second.
+struct field_row {
+  wxString caption;
+  const char* caption_name;
+  wxFont caption_font;
+  int caption_flags;
+  const char* field_name;
+  wxSize size;
+  wxFont field_font;
+  int field_flags;
+};
+
+wxTextCtrl* put_field(wxDialog* d, wxFlexGridSizer* g, const field_row& r) {
+  put(g, label(d, r.caption, r.caption_name, r.caption_font), r.caption_flags);
+  return put(g, field(d, r.field_name, r.size, r.field_font), r.field_flags);
+}
+
+// The red warning above the key row, about whose public key it asks for.
+wxStaticText* put_notice(wxDialog* d, wxFlexGridSizer* g, const wxString& whose,
+                         const wxSize& size, long style) {
+  wxStaticText* t = label(d, whose + _(notice_text), "ID_STATICTEXT4", swiss(11, "Sans"), size,
+                          style);
+  t->SetForegroundColour(notice_red);
+  return put(g, t, bottom_centred);
+}
+
+// The row under the warning: the key's id, its line and the button that
+// picks another, all at the top left of their cells.
+struct key_row {
+  wxTextCtrl* id;
+  wxTextCtrl* line;
+  wxButton* pick;
+};
+
+key_row put_key_row(wxDialog* d, wxFlexGridSizer* g, const char* id_name, const char* line_name,
+                    int height, const wxFont& font, const wxString& pick, const char* pick_name) {
+  wxTextCtrl* id = put(g, field(d, id_name, wxSize(132, height), font), top_left);
+  wxTextCtrl* line = put(g, field(d, line_name, wxSize(647, height), font), top_left);
+  return {id, line, put(g, button(d, pick, pick_name, font), top_left)};
+}
+
+// The last row: the action button alone in the middle column.
+wxButton* put_go(wxDialog* d, wxFlexGridSizer* g, const wxString& text, const char* name,
+                 const wxFont& font, const wxColour& colour, int flags) {
+  spacer(g);
+  wxButton* b = button(d, text, name, font);
+  b->SetBackgroundColour(colour);
+  put(g, b, flags);
+  spacer(g);
+  return b;
+}
 }  // namespace
 
 void gnupg_sign_layout::build(wxDialog* d, wxWindow* parent, wxWindowID id, const wxPoint& pos,
                               const wxSize& size) {
-  d->Create(parent, id, wxEmptyString, pos, size, wxDEFAULT_DIALOG_STYLE, "id");
-  auto* g = new wxFlexGridSizer(columns, 0, 0);
-  exit = button(d, _("Exit/Cancel"), "ID_BUTTON1", swiss(11));
-  exit->SetBackgroundColour(exit_pale);
-  g->Add(exit, 1, centred, cell_border);
-  heading = label(d, _("Create GnuPG detached signature"), "ID_STATICTEXT1", swiss(13));
-  g->Add(heading, 1, centred, cell_border);
+  auto* g = open_grid(*this, d, parent, id, pos, size,
+                      {_("Exit/Cancel"), swiss(11), exit_pale,
+                       _("Create GnuPG detached signature"), swiss(13)});
+  put(g, label(d, _("use key:"), "ID_STATICTEXT2", swiss(8)), bottom);
+  put(g, label(d, _("Keyinfo"), "ID_STATICTEXT3", swiss(8)), bottom);
   spacer(g);
-  g->Add(label(d, _("use key:"), "ID_STATICTEXT2", swiss(8)), 1, bottom, cell_border);
-  g->Add(label(d, _("Keyinfo"), "ID_STATICTEXT3", swiss(8)), 1, bottom, cell_border);
-  spacer(g);
-  key_id = field(d, "ID_TEXTCTRL1", wxSize(132, 22), swiss(8));
-  g->Add(key_id, 1, top_left, cell_border);
-  key_info = field(d, "ID_TEXTCTRL2", wxSize(574, 48), swiss(8), wxTE_MULTILINE);
-  g->Add(key_info, 1, top_left, cell_border);
-  pick_key = button(d, _("Select other \nkey"), "ID_BUTTON2", swiss(8));
-  g->Add(pick_key, 1, centred, cell_border);
-  g->Add(label(d, _("File to sign:"), "ID_STATICTEXT4", swiss(11)), 1, right, cell_border);
-  document = field(d, "ID_TEXTCTRL3", wxSize(576, 22), swiss(7));
-  g->Add(document, 1, centred, cell_border);
-  pick_file = button(d, _("Select File"), "ID_BUTTON3", swiss(8));
-  g->Add(pick_file, 1, centred, cell_border);
-  g->Add(label(d, _("Signature File:"), "ID_STATICTEXT5", swiss(11)), 1, right, cell_border);
-  signature = field(d, "ID_TEXTCTRL4", wxSize(577, 22), swiss(7));
+  key_id = put(g, field(d, "ID_TEXTCTRL1", wxSize(132, 22), swiss(8)), top_left);
+  key_info =
+      put(g, field(d, "ID_TEXTCTRL2", wxSize(574, 48), swiss(8), wxTE_MULTILINE), top_left);
+  pick_key = put(g, button(d, _("Select other \nkey"), "ID_BUTTON2", swiss(8)), centred);
+  document = put_field(d, g,
+                       {_("File to sign:"), "ID_STATICTEXT4", swiss(11), right, "ID_TEXTCTRL3",
+                        wxSize(576, 22), swiss(7), centred});
+  pick_file = put(g, button(d, _("Select File"), "ID_BUTTON3", swiss(8)), centred);
+  signature = put_field(d, g,
+                        {_("Signature File:"), "ID_STATICTEXT5", swiss(11), right,
+                         "ID_TEXTCTRL4", wxSize(577, 22), swiss(7), centred});
   signature->Disable();
-  g->Add(signature, 1, centred, cell_border);
   spacer(g);
-  spacer(g);
-  sign = button(d, _("Do Sign"), "ID_BUTTON4", swiss(11, "Sans"));
-  sign->SetBackgroundColour(go_pale);
-  g->Add(sign, 1, centred, cell_border);
-  spacer(g);
+  sign = put_go(d, g, _("Do Sign"), "ID_BUTTON4", swiss(11, "Sans"), go_pale, centred);
   finish(d, g);
 }
 
 void gpg_enc_layout::build(wxDialog* d, wxWindow* parent, wxWindowID id, const wxPoint& pos,
                            const wxSize& size) {
-  d->Create(parent, id, wxEmptyString, pos, size, wxDEFAULT_DIALOG_STYLE, "id");
-  auto* g = new wxFlexGridSizer(columns, 0, 0);
+  auto* g = open_grid(*this, d, parent, id, pos, size,
+                      {_("Exit"), swiss(11, "Sans"), exit_pink, _("GnuPG Encipher File"),
+                       swiss(14, "Sans")});
   const wxFont small = swiss(7, "Sans");
-  exit = button(d, _("Exit"), "ID_BUTTON1", swiss(11, "Sans"));
-  exit->SetBackgroundColour(exit_pink);
-  g->Add(exit, 1, centred, cell_border);
-  heading = label(d, _("GnuPG Encipher File"), "ID_STATICTEXT1", swiss(14, "Sans"));
-  g->Add(heading, 1, centred, cell_border);
-  spacer(g);
-  g->Add(label(d, _("Document File:"), "ID_STATICTEXT2", small), 1, right, cell_border);
-  document = field(d, "ID_TEXTCTRL1", wxSize(648, 21), small);
-  g->Add(document, 1, centred, cell_border);
-  pick_file = button(d, _("Select Plainfile"), "ID_BUTTON2", small);
-  g->Add(pick_file, 1, wxALL | wxALIGN_CENTER_VERTICAL, cell_border);
-  g->Add(label(d, _("Name of Cipher:"), "ID_STATICTEXT3", small), 1, right, cell_border);
-  cipher = field(d, "ID_TEXTCTRL2", wxSize(648, 21), small);
-  g->Add(cipher, 1, centred, cell_border);
+  document = put_field(d, g,
+                       {_("Document File:"), "ID_STATICTEXT2", small, right, "ID_TEXTCTRL1",
+                        wxSize(648, 21), small, centred});
+  pick_file = put(g, button(d, _("Select Plainfile"), "ID_BUTTON2", small),
+                  wxALL | wxALIGN_CENTER_VERTICAL);
+  cipher = put_field(d, g,
+                     {_("Name of Cipher:"), "ID_STATICTEXT3", small, right, "ID_TEXTCTRL2",
+                      wxSize(648, 21), small, centred});
   spacer(g);
   spacer(g);
-  notice = label(d, _("Public Key of Recipient.\n") + _(notice_text), "ID_STATICTEXT4",
-                 swiss(11, "Sans"), wxDefaultSize, wxALIGN_CENTRE);
-  notice->SetForegroundColour(notice_red);
-  g->Add(notice, 1, bottom_centred, cell_border);
+  notice = put_notice(d, g, _("Public Key of Recipient.\n"), wxDefaultSize, wxALIGN_CENTRE);
   spacer(g);
-  recipient_id = field(d, "ID_TEXTCTRL3", wxSize(132, 22), small);
-  g->Add(recipient_id, 1, top_left, cell_border);
-  recipient_line = field(d, "ID_TEXTCTRL4", wxSize(647, 22), small);
+  const key_row key = put_key_row(d, g, "ID_TEXTCTRL3", "ID_TEXTCTRL4", 22, small,
+                                  _("Select\nrecipient key"), "ID_BUTTON3");
+  recipient_id = key.id;
+  recipient_line = key.line;
   recipient_line->SetForegroundColour(line_red);
-  g->Add(recipient_line, 1, top_left, cell_border);
-  pick_key = button(d, _("Select\nrecipient key"), "ID_BUTTON3", small);
-  g->Add(pick_key, 1, top_left, cell_border);
-  spacer(g);
-  make = button(d, _("Make GnuPG Cipher"), "ID_BUTTON4", swiss(11, "Sans"));
-  make->SetBackgroundColour(go_lilac);
-  g->Add(make, 1, centred, cell_border);
-  spacer(g);
+  pick_key = key.pick;
+  make = put_go(d, g, _("Make GnuPG Cipher"), "ID_BUTTON4", swiss(11, "Sans"), go_lilac, centred);
   finish(d, g);
 }
 
 void gpg_dec_layout::build(wxDialog* d, wxWindow* parent, wxWindowID id, const wxPoint& pos,
                            const wxSize& size) {
-  d->Create(parent, id, wxEmptyString, pos, size, wxDEFAULT_DIALOG_STYLE, "id");
   auto* outer = new wxFlexGridSizer(1, 0, 0);
-  auto* g = new wxFlexGridSizer(columns, 0, 0);
+  auto* g = open_grid(*this, d, parent, id, pos, size,
+                      {_("Exit/Cancel"), swiss(11, "Sans"), exit_pale, _("Decode GnuPG Cipher"),
+                       swiss(13, "Sans"), bottom, bottom_centred});
   const wxFont small = swiss(7, "Sans");
-  exit = button(d, _("Exit/Cancel"), "ID_BUTTON1", swiss(11, "Sans"));
-  exit->SetBackgroundColour(exit_pale);
-  g->Add(exit, 1, bottom, cell_border);
-  heading = label(d, _("Decode GnuPG Cipher"), "ID_STATICTEXT1", swiss(13, "Sans"));
-  g->Add(heading, 1, bottom_centred, cell_border);
-  spacer(g);
-  g->Add(label(d, _("Cipher File:"), "ID_STATICTEXT2", small), 1, bottom_right, cell_border);
-  cipher = field(d, "ID_TEXTCTRL1", wxSize(576, 22), small);
-  g->Add(cipher, 1, bottom, cell_border);
-  pick_file = button(d, _("Select Cipher"), "ID_BUTTON2", small);
-  g->Add(pick_file, 1, bottom, cell_border);
-  g->Add(label(d, _("Plaintext Filename"), "ID_STATICTEXT3", small), 1, bottom_right,
-         cell_border);
-  plain = field(d, "ID_TEXTCTRL2", wxSize(577, 22), small);
+  cipher = put_field(d, g,
+                     {_("Cipher File:"), "ID_STATICTEXT2", small, bottom_right, "ID_TEXTCTRL1",
+                      wxSize(576, 22), small, bottom});
+  pick_file = put(g, button(d, _("Select Cipher"), "ID_BUTTON2", small), bottom);
+  plain = put_field(d, g,
+                    {_("Plaintext Filename"), "ID_STATICTEXT3", small, bottom_right,
+                     "ID_TEXTCTRL2", wxSize(577, 22), small, bottom});
   plain->Disable();
-  g->Add(plain, 1, bottom, cell_border);
   spacer(g);
-  spacer(g);
-  decipher = button(d, _("Do Decipher"), "ID_BUTTON3", swiss(11, "Sans"));
-  decipher->SetBackgroundColour(go_pale);
-  g->Add(decipher, 1, bottom_centred, cell_border);
-  spacer(g);
+  decipher = put_go(d, g, _("Do Decipher"), "ID_BUTTON3", swiss(11, "Sans"), go_pale,
+                    bottom_centred);
   outer->Add(g, 1, wxALL | wxALIGN_BOTTOM, cell_border);
   finish(d, outer);
 }
 
 void gpg_verify_layout::build(wxDialog* d, wxWindow* parent, wxWindowID id, const wxPoint& pos,
                               const wxSize& size) {
-  d->Create(parent, id, wxEmptyString, pos, size, wxDEFAULT_DIALOG_STYLE, "id");
-  auto* g = new wxFlexGridSizer(columns, 0, 0);
+  auto* g = open_grid(*this, d, parent, id, pos, size,
+                      {_("Exit"), swiss(11, "Sans"), exit_pink,
+                       _("GnuPG verify detached signature"), swiss(14, "Sans")});
   const wxFont tiny = swiss(7, "Sans");
   const wxFont small = swiss(8, "Sans");
-  exit = button(d, _("Exit"), "ID_BUTTON1", swiss(11, "Sans"));
-  exit->SetBackgroundColour(exit_pink);
-  g->Add(exit, 1, centred, cell_border);
-  heading = label(d, _("GnuPG verify detached signature"), "ID_STATICTEXT1", swiss(14, "Sans"));
-  g->Add(heading, 1, centred, cell_border);
-  spacer(g);
-  g->Add(label(d, _("Document File:"), "ID_STATICTEXT3", small), 1, centred, cell_border);
-  document = field(d, "ID_TEXTCTRL2", wxSize(618, 21), tiny);
-  g->Add(document, 1, centred, cell_border);
-  pick_doc = button(d, _("Select Signed\nDocument"), "ID_BUTTON5", small);
-  g->Add(pick_doc, 1, wxALL | wxALIGN_CENTER_VERTICAL, cell_border);
-  g->Add(label(d, _("Signature File:"), "ID_STATICTEXT2", small), 1, centred, cell_border);
-  signature = field(d, "ID_TEXTCTRL1", wxSize(616, 21), tiny);
-  g->Add(signature, 1, centred, cell_border);
-  pick_sig = button(d, _("Select\nSignature File"), "ID_BUTTON2", small);
-  g->Add(pick_sig, 1, centred, cell_border);
+  document = put_field(d, g,
+                       {_("Document File:"), "ID_STATICTEXT3", small, centred, "ID_TEXTCTRL2",
+                        wxSize(618, 21), tiny, centred});
+  pick_doc = put(g, button(d, _("Select Signed\nDocument"), "ID_BUTTON5", small),
+                 wxALL | wxALIGN_CENTER_VERTICAL);
+  signature = put_field(d, g,
+                        {_("Signature File:"), "ID_STATICTEXT2", small, centred, "ID_TEXTCTRL1",
+                         wxSize(616, 21), tiny, centred});
+  pick_sig = put(g, button(d, _("Select\nSignature File"), "ID_BUTTON2", small), centred);
   g->Add(20, 78, 1, bottom, cell_border);
-  notice = label(d, _("Public Key of presumed Signer.\n") + _(notice_text), "ID_STATICTEXT4",
-                 swiss(11, "Sans"), wxSize(548, 64), wxALIGN_CENTRE | wxBORDER_THEME);
-  notice->SetForegroundColour(notice_red);
-  g->Add(notice, 1, bottom_centred, cell_border);
+  notice = put_notice(d, g, _("Public Key of presumed Signer.\n"), wxSize(548, 64),
+                      wxALIGN_CENTRE | wxBORDER_THEME);
   g->Add(20, 79, 1, bottom, cell_border);
-  key_id = field(d, "ID_TEXTCTRL4", wxSize(132, 26), small);
+  const key_row key = put_key_row(d, g, "ID_TEXTCTRL4", "ID_TEXTCTRL5", 26, small,
+                                  _("Select\nsigner key"), "ID_BUTTON6");
+  key_id = key.id;
   key_id->SetForegroundColour(*wxBLACK);
   key_id->SetBackgroundColour(wxColour(221, 244, 220));
-  g->Add(key_id, 1, top_left, cell_border);
-  key_line = field(d, "ID_TEXTCTRL5", wxSize(647, 26), small);
+  key_line = key.line;
   key_line->SetBackgroundColour(wxColour(209, 248, 210));
-  g->Add(key_line, 1, top_left, cell_border);
-  pick_key = button(d, _("Select\nsigner key"), "ID_BUTTON6", small);
-  g->Add(pick_key, 1, top_left, cell_border);
+  pick_key = key.pick;
   verify = button(d, _("Do Verify Signature"), "ID_BUTTON3", swiss(10, "Sans"));
   verify->SetBackgroundColour(go_lilac);
-  g->Add(verify, 1, centred, cell_border);
+  put(g, verify, centred);
   verdict = field(d, "ID_TEXTCTRL3", wxSize(650, 167), swiss(11, "Sans"), wxTE_MULTILINE);
   verdict->SetValue(_("Undetermined"));
   verdict->SetBackgroundColour(wxColour(208, 208, 208));
-  g->Add(verdict, 1, centred, cell_border);
+  put(g, verdict, centred);
   spacer(g);
   finish(d, g);
 }

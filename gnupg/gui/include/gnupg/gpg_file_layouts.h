@@ -7,9 +7,14 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-struct gnupg_sign_layout {
+// What every one of the four opens with: the exit button and the heading in
+// the first row.
+struct gpg_file_layout {
   wxButton* exit = nullptr;         // "ID_BUTTON1"
   wxStaticText* heading = nullptr;  // "ID_STATICTEXT1"
+};
+
+struct gnupg_sign_layout : gpg_file_layout {
   wxTextCtrl* key_id = nullptr;     // "ID_TEXTCTRL1"
   wxTextCtrl* key_info = nullptr;   // "ID_TEXTCTRL2"
   wxButton* pick_key = nullptr;     // "ID_BUTTON2"
@@ -21,9 +26,7 @@ struct gnupg_sign_layout {
              const wxSize& size);
 };
 
-struct gpg_enc_layout {
-  wxButton* exit = nullptr;              // "ID_BUTTON1"
-  wxStaticText* heading = nullptr;       // "ID_STATICTEXT1"
+struct gpg_enc_layout : gpg_file_layout {
   wxTextCtrl* document = nullptr;        // "ID_TEXTCTRL1"
   wxButton* pick_file = nullptr;         // "ID_BUTTON2"
   wxTextCtrl* cipher = nullptr;          // "ID_TEXTCTRL2"
@@ -36,9 +39,7 @@ struct gpg_enc_layout {
              const wxSize& size);
 };
 
-struct gpg_dec_layout {
-  wxButton* exit = nullptr;         // "ID_BUTTON1"
-  wxStaticText* heading = nullptr;  // "ID_STATICTEXT1"
+struct gpg_dec_layout : gpg_file_layout {
   wxTextCtrl* cipher = nullptr;     // "ID_TEXTCTRL1"
   wxButton* pick_file = nullptr;    // "ID_BUTTON2"
   wxTextCtrl* plain = nullptr;      // "ID_TEXTCTRL2", disabled
@@ -47,9 +48,7 @@ struct gpg_dec_layout {
              const wxSize& size);
 };
 
-struct gpg_verify_layout {
-  wxButton* exit = nullptr;          // "ID_BUTTON1"
-  wxStaticText* heading = nullptr;   // "ID_STATICTEXT1"
+struct gpg_verify_layout : gpg_file_layout {
   wxTextCtrl* document = nullptr;    // "ID_TEXTCTRL2"
   wxButton* pick_doc = nullptr;      // "ID_BUTTON5"
   wxTextCtrl* signature = nullptr;   // "ID_TEXTCTRL1"
