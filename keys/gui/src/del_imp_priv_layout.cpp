@@ -5,14 +5,9 @@
 
 #include "keys/keys_layout_util.h"
 
-using keys_layout::button;
-using keys_layout::fit;
-using keys_layout::key_list;
-using keys_layout::text;
+using namespace keys_layout;
 
 namespace {
-constexpr int columns = 2;
-constexpr int cell_border = 5;
 constexpr int top_left = wxALL | wxALIGN_LEFT | wxALIGN_TOP;
 constexpr int bottom_centred = wxALL | wxALIGN_CENTER_HORIZONTAL | wxALIGN_BOTTOM;
 constexpr int centred = wxALL | wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL;
@@ -31,10 +26,7 @@ const wxSize import_size(273, 27);
 }  // namespace
 
 void del_imp_priv_layout::build(wxDialog* d, wxWindow* parent, wxWindowID id, const ids& ids) {
-  d->Create(parent, id, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE,
-            "id");
-  d->SetBackgroundColour(background);
-  auto* grid = new wxFlexGridSizer(0, columns, 0, 0);
+  auto* grid = two_columns(d, parent, id, wxDEFAULT_DIALOG_STYLE, "id", background);
 
   exit = button(d, ids.button2, _("Exit"), "ID_BUTTON2", exit_points);
   exit->SetBackgroundColour(exit_colour);

@@ -5,14 +5,9 @@
 
 #include "keys/keys_layout_util.h"
 
-using keys_layout::button;
-using keys_layout::fit;
-using keys_layout::key_list;
-using keys_layout::text;
+using namespace keys_layout;
 
 namespace {
-constexpr int columns = 2;
-constexpr int cell_border = 5;
 constexpr int cell = wxALL | wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL;
 constexpr int exit_cell = wxALL | wxALIGN_CENTER_VERTICAL;
 constexpr int exit_points = 11;
@@ -34,10 +29,7 @@ const wxSize list_size(347, 314);
 }  // namespace
 
 void delete_pub_layout::build(wxDialog* d, wxWindow* parent, wxWindowID id, const ids& ids) {
-  d->Create(parent, id, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE,
-            "wxID_ANY");
-  d->SetBackgroundColour(background);
-  auto* grid = new wxFlexGridSizer(0, columns, 0, 0);
+  auto* grid = two_columns(d, parent, id, wxDEFAULT_DIALOG_STYLE, "wxID_ANY", background);
 
   exit = button(d, ids.button2, _("Exit"), "ID_BUTTON2", exit_points);
   exit->SetBackgroundColour(exit_colour);

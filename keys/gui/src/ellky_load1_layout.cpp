@@ -5,14 +5,9 @@
 
 #include "keys/keys_layout_util.h"
 
-using keys_layout::button;
-using keys_layout::fit;
-using keys_layout::key_list;
-using keys_layout::text;
+using namespace keys_layout;
 
 namespace {
-constexpr int columns = 2;
-constexpr int cell_border = 5;
 constexpr int big_points = 11;
 constexpr int small_points = 8;
 const wxSize spacer(20, 10);
@@ -29,10 +24,8 @@ const wxColour text_colour(170, 2, 2);
 void ellky_load1_layout::build(wxDialog* d, wxWindow* parent, wxWindowID id, const ids& ids) {
   // No caption, system menu or close box: the chooser ends through its
   // buttons or its timer.
-  d->Create(parent, id, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0, "wxID_ANY");
-  d->SetBackgroundColour(background);
+  auto* grid = two_columns(d, parent, id, 0, "wxID_ANY", background);
   d->SetForegroundColour(text_colour);
-  auto* grid = new wxFlexGridSizer(0, columns, 0, 0);
 
   exit = button(d, ids.button1, _("Exit/Cancel"), "ID_BUTTON1", big_points);
   exit->SetBackgroundColour(exit_colour);

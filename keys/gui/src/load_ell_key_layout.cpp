@@ -5,14 +5,9 @@
 
 #include "keys/keys_layout_util.h"
 
-using keys_layout::button;
-using keys_layout::fit;
-using keys_layout::key_list;
-using keys_layout::text;
+using namespace keys_layout;
 
 namespace {
-constexpr int columns = 2;
-constexpr int cell_border = 5;
 constexpr int button_points = 11;
 constexpr int title_points = 13;
 constexpr int small_points = 8;
@@ -27,11 +22,9 @@ const wxColour text_colour(7, 96, 12);
 }  // namespace
 
 void load_ell_key_layout::build(wxDialog* d, wxWindow* parent, wxWindowID id, const ids& ids) {
-  d->Create(parent, id, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-            wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, "wxID_ANY");
-  d->SetBackgroundColour(background);
+  auto* grid = two_columns(d, parent, id, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, "wxID_ANY",
+                           background, 3);
   d->SetForegroundColour(text_colour);
-  auto* grid = new wxFlexGridSizer(3, columns, 0, 0);
 
   cancel = button(d, ids.button1, _("Cancel/Exit"), "ID_BUTTON1", button_points);
   cancel->SetBackgroundColour(cancel_colour);

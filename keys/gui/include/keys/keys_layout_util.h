@@ -15,6 +15,18 @@ namespace keys_layout {
 
 using layout::sans;
 
+// The space around every cell of the key list dialogs' grids.
+inline constexpr int cell_border = 5;
+
+// Creates `d` in `style` on `background` and hands back its grid of two
+// columns, not yet set: the rows are the caller's.
+inline wxFlexGridSizer* two_columns(wxDialog* d, wxWindow* parent, wxWindowID id, long style,
+                                    const char* name, const wxColour& background, int rows = 0) {
+  d->Create(parent, id, wxEmptyString, wxDefaultPosition, wxDefaultSize, style, name);
+  d->SetBackgroundColour(background);
+  return new wxFlexGridSizer(rows, 2, 0, 0);
+}
+
 inline wxButton* button(wxDialog* d, long id, const wxString& text, const char* name, int points,
                         const wxSize& size = wxDefaultSize) {
   auto* b = new wxButton(d, id, text, wxDefaultPosition, size, 0, wxDefaultValidator, name);
