@@ -1,12 +1,5 @@
 #include "keys/ellky_load1.h"
 
-const long ellky_load1::ID_BUTTON1 = wxNewId();
-const long ellky_load1::ID_STATICTEXT1 = wxNewId();
-const long ellky_load1::ID_STATICTEXT2 = wxNewId();
-const long ellky_load1::ID_BUTTON2 = wxNewId();
-const long ellky_load1::ID_LISTBOX1 = wxNewId();
-const long ellky_load1::ID_TIMER1 = wxNewId();
-
 ellky_load1::ellky_load1(wxWindow* parent, keys_env& env, std::function<bool()> check_armed,
                          wxWindowID id)
     : timed_list_dialog(ellky_load1_logic::left_code), logic_(env, std::move(check_armed)) {

@@ -1,12 +1,5 @@
 #include "keys/load_ell_key.h"
 
-const long LoadEllKey::ID_BUTTON1 = wxNewId();
-const long LoadEllKey::ID_STATICTEXT1 = wxNewId();
-const long LoadEllKey::ID_STATICTEXT2 = wxNewId();
-const long LoadEllKey::ID_BUTTON2 = wxNewId();
-const long LoadEllKey::ID_LISTBOX1 = wxNewId();
-const long LoadEllKey::ID_TIMER1 = wxNewId();
-
 LoadEllKey::LoadEllKey(wxWindow* parent, keys_env& env, ell_pubkey* target,
                        std::function<bool()> check_armed, wxWindowID id, const wxPoint&,
                        const wxSize&)

@@ -7,22 +7,16 @@
 
 #include <functional>
 
+#include "keys/key_chooser_ids.h"
 #include "keys/ellky_load1_layout.h"
 #include "keys/ellky_load1_logic.h"
 #include "keys/timed_list_dialog.h"
 
-class ellky_load1 : public timed_list_dialog {
+class ellky_load1 : public timed_list_dialog, public key_chooser_ids {
 public:
   ellky_load1(wxWindow* parent, keys_env& env, std::function<bool()> check_armed,
               wxWindowID id = -1);
   ellky_load1_logic& logic() { return logic_; }
-
-  static const long ID_BUTTON1;
-  static const long ID_STATICTEXT1;
-  static const long ID_STATICTEXT2;
-  static const long ID_BUTTON2;
-  static const long ID_LISTBOX1;
-  static const long ID_TIMER1;
 
 private:
   ellky_load1_layout layout_;

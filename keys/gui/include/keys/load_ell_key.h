@@ -9,23 +9,17 @@
 
 #include <functional>
 
+#include "keys/key_chooser_ids.h"
 #include "keys/load_ell_key_layout.h"
 #include "keys/load_ell_key_logic.h"
 #include "keys/timed_list_dialog.h"
 
-class LoadEllKey : public timed_list_dialog {
+class LoadEllKey : public timed_list_dialog, public key_chooser_ids {
 public:
   LoadEllKey(wxWindow* parent, keys_env& env, ell_pubkey* target,
              std::function<bool()> check_armed, wxWindowID id = -1,
              const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize);
   load_ell_key_logic& logic() { return logic_; }
-
-  static const long ID_BUTTON1;
-  static const long ID_STATICTEXT1;
-  static const long ID_STATICTEXT2;
-  static const long ID_BUTTON2;
-  static const long ID_LISTBOX1;
-  static const long ID_TIMER1;
 
 private:
   load_ell_key_layout layout_;
