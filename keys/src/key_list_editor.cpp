@@ -5,21 +5,26 @@
 #include "common/dialog_logic.h"
 #include "login/login_state.h"
 
+void list_store_names(keys_env& env, store_file names, int width, wxArrayString& rows,
+                      wxArrayString& ids, wxArrayString* holders) {
+  store_env store = store_of(env);
+  store_access access(store, names, store_access::mode::read_only);
+  if (!access.unlocked()) return;
+  std::vector<name_entry> entries;
+  list_name_records(access.path(), width, entries);
+  access.relock();
+  for (const name_entry& e : entries) {
+    rows.Add(e.id + "  " + e.name);
+    ids.Add(e.id);
+    if (holders) holders->Add(e.name);
+  }
+}
+
 bool key_list_editor::open() {
   if (!guard()) return false;
   idle_count_ = 0;
   busy_scope busy(nostop_);
-  store_env store = store_of(env_);
-  store_access access(store, names_, store_access::mode::read_only);
-  if (!access.unlocked()) return true;
-  std::vector<name_entry> entries;
-  list_name_records(access.path(), width_, entries);
-  access.relock();
-  for (const name_entry& e : entries) {
-    rows_.Add(e.id + "  " + e.name);
-    key_ids_.Add(e.id);
-    holders_.Add(e.name);
-  }
+  list_store_names(env_, names_, width_, rows_, key_ids_, &holders_);
   return true;
 }
 

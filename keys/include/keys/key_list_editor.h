@@ -19,6 +19,12 @@
 #include "keys/keys_env.h"
 #include "login/keystore.h"
 
+// The key lists' rows ("id  holder") of the store's names file `names`,
+// read at `width` with read-only access, added to rows, ids and (when
+// given) holders; none when the store does not open.
+void list_store_names(keys_env& env, store_file names, int width, wxArrayString& rows,
+                      wxArrayString& ids, wxArrayString* holders = nullptr);
+
 class key_list_editor {
 public:
   static constexpr int timer_ms = 6000;
