@@ -30,24 +30,6 @@ int whole_token_width(const wxString& path) {
 
 }  // namespace
 
-bool del_imp_priv_logic::open() {
-  if (!guard()) return false;
-  idle_count_ = 0;
-  busy_scope busy(nostop_);
-  store_env store = store_of(env_);
-  store_access access(store, store_file::priv_names, store_access::mode::read_only);
-  if (!access.unlocked()) return true;
-  std::vector<name_entry> entries;
-  list_name_records(access.path(), priv_manager_list_width, entries);
-  access.relock();
-  for (const name_entry& e : entries) {
-    rows_.Add(e.id + "  " + e.name);
-    key_ids_.Add(e.id);
-    holders_.Add(e.name);
-  }
-  return true;
-}
-
 del_imp_priv_logic::read_end del_imp_priv_logic::read_records(const wxString& plain_path,
                                                               std::vector<raw_record>& out) {
   record_scan::reader r(plain_path);
@@ -143,11 +125,4 @@ std::optional<int> del_imp_priv_logic::on_import(const std::function<bool()>& ru
   if (!guard()) return cancel_code;
   if (run && run()) return changed_code;
   return std::nullopt;
-}
-
-std::optional<int> del_imp_priv_logic::on_timer() {
-  ++idle_count_;
-  if (idle_count_ <= idle_limit || nostop_) return std::nullopt;
-  wipe_keys(env_.login, env_.cur_privkey, env_.cur_domain);
-  return left_code;
 }

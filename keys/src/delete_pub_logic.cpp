@@ -20,24 +20,6 @@ namespace {
 wxString tr(const char* text) { return wxGetTranslation(text); }
 }  // namespace
 
-bool delete_pub_logic::open() {
-  if (!guard()) return false;
-  idle_count_ = 0;
-  busy_scope busy(nostop_);
-  store_env store = store_of(env_);
-  store_access access(store, store_file::pub_names, store_access::mode::read_only);
-  if (!access.unlocked()) return true;
-  std::vector<name_entry> entries;
-  list_name_records(access.path(), pub_editor_list_width, entries);
-  access.relock();
-  for (const name_entry& e : entries) {
-    rows_.Add(e.id + "  " + e.name);
-    key_ids_.Add(e.id);
-    holders_.Add(e.name);
-  }
-  return true;
-}
-
 bool delete_pub_logic::selected(int sel) const {
   if (sel >= 0 && std::size_t(sel) < key_ids_.size()) return true;
   throw_msg(tr(edt::nothing_selected), edt::nothing_selected_seconds);
@@ -184,11 +166,4 @@ std::optional<int> delete_pub_logic::reorder(pub_rewrite& rw, const wxString& id
   }
   if (!rw.store()) return std::nullopt;
   return changed_code;
-}
-
-std::optional<int> delete_pub_logic::on_timer() {
-  ++idle_count_;
-  if (idle_count_ <= idle_limit || nostop_) return std::nullopt;
-  wipe_keys(env_.login, env_.cur_privkey, env_.cur_domain);
-  return left_code;
 }

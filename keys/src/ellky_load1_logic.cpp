@@ -1,12 +1,11 @@
 #include "keys/ellky_load1_logic.h"
 
-#include <vector>
-
 #include <wx/intl.h>
 
 #include "bignum/longnumber.h"
 #include "common/dialog_logic.h"
 #include "common/report.h"
+#include "keys/key_list_editor.h"
 #include "login/keystore.h"
 
 namespace pc = priv_chooser_text;
@@ -18,16 +17,7 @@ wxString tr(const char* text) { return wxGetTranslation(text); }
 bool ellky_load1_logic::open() {
   if (!guard()) return false;
   busy_scope busy(busy_);
-  store_env store = store_of(env_);
-  store_access access(store, store_file::priv_names, store_access::mode::read_only);
-  if (!access.unlocked()) return true;
-  std::vector<name_entry> entries;
-  list_name_records(access.path(), priv_chooser_list_width, entries);
-  access.relock();
-  for (const name_entry& e : entries) {
-    rows_.Add(e.id + "  " + e.name);
-    ids_.Add(e.id);
-  }
+  list_store_names(env_, store_file::priv_names, priv_chooser_list_width, rows_, ids_);
   return true;
 }
 

@@ -1,11 +1,10 @@
 #include "keys/load_ell_key_logic.h"
 
-#include <vector>
-
 #include <wx/intl.h>
 
 #include "common/dialog_logic.h"
 #include "common/report.h"
+#include "keys/key_list_editor.h"
 #include "keys/key_loaders.h"
 #include "login/keystore.h"
 
@@ -19,16 +18,7 @@ wxString tr(const char* text) { return wxGetTranslation(text); }
 bool load_ell_key_logic::open() {
   if (check_armed_ && !check_armed_()) return false;
   busy_scope busy(busy_);
-  store_env store = store_of(env_);
-  store_access access(store, store_file::pub_names, store_access::mode::read_only);
-  if (!access.unlocked()) return true;
-  std::vector<name_entry> entries;
-  list_name_records(access.path(), pub_chooser_list_width, entries);
-  access.relock();
-  for (const name_entry& e : entries) {
-    rows_.Add(e.id + "  " + e.name);
-    ids_.Add(e.id);
-  }
+  list_store_names(env_, store_file::pub_names, pub_chooser_list_width, rows_, ids_);
   return true;
 }
 

@@ -5,12 +5,9 @@
 
 #include "keys/keys_layout_util.h"
 
-using keys_layout::button;
-using keys_layout::sans;
+using namespace keys_layout;
 
 namespace {
-constexpr int columns = 2;
-constexpr int cell_border = 5;
 constexpr int top_left = wxALL | wxALIGN_LEFT | wxALIGN_TOP;
 constexpr int bottom_centred = wxALL | wxALIGN_CENTER_HORIZONTAL | wxALIGN_BOTTOM;
 constexpr int centred = wxALL | wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL;
@@ -29,33 +26,24 @@ const wxSize import_size(273, 27);
 }  // namespace
 
 void del_imp_priv_layout::build(wxDialog* d, wxWindow* parent, wxWindowID id, const ids& ids) {
-  d->Create(parent, id, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE,
-            "id");
-  d->SetBackgroundColour(background);
-  auto* grid = new wxFlexGridSizer(0, columns, 0, 0);
+  auto* grid = two_columns(d, parent, id, wxDEFAULT_DIALOG_STYLE, "id", background);
 
   exit = button(d, ids.button2, _("Exit"), "ID_BUTTON2", exit_points);
   exit->SetBackgroundColour(exit_colour);
   grid->Add(exit, 1, top_left, cell_border);
-  heading = new wxStaticText(d, ids.text2, _("Choose Private\nelliptic key to delete"),
-                             wxDefaultPosition, wxDefaultSize, 0, "ID_STATICTEXT2");
-  heading->SetFont(sans(heading_points));
+  heading = text(d, ids.text2, _("Choose Private\nelliptic key to delete"), "ID_STATICTEXT2",
+                 heading_points);
   heading->SetForegroundColour(heading_colour);
   grid->Add(heading, 1, bottom_centred, cell_border);
 
   grid->Add(0, 0, 1, centred, cell_border);
-  idle_note = new wxStaticText(d, ids.text1,
-                               _("Closing after 2 minutes of inactivity for security reasons!"),
-                               wxDefaultPosition, wxDefaultSize, 0, "ID_STATICTEXT1");
-  idle_note->SetFont(sans(small_points));
+  idle_note = text(d, ids.text1, _("Closing after 2 minutes of inactivity for security reasons!"),
+                   "ID_STATICTEXT1", small_points);
   grid->Add(idle_note, 1, wxALL | wxALIGN_CENTER_HORIZONTAL, cell_border);
 
   remove = button(d, ids.button1, _("Delete Key"), "ID_BUTTON1", small_points, delete_size);
   grid->Add(remove, 1, top_left, cell_border);
-  list = new wxListBox(d, ids.list1, wxDefaultPosition, list_size, 0, nullptr,
-                       wxLB_SINGLE | wxVSCROLL, wxDefaultValidator, "ID_LISTBOX1");
-  list->SetFont(sans(small_points));
-  list->SetForegroundColour(list_colour);
+  list = key_list(d, ids.list1, list_size, wxLB_SINGLE | wxVSCROLL, small_points, list_colour);
   grid->Add(list, 1, wxALL | wxALIGN_BOTTOM, cell_border);
   // No default button, and the focus away from "Exit": an Enter meant for
   // a box that had already closed itself must not end the editor.
@@ -67,7 +55,5 @@ void del_imp_priv_layout::build(wxDialog* d, wxWindow* parent, wxWindowID id, co
   import->SetBackgroundColour(import_colour);
   grid->Add(import, 1, bottom_centred, cell_border);
 
-  d->SetSizer(grid);
-  grid->Fit(d);
-  grid->SetSizeHints(d);
+  fit(d, grid);
 }

@@ -5,12 +5,9 @@
 
 #include "keys/keys_layout_util.h"
 
-using keys_layout::button;
-using keys_layout::sans;
+using namespace keys_layout;
 
 namespace {
-constexpr int columns = 2;
-constexpr int cell_border = 5;
 constexpr int cell = wxALL | wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL;
 constexpr int exit_cell = wxALL | wxALIGN_CENTER_VERTICAL;
 constexpr int exit_points = 11;
@@ -32,24 +29,19 @@ const wxSize list_size(347, 314);
 }  // namespace
 
 void delete_pub_layout::build(wxDialog* d, wxWindow* parent, wxWindowID id, const ids& ids) {
-  d->Create(parent, id, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE,
-            "wxID_ANY");
-  d->SetBackgroundColour(background);
-  auto* grid = new wxFlexGridSizer(0, columns, 0, 0);
+  auto* grid = two_columns(d, parent, id, wxDEFAULT_DIALOG_STYLE, "wxID_ANY", background);
 
   exit = button(d, ids.button2, _("Exit"), "ID_BUTTON2", exit_points);
   exit->SetBackgroundColour(exit_colour);
   grid->Add(exit, 1, exit_cell, cell_border);
-  heading = new wxStaticText(d, ids.text1, _("Choose Public\nelliptic key to delete"),
-                             wxDefaultPosition, wxDefaultSize, 0, "ID_STATICTEXT1");
-  heading->SetFont(sans(heading_points));
+  heading = text(d, ids.text1, _("Choose Public\nelliptic key to delete"), "ID_STATICTEXT1",
+                 heading_points);
   heading->SetForegroundColour(heading_colour);
   grid->Add(heading, 1, cell, cell_border);
 
   grid->Add(0, 0, 1, cell, cell_border);
-  idle_note = new wxStaticText(d, ids.text3, _("Closing after 2 min. idle time"),
-                               wxDefaultPosition, wxDefaultSize, 0, "ID_STATICTEXT3");
-  idle_note->SetFont(sans(small_points));
+  idle_note = text(d, ids.text3, _("Closing after 2 min. idle time"), "ID_STATICTEXT3",
+                   small_points);
   grid->Add(idle_note, 1, cell, cell_border);
 
   export_key = button(d, ids.exp_button, _("Export Key"), "ID_EXP_BUTTON", small_points,
@@ -74,16 +66,11 @@ void delete_pub_layout::build(wxDialog* d, wxWindow* parent, wxWindowID id, cons
 
   remove = button(d, ids.button1, _("Delete Key"), "ID_BUTTON1", small_points, delete_size);
   grid->Add(remove, 1, cell, cell_border);
-  list = new wxListBox(d, ids.list1, wxDefaultPosition, list_size, 0, nullptr,
-                       wxLB_SINGLE | wxVSCROLL, wxDefaultValidator, "ID_LISTBOX1");
-  list->SetFont(sans(list_points));
-  list->SetForegroundColour(list_colour);
+  list = key_list(d, ids.list1, list_size, wxLB_SINGLE | wxVSCROLL, list_points, list_colour);
   grid->Add(list, 1, cell, cell_border);
   // The focus away from "Exit": an Enter meant for a box that had already
   // closed itself must not end the editor.
   list->SetFocus();
 
-  d->SetSizer(grid);
-  grid->Fit(d);
-  grid->SetSizeHints(d);
+  fit(d, grid);
 }

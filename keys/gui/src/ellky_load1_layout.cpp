@@ -5,12 +5,9 @@
 
 #include "keys/keys_layout_util.h"
 
-using keys_layout::button;
-using keys_layout::sans;
+using namespace keys_layout;
 
 namespace {
-constexpr int columns = 2;
-constexpr int cell_border = 5;
 constexpr int big_points = 11;
 constexpr int small_points = 8;
 const wxSize spacer(20, 10);
@@ -27,38 +24,28 @@ const wxColour text_colour(170, 2, 2);
 void ellky_load1_layout::build(wxDialog* d, wxWindow* parent, wxWindowID id, const ids& ids) {
   // No caption, system menu or close box: the chooser ends through its
   // buttons or its timer.
-  d->Create(parent, id, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0, "wxID_ANY");
-  d->SetBackgroundColour(background);
+  auto* grid = two_columns(d, parent, id, 0, "wxID_ANY", background);
   d->SetForegroundColour(text_colour);
-  auto* grid = new wxFlexGridSizer(0, columns, 0, 0);
 
   exit = button(d, ids.button1, _("Exit/Cancel"), "ID_BUTTON1", big_points);
   exit->SetBackgroundColour(exit_colour);
   grid->Add(exit, 1, wxALL, cell_border);
-  title = new wxStaticText(d, ids.text1, _("Select Private elliptic\nkey to load"),
-                           wxDefaultPosition, wxDefaultSize, 0, "ID_STATICTEXT1");
-  title->SetFont(sans(big_points));
+  title = text(d, ids.text1, _("Select Private elliptic\nkey to load"), "ID_STATICTEXT1",
+               big_points);
   title->SetForegroundColour(title_colour);
   title->SetBackgroundColour(title_background);
   grid->Add(title, 1, wxALL, cell_border);
 
   grid->Add(spacer.x, spacer.y, 1, wxALL, cell_border);
-  notice = new wxStaticText(d, ids.text2, _("closing in 30 seconds"), wxDefaultPosition,
-                            wxDefaultSize, 0, "ID_STATICTEXT2");
-  notice->SetFont(sans(small_points));
+  notice = text(d, ids.text2, _("closing in 30 seconds"), "ID_STATICTEXT2", small_points);
   grid->Add(notice, 1, wxALL, cell_border);
 
   load = button(d, ids.button2, _("Load Selected\n Private Key"), "ID_BUTTON2", small_points);
   load->SetBackgroundColour(load_colour);
   grid->Add(load, 1, wxALL, cell_border);
-  list = new wxListBox(d, ids.list1, wxDefaultPosition, list_size, 0, nullptr, wxLB_SINGLE,
-                       wxDefaultValidator, "ID_LISTBOX1");
-  list->SetFont(sans(small_points));
-  list->SetForegroundColour(list_colour);
+  list = key_list(d, ids.list1, list_size, wxLB_SINGLE, small_points, list_colour);
   grid->Add(list, 1, wxALL, cell_border);
   grid->Add(0, 0, 1, wxALL, cell_border);
 
-  d->SetSizer(grid);
-  grid->Fit(d);
-  grid->SetSizeHints(d);
+  fit(d, grid);
 }

@@ -5,12 +5,9 @@
 
 #include "keys/keys_layout_util.h"
 
-using keys_layout::button;
-using keys_layout::sans;
+using namespace keys_layout;
 
 namespace {
-constexpr int columns = 2;
-constexpr int cell_border = 5;
 constexpr int button_points = 11;
 constexpr int title_points = 13;
 constexpr int small_points = 8;
@@ -25,37 +22,26 @@ const wxColour text_colour(7, 96, 12);
 }  // namespace
 
 void load_ell_key_layout::build(wxDialog* d, wxWindow* parent, wxWindowID id, const ids& ids) {
-  d->Create(parent, id, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-            wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, "wxID_ANY");
-  d->SetBackgroundColour(background);
+  auto* grid = two_columns(d, parent, id, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, "wxID_ANY",
+                           background, 3);
   d->SetForegroundColour(text_colour);
-  auto* grid = new wxFlexGridSizer(3, columns, 0, 0);
 
   cancel = button(d, ids.button1, _("Cancel/Exit"), "ID_BUTTON1", button_points);
   cancel->SetBackgroundColour(cancel_colour);
   grid->Add(cancel, 1, wxALL, cell_border);
-  title = new wxStaticText(d, ids.text1, _("Load Public Elliptic Key"), wxDefaultPosition,
-                           wxDefaultSize, 0, "ID_STATICTEXT1");
-  title->SetFont(sans(title_points));
+  title = text(d, ids.text1, _("Load Public Elliptic Key"), "ID_STATICTEXT1", title_points);
   title->SetForegroundColour(title_colour);
   grid->Add(title, 1, wxALL, cell_border);
 
   grid->Add(spacer.x, spacer.y, 1, wxALL, cell_border);
-  hint = new wxStaticText(d, ids.text2, _("30 seconds to select."), wxDefaultPosition,
-                          wxDefaultSize, 0, "ID_STATICTEXT2");
-  hint->SetFont(sans(small_points));
+  hint = text(d, ids.text2, _("30 seconds to select."), "ID_STATICTEXT2", small_points);
   grid->Add(hint, 1, wxALL, cell_border);
 
   load = button(d, ids.button2, _("Load"), "ID_BUTTON2", button_points);
   load->SetBackgroundColour(load_colour);
   grid->Add(load, 1, wxALL, cell_border);
-  list = new wxListBox(d, ids.list1, wxDefaultPosition, list_size, 0, nullptr, wxLB_SINGLE,
-                       wxDefaultValidator, "ID_LISTBOX1");
-  list->SetFont(sans(small_points));
-  list->SetForegroundColour(list_colour);
+  list = key_list(d, ids.list1, list_size, wxLB_SINGLE, small_points, list_colour);
   grid->Add(list, 1, wxALL, cell_border);
 
-  d->SetSizer(grid);
-  grid->Fit(d);
-  grid->SetSizeHints(d);
+  fit(d, grid);
 }

@@ -38,16 +38,10 @@
 
 #include <wx/arrstr.h>
 
-#include "keys/keys_env.h"
+#include "keys/key_list_editor.h"
 
-class del_imp_priv_logic {
+class del_imp_priv_logic : public key_list_editor {
 public:
-  static constexpr int timer_ms = 6000;
-  static constexpr std::int32_t idle_limit = 20;
-  static constexpr int cancel_code = 5101;  // wxID_CANCEL
-  static constexpr int changed_code = 1;
-  static constexpr int left_code = 0;
-
   // One record of the private key file as read, tokens as bytes.
   struct raw_record {
     std::string id, name, domain, d_hex;
@@ -55,18 +49,11 @@ public:
   enum class read_end : std::uint8_t { clean, no_file, name, domain, d, bad_d, zero_byte };
 
   del_imp_priv_logic(keys_env& env, std::function<bool()> check_armed)
-      : env_(env), check_armed_(std::move(check_armed)) {}
+      : key_list_editor(env, std::move(check_armed), store_file::priv_names,
+                        priv_manager_list_width) {}
 
-  bool open();
-  const wxArrayString& rows() const { return rows_; }
-  const wxArrayString& key_ids() const { return key_ids_; }
-  std::int32_t idle_count() const { return idle_count_; }
-  bool nostop() const { return nostop_ != 0; }
-
-  std::optional<int> on_exit() { return left_code; }
   std::optional<int> on_delete(int sel);
   std::optional<int> on_import(const std::function<bool()>& run);
-  std::optional<int> on_timer();
 
   // The delete's reading of a plain private key file (no messages).
   static read_end read_records(const wxString& plain_path, std::vector<raw_record>& out);
@@ -75,17 +62,6 @@ public:
   // `skip` (-1: none), from the tokens' bytes.
   static void rewrite(const std::vector<raw_record>& recs, int skip, std::string& names,
                       std::string& keys);
-
-private:
-  bool guard() { return !check_armed_ || check_armed_(); }
-
-  keys_env& env_;
-  std::function<bool()> check_armed_;
-  wxArrayString rows_;
-  wxArrayString key_ids_;
-  wxArrayString holders_;  // the rows' holder names, for the delete's question
-  std::int32_t idle_count_ = 0;
-  std::uint8_t nostop_ = 0;
 };
 
 namespace priv_editor_text {

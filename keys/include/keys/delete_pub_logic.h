@@ -42,32 +42,20 @@
 
 #include <wx/arrstr.h>
 
-#include "keys/keys_env.h"
+#include "keys/key_list_editor.h"
 #include "keys/pub_keylist.h"
 
 class pub_rewrite;
 
-class delete_pub_logic {
+class delete_pub_logic : public key_list_editor {
 public:
-  static constexpr int timer_ms = 6000;
-  static constexpr std::int32_t idle_limit = 20;
-  static constexpr int cancel_code = 5101;  // wxID_CANCEL
-  static constexpr int changed_code = 1;
-  static constexpr int left_code = 0;
-
   using save_chooser = std::function<wxString(const wxString& proposed_name)>;
   using open_chooser = std::function<wxString()>;
 
   delete_pub_logic(keys_env& env, std::function<bool()> check_armed)
-      : env_(env), check_armed_(std::move(check_armed)) {}
+      : key_list_editor(env, std::move(check_armed), store_file::pub_names,
+                        pub_editor_list_width) {}
 
-  bool open();
-  const wxArrayString& rows() const { return rows_; }
-  const wxArrayString& key_ids() const { return key_ids_; }
-  std::int32_t idle_count() const { return idle_count_; }
-  bool nostop() const { return nostop_ != 0; }
-
-  std::optional<int> on_exit() { return left_code; }
   std::optional<int> on_delete(int sel);
   std::optional<int> on_export(int sel, const save_chooser& choose);
   std::optional<int> on_import(const open_chooser& choose);
@@ -75,7 +63,6 @@ public:
   std::optional<int> on_move_down(int sel) { return move(sel, move_kind::down); }
   std::optional<int> on_move_top(int sel) { return move(sel, move_kind::top); }
   std::optional<int> on_move_bottom(int sel) { return move(sel, move_kind::bottom); }
-  std::optional<int> on_timer();
 
 private:
   enum class move_kind { up, down, top, bottom };
@@ -89,20 +76,11 @@ private:
   std::optional<int> remove(pub_rewrite& rw, int sel, const wxString& id);
   std::optional<int> reorder(pub_rewrite& rw, const wxString& id, move_kind kind);
   std::optional<int> move(int sel, move_kind kind);
-  bool guard() { return !check_armed_ || check_armed_(); }
   bool selected(int sel) const;
   // Index of the row's record: `position` when the record there has the id
   // (none: -1), else the first record with the id; -1 when none (after its
   // message).
   static int record_of_row(const keylist& list, const wxString& id, int position);
-
-  keys_env& env_;
-  std::function<bool()> check_armed_;
-  wxArrayString rows_;
-  wxArrayString key_ids_;
-  wxArrayString holders_;  // the rows' holder names, for the delete's question
-  std::int32_t idle_count_ = 0;
-  std::uint8_t nostop_ = 0;
 };
 
 namespace editor_text {

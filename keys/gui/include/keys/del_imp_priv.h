@@ -8,21 +8,15 @@
 #pragma once
 
 #include <functional>
-#include <optional>
-
-#include <wx/dialog.h>
-#include <wx/timer.h>
 
 #include "keys/del_imp_priv_layout.h"
 #include "keys/del_imp_priv_logic.h"
+#include "keys/timed_list_dialog.h"
 
-class Del_imp_priv : public wxDialog {
+class Del_imp_priv : public timed_list_dialog {
 public:
   Del_imp_priv(wxWindow* parent, keys_env& env, std::function<bool()> check_armed,
                wxWindowID id = -1);
-  ~Del_imp_priv() override;
-
-  int ShowModal() override;
   del_imp_priv_logic& logic() { return logic_; }
   // The import's file question; by default the toolkit's open chooser in
   // the key folder. Returns "" when the user cancelled.
@@ -37,16 +31,10 @@ public:
   static const long ID_TIMER1;
 
 private:
-  void on_exit(wxCommandEvent& event);
-  void on_delete(wxCommandEvent& event);
-  void on_import(wxCommandEvent& event);
-  void on_timer(wxTimerEvent& event);
-  void finish(std::optional<int> code);
+  answer import_key();
 
   keys_env& env_;
   del_imp_priv_layout layout_;
   del_imp_priv_logic logic_;
-  wxTimer timer_;
-  bool opened_ = false;
   std::function<wxString()> choose_file_;
 };

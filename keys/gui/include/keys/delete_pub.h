@@ -7,22 +7,17 @@
 // only.
 #pragma once
 
-#include <optional>
-
-#include <wx/dialog.h>
-#include <wx/timer.h>
+#include <functional>
 
 #include "keys/delete_pub_layout.h"
 #include "keys/delete_pub_logic.h"
+#include "keys/timed_list_dialog.h"
 
-class DeletePubEllky : public wxDialog {
+class DeletePubEllky : public timed_list_dialog {
 public:
   DeletePubEllky(wxWindow* parent, keys_env& env, std::function<bool()> check_armed,
                  wxWindowID id = -1, const wxPoint& pos = wxDefaultPosition,
                  const wxSize& size = wxDefaultSize);
-  ~DeletePubEllky() override;
-
-  int ShowModal() override;
   delete_pub_logic& logic() { return logic_; }
 
   static const long ID_BUTTON2;
@@ -39,21 +34,11 @@ public:
   static const long ID_TIMER1;
 
 private:
-  void on_exit(wxCommandEvent& event);
-  void on_import_pell(wxCommandEvent& event);
-  void on_delete(wxCommandEvent& event);
-  void on_export_pell(wxCommandEvent& event);
-  void on_move_up(wxCommandEvent& event);
-  void on_move_down(wxCommandEvent& event);
-  void on_move_top(wxCommandEvent& event);
-  void on_move_bottom(wxCommandEvent& event);
-  void on_timer(wxTimerEvent& event);
+  answer import_pell();
+  answer export_pell();
   int selection() const { return layout_.list->GetSelection(); }
-  void finish(std::optional<int> code);
 
   keys_env& env_;
   delete_pub_layout layout_;
   delete_pub_logic logic_;
-  wxTimer timer_;
-  bool opened_ = false;
 };

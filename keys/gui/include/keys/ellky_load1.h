@@ -6,38 +6,19 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 
-#include <wx/dialog.h>
-#include <wx/timer.h>
-
+#include "keys/key_chooser_ids.h"
 #include "keys/ellky_load1_layout.h"
 #include "keys/ellky_load1_logic.h"
+#include "keys/timed_list_dialog.h"
 
-class ellky_load1 : public wxDialog {
+class ellky_load1 : public timed_list_dialog, public key_chooser_ids {
 public:
   ellky_load1(wxWindow* parent, keys_env& env, std::function<bool()> check_armed,
               wxWindowID id = -1);
-  ~ellky_load1() override;
-
-  int ShowModal() override;
   ellky_load1_logic& logic() { return logic_; }
 
-  static const long ID_BUTTON1;
-  static const long ID_STATICTEXT1;
-  static const long ID_STATICTEXT2;
-  static const long ID_BUTTON2;
-  static const long ID_LISTBOX1;
-  static const long ID_TIMER1;
-
 private:
-  void on_exit(wxCommandEvent& event);
-  void on_load(wxCommandEvent& event);
-  void on_timer(wxTimerEvent& event);
-  void finish(std::optional<int> code);
-
   ellky_load1_layout layout_;
   ellky_load1_logic logic_;
-  wxTimer timer_;
-  bool opened_ = false;
 };

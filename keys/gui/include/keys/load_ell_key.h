@@ -8,39 +8,20 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 
-#include <wx/dialog.h>
-#include <wx/timer.h>
-
+#include "keys/key_chooser_ids.h"
 #include "keys/load_ell_key_layout.h"
 #include "keys/load_ell_key_logic.h"
+#include "keys/timed_list_dialog.h"
 
-class LoadEllKey : public wxDialog {
+class LoadEllKey : public timed_list_dialog, public key_chooser_ids {
 public:
   LoadEllKey(wxWindow* parent, keys_env& env, ell_pubkey* target,
              std::function<bool()> check_armed, wxWindowID id = -1,
              const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize);
-  ~LoadEllKey() override;
-
-  int ShowModal() override;
   load_ell_key_logic& logic() { return logic_; }
 
-  static const long ID_BUTTON1;
-  static const long ID_STATICTEXT1;
-  static const long ID_STATICTEXT2;
-  static const long ID_BUTTON2;
-  static const long ID_LISTBOX1;
-  static const long ID_TIMER1;
-
 private:
-  void on_cancel(wxCommandEvent& event);
-  void on_load(wxCommandEvent& event);
-  void on_timer(wxTimerEvent& event);
-  void finish(std::optional<int> code);
-
   load_ell_key_layout layout_;
   load_ell_key_logic logic_;
-  wxTimer timer_;
-  bool opened_ = false;
 };
