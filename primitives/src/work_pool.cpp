@@ -13,12 +13,16 @@ public:
   // The pool of this process, started on first use. A child made by fork()
   // has none of its parent's workers, and the parent's queue and locks may
   // have been in any state at that instant: the child forgets that pool
-  // (never touching or freeing it) and starts its own on first use.
+  // (never touching or freeing it) and runs every task on the calling
+  // thread from then on (see inline_only).
   static work_pool& get() {
     work_pool* p = current_.load(std::memory_order_acquire);
     if (p != nullptr) return *p;
     static const bool fork_hook = [] {
-      pthread_atfork(nullptr, nullptr, [] { current_.store(nullptr); });
+      pthread_atfork(nullptr, nullptr, [] {
+        current_.store(nullptr);
+        forked_.store(true);
+      });
       return true;
     }();
     (void)fork_hook;
@@ -33,6 +37,11 @@ public:
   }
 
   std::size_t size() const { return workers_.size(); }
+
+  // True in a child made by fork() of a process that had started its pool:
+  // such a child starts no threads of its own (it is a short-lived worker
+  // of its parent, about to exec or to exit).
+  static bool inline_only() { return forked_.load(std::memory_order_relaxed); }
 
   void push(work_group* g, std::function<void()> task) {
     {
@@ -108,6 +117,7 @@ private:
   };
 
   static std::atomic<work_pool*> current_;
+  static std::atomic<bool> forked_;
 
   std::mutex m_;
   std::condition_variable wake_;
@@ -117,8 +127,13 @@ private:
 };
 
 std::atomic<work_pool*> work_pool::current_{nullptr};
+std::atomic<bool> work_pool::forked_{false};
 
 void work_group::submit(std::function<void()> task) {
+  if (work_pool::inline_only()) {
+    task();
+    return;
+  }
   {
     std::lock_guard<std::mutex> lock(m_);
     ++pending_;
@@ -149,6 +164,7 @@ void work_group::wait() {
 }
 
 bool work_group::help_one() {
+  if (work_pool::inline_only()) return false;  // nothing is ever queued there
   std::function<void()> task;
   work_group* owner = nullptr;
   if (!work_pool::get().take(this, task, owner)) return false;
@@ -158,7 +174,7 @@ bool work_group::help_one() {
   return true;
 }
 
-std::size_t work_pool_size() { return work_pool::get().size(); }
+std::size_t work_pool_size() { return work_pool::inline_only() ? 1 : work_pool::get().size(); }
 
 void work_pool_for(std::size_t count, const std::function<void(std::size_t)>& body) {
   if (count == 0) return;
