@@ -1,3 +1,6 @@
+// The elliptic decipherer's bodies: the block body deciphered into a work
+// folder, the inner head's name sought and the plain part put in place;
+// the counter and stream bodies through the header decipherer.
 #include "ecrypt/ell_decipher.h"
 
 #include <limits>

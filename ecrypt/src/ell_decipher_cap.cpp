@@ -1,3 +1,5 @@
+// The elliptic decipherer's Do Decipher action: a RARU cap taken off when
+// the file has no plain header, then the body by its base cipher.
 #include "ecrypt/ell_decipher.h"
 
 #include "common/report.h"

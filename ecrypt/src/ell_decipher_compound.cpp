@@ -1,3 +1,5 @@
+// The elliptic decipherer's last step: the success message and the
+// splitting of a restored signature+document compound.
 #include "ecrypt/ell_decipher.h"
 
 #include "common/report.h"

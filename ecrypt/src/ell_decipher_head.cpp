@@ -1,3 +1,6 @@
+// The elliptic decipherer's cipher header and private key: the header
+// read from the cipher file, the key it names loaded from the store, the
+// file key recovered from B, and the checks of the paths taken.
 #include "ecrypt/ell_decipher.h"
 
 #include "common/report.h"
