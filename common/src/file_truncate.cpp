@@ -1,9 +1,15 @@
 #include "common/file_truncate.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <string>
+#include <vector>
 #include <wx/intl.h>
 #include <wx/log.h>
 
@@ -111,4 +117,77 @@ int truncate_file(const wxString& path, std::int64_t offset) {
     return 0;
   }
   return 1;
+}
+
+bool copy_range(const wxString& source, std::uint64_t from, std::uint64_t to_end,
+                const wxString& target) {
+  const std::string s = store_io::local(source), d = store_io::local(target);
+  if (s.empty() || d.empty()) return false;
+  const int in = ::open(s.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  const int out = ::open(d.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+  if (out < 0) {
+    ::close(in);
+    return false;
+  }
+  struct stat st;
+  bool ok = ::fstat(in, &st) == 0;
+  std::uint64_t end = ok ? std::uint64_t(st.st_size) : 0;
+  if (to_end != copy_range_to_end && to_end < end) end = to_end;
+  std::uint64_t pos = from;
+  std::vector<char> buf(end > pos ? std::size_t(std::min<std::uint64_t>(end - pos, 1u << 20)) : 1);
+  while (ok && pos < end) {
+    const std::size_t want = std::size_t(std::min<std::uint64_t>(end - pos, buf.size()));
+    const ssize_t r = ::pread(in, buf.data(), want, off_t(pos));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) {
+      ok = false;
+      break;
+    }
+    ssize_t done = 0;
+    while (ok && done < r) {
+      const ssize_t w = ::write(out, buf.data() + done, std::size_t(r - done));
+      if (w < 0 && errno == EINTR) continue;
+      ok = w > 0;
+      if (ok) done += w;
+    }
+    pos += std::uint64_t(r);
+  }
+  ok = (::close(out) == 0) && ok;
+  ::close(in);
+  return ok;
+}
+
+bool drop_front(const wxString& path, std::uint64_t from) {
+  const std::string p = store_io::local(path);
+  if (p.empty()) return false;
+  const int fd = ::open(p.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0 && std::uint64_t(st.st_size) >= from;
+  const std::uint64_t size = ok ? std::uint64_t(st.st_size) : 0;
+  std::vector<char> buf;
+  if (ok && from > 0 && size > from) buf.resize(std::size_t(std::min<std::uint64_t>(size - from, 1u << 22)));
+  std::uint64_t done = 0;
+  while (ok && from > 0 && from + done < size) {
+    const ssize_t r = ::pread(fd, buf.data(), buf.size(), off_t(from + done));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) {
+      ok = false;
+      break;
+    }
+    ssize_t w_done = 0;
+    while (ok && w_done < r) {
+      const ssize_t w = ::pwrite(fd, buf.data() + w_done, std::size_t(r - w_done),
+                                 off_t(done + std::uint64_t(w_done)));
+      if (w < 0 && errno == EINTR) continue;
+      ok = w > 0;
+      if (ok) w_done += w;
+    }
+    done += std::uint64_t(r);
+  }
+  if (ok && from > 0) ok = ::ftruncate(fd, off_t(size - from)) == 0;
+  ok = ok && ::fsync(fd) == 0;  // on disk before it is renamed into place
+  ok = (::close(fd) == 0) && ok;
+  return ok;
 }

@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
+#include <string>
 
 #include "common/file_truncate.h"
 #include "testsupport/folders.h"
+#include "testsupport/recording_reporter.h"
 #include "testsupport/step_faults.h"
 
 using namespace testsupport;
@@ -222,4 +225,101 @@ TEST_F(TruncateFile, KeepsTheModeOfTheFile) {
   ASSERT_EQ(::chmod(path("f").c_str(), 0640), 0);
   EXPECT_EQ(truncate_file(path("f"), 3), 1);
   EXPECT_EQ(mode_of(path("f")), 0640);
+}
+
+class CopyRange : public folder_test {};
+
+TEST_F(CopyRange, RangesIntoAnExistingTarget) {
+  put(path("src"), "0123456789");
+  const struct {
+    std::uint64_t from, to_end;
+    const char* want;
+  } cases[] = {{0, copy_range_to_end, "0123456789"}, {2, 5, "234"}, {3, 3, ""}, {5, 2, ""},
+               {8, 100, "89"},  {12, copy_range_to_end, ""},    {0, 1, "0"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + ".." + std::to_string(c.to_end));
+    put(path("dst"), "previous content, longer than the source");
+    recording_reporter rep;
+    EXPECT_TRUE(copy_range(path("src"), c.from, c.to_end, path("dst")));
+    EXPECT_EQ(get_text(path("dst")), c.want);
+    EXPECT_EQ(get_text(path("src")), "0123456789");
+    EXPECT_TRUE(rep.messages().empty()) << rep.all();
+  }
+}
+
+TEST_F(CopyRange, ManyBlocks) {
+  const std::string content = pattern_letters((3u << 20) + 17);
+  put(path("src"), content);
+  put(path("dst"), "");
+  EXPECT_TRUE(copy_range(path("src"), 5, content.size() - 3, path("dst")));
+  EXPECT_TRUE(get_text(path("dst")) == content.substr(5, content.size() - 8));
+}
+
+TEST_F(CopyRange, RefusesQuietlyWhatItCannotUse) {
+  put(path("src"), "0123456789");
+  recording_reporter rep;
+  EXPECT_FALSE(copy_range(path("src"), 0, copy_range_to_end, path("absent")));
+  EXPECT_FALSE(fs::exists(path("absent")));  // never created
+  put(path("dst"), "kept");
+  EXPECT_FALSE(copy_range(path("missing"), 0, copy_range_to_end, path("dst")));
+  EXPECT_EQ(get_text(path("dst")), "kept");
+  put(path("real"), "real");
+  ASSERT_EQ(::symlink(path("real").c_str(), path("link").c_str()), 0);
+  EXPECT_FALSE(copy_range(path("src"), 0, copy_range_to_end, path("link")));
+  EXPECT_EQ(get_text(path("real")), "real");
+  EXPECT_TRUE(rep.messages().empty()) << rep.all();
+}
+
+class DropFront : public folder_test {};
+
+TEST_F(DropFront, Offsets) {
+  const struct {
+    std::uint64_t from;
+    bool ok;
+    const char* want;
+  } cases[] = {{0, true, "0123456789"}, {1, true, "123456789"}, {4, true, "456789"},
+               {10, true, ""},          {11, false, "0123456789"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.from);
+    put(path("f"), "0123456789");
+    recording_reporter rep;
+    EXPECT_EQ(drop_front(path("f"), c.from), c.ok);
+    EXPECT_EQ(get_text(path("f")), c.want);
+    EXPECT_TRUE(rep.messages().empty()) << rep.all();
+  }
+}
+
+TEST_F(DropFront, ManyBlocks) {
+  const std::string content = pattern_letters((9u << 20) + 5);
+  for (std::uint64_t from : {std::uint64_t(1), std::uint64_t(4u << 20), std::uint64_t(9u << 20)}) {
+    SCOPED_TRACE(from);
+    put(path("f"), content);
+    EXPECT_TRUE(drop_front(path("f"), from));
+    EXPECT_TRUE(get_text(path("f")) == content.substr(std::size_t(from)));
+  }
+}
+
+// Offsets beyond 32 bits, on a sparse file that takes no room on disk.
+TEST_F(DropFront, OffsetsBeyondFourGiB) {
+  const std::uint64_t far = (std::uint64_t(5) << 30) + 3;
+  {
+    std::FILE* f = std::fopen(path("big").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(::fseeko(f, off_t(far), SEEK_SET), 0);
+    ASSERT_EQ(std::fputs("tail", f), 1);
+    ASSERT_EQ(std::fclose(f), 0);
+  }
+  EXPECT_TRUE(drop_front(path("big"), far + 1));
+  EXPECT_EQ(get_text(path("big")), "ail");
+}
+
+TEST_F(DropFront, RefusesLinksAndMissingFiles) {
+  put(path("real"), "0123456789");
+  ASSERT_EQ(::symlink(path("real").c_str(), path("link").c_str()), 0);
+  recording_reporter rep;
+  EXPECT_FALSE(drop_front(path("link"), 2));
+  EXPECT_EQ(get_text(path("real")), "0123456789");
+  EXPECT_FALSE(drop_front(path("missing"), 0));
+  EXPECT_FALSE(fs::exists(path("missing")));
+  EXPECT_TRUE(rep.messages().empty()) << rep.all();
 }

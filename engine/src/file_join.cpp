@@ -1,7 +1,10 @@
 #include "engine/file_join.h"
 
+#include <sys/types.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -110,27 +113,23 @@ bool join(pool_tap* pool, const wxString& pilot, const wxString& trailing,
 
 }  // namespace
 
-bool seek_terminator(const wxString& path, const wxString& mark, std::uint64_t& position,
-                     std::uint64_t limit) {
-  if (mark.empty()) return false;
-  std::string fs_path;
-  closing_file f(to_fs_path(path, fs_path) ? std::fopen(fs_path.c_str(), "rb") : nullptr);
-  if (f.get() == nullptr) {
-    news_message(_("could not open file to seek terminator"));
-    return false;
-  }
-  position = 0;
+namespace {
+
+// The scan behind both seeks: `f` stands at offset `from`; true with
+// position = the offset just after the first mark that starts at or after
+// `from` and below `starts`.
+bool seek_in(std::FILE* f, const wxString& mark, std::uint64_t from, std::uint64_t& position,
+             std::uint64_t starts) {
   const mark_matcher matcher(mark);
   const std::size_t m = matcher.size();
-  const std::uint64_t starts = std::max<std::uint64_t>(limit, 1);
   // data holds the file's bytes from offset `base` on: the last m - 1 bytes
   // of the previous read, then the new ones.
   std::vector<std::uint8_t> data;
-  std::uint64_t base = 0;
+  std::uint64_t base = from;
   std::vector<std::uint8_t> chunk(std::max(seek_chunk_bytes, m));
   for (;;) {
-    const std::size_t got = std::fread(chunk.data(), 1, chunk.size(), f.get());
-    if (got < chunk.size() && std::ferror(f.get())) return false;
+    const std::size_t got = std::fread(chunk.data(), 1, chunk.size(), f);
+    if (got < chunk.size() && std::ferror(f)) return false;
     data.insert(data.end(), chunk.begin(), chunk.begin() + std::ptrdiff_t(got));
     if (data.size() >= m) {
       const std::size_t last = data.size() - m;
@@ -147,6 +146,30 @@ bool seek_terminator(const wxString& path, const wxString& mark, std::uint64_t& 
     }
     if (got < chunk.size()) return false;  // end of file before the mark
   }
+}
+
+}  // namespace
+
+bool seek_terminator(const wxString& path, const wxString& mark, std::uint64_t& position,
+                     std::uint64_t limit) {
+  if (mark.empty()) return false;
+  std::string fs_path;
+  closing_file f(to_fs_path(path, fs_path) ? std::fopen(fs_path.c_str(), "rb") : nullptr);
+  if (f.get() == nullptr) {
+    news_message(_("could not open file to seek terminator"));
+    return false;
+  }
+  position = 0;
+  return seek_in(f.get(), mark, 0, position, std::max<std::uint64_t>(limit, 1));
+}
+
+bool seek_mark_from(const wxString& path, const wxString& mark, std::uint64_t from,
+                    std::uint64_t& position) {
+  if (mark.empty() || from > std::uint64_t(std::numeric_limits<off_t>::max())) return false;
+  std::string fs_path;
+  closing_file f(to_fs_path(path, fs_path) ? std::fopen(fs_path.c_str(), "rb") : nullptr);
+  if (f.get() == nullptr || ::fseeko(f.get(), off_t(from), SEEK_SET) != 0) return false;
+  return seek_in(f.get(), mark, from, position, std::numeric_limits<std::uint64_t>::max());
 }
 
 bool join_files(const wxString& pilot, const wxString& trailing, const wxString& output) {

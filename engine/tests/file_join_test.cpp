@@ -90,6 +90,43 @@ TEST_F(SeekTerminator, HighBytesDoNotMatchAsciiMarks) {
   EXPECT_EQ(pos, 4u);
 }
 
+struct from_case {
+  const char* what;
+  std::string content;
+  std::uint64_t from;
+  bool found;
+  std::uint64_t position;
+};
+
+TEST_F(SeekTerminator, FromAnOffsetSilently) {
+  const std::vector<from_case> cases = {
+      {"mark at the start offset", at(10, "X:", 40), 10, true, 12},
+      {"mark before the start offset is passed", at(10, "X:", 40).replace(30, 2, "X:"), 11, true,
+       32},
+      {"half a mark at the start offset is no mark", at(10, "X:", 40), 11, false, 0},
+      {"from 0 as seek_terminator", "XX:", 0, true, 3},
+      {"no mark after the start", at(3, "X:", 40), 5, false, 0},
+      {"start at the end", at(3, "X:", 40), 40, false, 0},
+      {"start beyond the end", at(3, "X:", 40), 1000, false, 0},
+      {"far beyond any limit", at(9000, "X:", 9100), 8999, true, 9002},
+      {"across the read blocks", at(4096 + 100 + 4095, "X:", 9000), 100, true, 4096 + 100 + 4097},
+  };
+  for (const from_case& c : cases) {
+    put(path("f"), bytes(c.content.begin(), c.content.end()));
+    recording_reporter rep;
+    std::uint64_t pos = 0;
+    EXPECT_EQ(seek_mark_from(path("f"), "X:", c.from, pos), c.found) << c.what;
+    if (c.found) EXPECT_EQ(pos, c.position) << c.what;
+    EXPECT_TRUE(rep.messages().empty()) << c.what << ": " << rep.all();
+  }
+  recording_reporter rep;
+  std::uint64_t pos = 0;
+  EXPECT_FALSE(seek_mark_from(path("missing"), "X:", 0, pos));
+  EXPECT_FALSE(seek_mark_from(path("f"), "", 0, pos));
+  EXPECT_FALSE(seek_mark_from(path("f"), "X:", ~std::uint64_t(0), pos));
+  EXPECT_TRUE(rep.messages().empty()) << rep.all();
+}
+
 class JoinFiles : public folder_test {
 protected:
   void SetUp() override {

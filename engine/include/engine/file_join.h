@@ -13,6 +13,12 @@
 //   value, the others after conversion in the locale's 8-bit character set.
 //   Callers: "X:" within elliptic_header_seek_limit (engine/hdr_stream.h),
 //   "end_header_info::" within 2000.
+// seek_mark_from(path, mark, from, position)
+//   The same search from offset `from` on, over the whole rest of the file
+//   and without a message: true with position = the offset just after the
+//   first mark that starts at or after `from`; false when there is none,
+//   the mark is empty, or the file cannot be opened, positioned or read.
+//   Caller: the inner head's cuts at "X:" in a deciphered block body.
 //
 // join_files(pilot, trailing, output)
 //   output := pilot | trailing.
@@ -39,6 +45,8 @@ struct rand_pool;
 
 bool seek_terminator(const wxString& path, const wxString& mark, std::uint64_t& position,
                      std::uint64_t limit);
+bool seek_mark_from(const wxString& path, const wxString& mark, std::uint64_t from,
+                    std::uint64_t& position);
 
 bool join_files(const wxString& pilot, const wxString& trailing, const wxString& output);
 bool join_files_ex(pool_tap& pool, const wxString& pilot, const wxString& trailing,
