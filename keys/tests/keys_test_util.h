@@ -89,7 +89,8 @@ inline int& renames_seen() {
 inline int fail_second_rename(store_io::step_kind kind, const std::string& name) {
   if (kind != store_io::step_kind::rename) return 0;
   const auto ends = [&name](const std::string& tail) {
-    return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+    return name.size() >= tail.size() &&
+           name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
   };
   if (!ends("_c3") && !ends("_cph")) return 0;
   return ++renames_seen() == 2 ? EIO : 0;
