@@ -272,8 +272,8 @@ bool ellip_ky_sav_logic::names_fit(const wxString& id, const wxString& holder,
   return store_values_fit({{store_field::x, hex_of(Q.x)}, {store_field::y, hex_of(Q.y)}});
 }
 
-bool ellip_ky_sav_logic::store_own_pair(const wxString& id, const wxString& holder,
-                                        const wxString& domain) {
+bool ellip_ky_sav_logic::store_own_pair(store_update& update, const wxString& id,
+                                        const wxString& holder, const wxString& domain) {
   wxString d_hex;
   bool stored = encode_stored_d(env_.cur_privkey.d, env_.login.login_key, d_hex);
   if (stored && !store_values_fit({{store_field::d, d_hex}})) {
@@ -281,8 +281,6 @@ bool ellip_ky_sav_logic::store_own_pair(const wxString& id, const wxString& hold
     return false;
   }
   if (stored) {
-    store_env store = store_of(env_);
-    store_update update(store);
     // Both files deciphered before anything is written; both replaced or
     // neither.
     stored = update.open(store_file::priv_names) && update.open(store_file::priv_keys) &&
@@ -297,10 +295,10 @@ bool ellip_ky_sav_logic::store_own_pair(const wxString& id, const wxString& hold
   return stored;
 }
 
-bool ellip_ky_sav_logic::store_public_pair(const wxString& id, const wxString& holder,
-                                           const wxString& domain) {
+bool ellip_ky_sav_logic::store_public_pair(store_update& update, const wxString& id,
+                                           const wxString& holder, const wxString& domain) {
   ell_privkey& key = env_.cur_privkey;
-  if (!append_pub_key(env_, id, holder, domain, hex_of(key.Q.x), hex_of(key.Q.y))) {
+  if (!append_pub_key(env_, update, id, holder, domain, hex_of(key.Q.x), hex_of(key.Q.y))) {
     news_message(tr(kt::pub_not_stored));
     return false;
   }
@@ -359,7 +357,12 @@ ellip_ky_sav_logic::outcome ellip_ky_sav_logic::store_internally(bool from_publi
   settle_names(id, holder, domain);
   if (!names_fit(id, holder, domain, fields_.store_public || from_public)) return outcome::stays;
 
-  const int use = key_id_use(env_, id);
+  // One update for the whole store: the name files the id check deciphers
+  // are the work copies the two appends write to.
+  store_env store = store_of(env_);
+  store_update update(store);
+  wxString probe = id;
+  const int use = check_key_id(update, probe, false);
   // A name file that cannot be read counts as an id in use in both.
   if (use < 0 || (use & 1)) {
     throw_msg(tr(kt::id_private), kt::id_in_use_seconds);
@@ -370,12 +373,12 @@ ellip_ky_sav_logic::outcome ellip_ky_sav_logic::store_internally(bool from_publi
     return outcome::stays;
   }
 
-  if (!store_own_pair(id, holder, domain)) return outcome::stays;
+  if (!store_own_pair(update, id, holder, domain)) return outcome::stays;
   throw_msg(tr(kt::priv_stored), kt::priv_stored_seconds);
 
   if (fields_.store_public || from_public) {
     if (get_priv_d() == outcome::closes) return outcome::closes;
-    if (!store_public_pair(id, holder, domain)) return outcome::stays;
+    if (!store_public_pair(update, id, holder, domain)) return outcome::stays;
   }
   tick_count_ = 0;
   return outcome::stays;
@@ -413,7 +416,8 @@ ellip_ky_sav_logic::outcome ellip_ky_sav_logic::on_store_public() {
     return store_internally(true);
 
   if (get_priv_d() == outcome::closes) return outcome::closes;
-  if (!store_public_pair(id, holder, domain)) return outcome::stays;
+  store_update update(store);
+  if (!store_public_pair(update, id, holder, domain)) return outcome::stays;
   tick_count_ = 0;
   return outcome::stays;
 }

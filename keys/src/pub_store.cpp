@@ -6,9 +6,16 @@
 
 bool append_pub_key(keys_env& env, const wxString& id, const wxString& holder,
                     const wxString& domain, const wxString& x_hex, const wxString& y_hex) {
-  if (!pub_values_fit(id, holder, domain, x_hex, y_hex)) return false;
   store_env store = store_of(env);
   store_update update(store);
+  return append_pub_key(env, update, id, holder, domain, x_hex, y_hex);
+}
+
+bool append_pub_key(keys_env& env, store_update& update, const wxString& id,
+                    const wxString& holder, const wxString& domain, const wxString& x_hex,
+                    const wxString& y_hex) {
+  (void)env;
+  if (!pub_values_fit(id, holder, domain, x_hex, y_hex)) return false;
   // Both unlocked before anything is written: a file that failed to unlock
   // is never replaced.
   return update.open(store_file::pub_names) && update.open(store_file::pub_keys) &&

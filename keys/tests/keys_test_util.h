@@ -85,13 +85,17 @@ inline int& renames_seen() {
   return n;
 }
 // The commit's second rename fails as a failing disk would. Only renames
-// onto the store's own files count (the commit names its targets); the
-// staged outputs of the locking steps before it carry hidden work names.
+// onto the store's locked copies count (the commit names its targets); the
+// staged outputs of the steps before it carry hidden work names.
 inline int fail_second_rename(store_io::step_kind kind, const std::string& path) {
   if (kind != store_io::step_kind::rename) return 0;
   const std::string::size_type slash = path.rfind('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (name.empty() || name[0] == '.') return 0;
+  const auto ends = [&name](const std::string& tail) {
+    return name.size() >= tail.size() &&
+           name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  if (name.empty() || name[0] == '.' || (!ends("_c3") && !ends("_cph"))) return 0;
   return ++renames_seen() == 2 ? EIO : 0;
 }
 

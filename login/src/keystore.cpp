@@ -9,6 +9,7 @@
 #include "login/locked_cph.h"
 #include "login/locked_file.h"
 #include "login/record_scan.h"
+#include "login/store_update.h"
 #include "primitives/lonu_code.h"
 
 const char* const priv_name_file = "/ell_knamfile.knf";
@@ -438,12 +439,9 @@ namespace {
 
 enum class id_scan : std::uint8_t { free, used, no_file, damaged };
 
-// Unlocks the name file, scans it for the id and locks it again.
-id_scan scan_name_file(store_env& env, store_file f, const std::string& wanted) {
-  // Read only: the locked copy stays, the relock only removes the plain one.
-  store_access access(env, f, store_access::mode::read_only);
-  if (!access.unlocked()) return id_scan::no_file;
-  record_scan::reader r(access.path());
+// Scans a plain name file for the id.
+id_scan scan_names(const wxString& plain_path, const std::string& wanted) {
+  record_scan::reader r(plain_path);
   if (!r.is_open()) return id_scan::no_file;
   std::string id, name;
   constexpr int too_long = record_scan::reader::too_long;
@@ -464,6 +462,20 @@ id_scan scan_name_file(store_env& env, store_file f, const std::string& wanted) 
   }
 }
 
+// Unlocks the name file, scans it for the id and locks it again.
+id_scan scan_name_file(store_env& env, store_file f, const std::string& wanted) {
+  // Read only: the locked copy stays, the relock only removes the plain one.
+  store_access access(env, f, store_access::mode::read_only);
+  if (!access.unlocked()) return id_scan::no_file;
+  return scan_names(access.path(), wanted);
+}
+
+// The name file's work copy of the operation (made now when not yet open).
+id_scan scan_name_file(store_update& u, store_file f, const std::string& wanted) {
+  if (!u.open_to_read(f)) return id_scan::no_file;
+  return scan_names(u.path(f), wanted);
+}
+
 void cut_id(wxString& id) {
   if (id.length() <= key_id_max_chars) return;
   news_message(_("Alert! suggested Key-ID excessively long\n truncating!"));
@@ -477,7 +489,10 @@ std::string wanted_token(const wxString& id) {
 
 }  // namespace
 
-int check_key_id(store_env& env, wxString& id, bool show) {
+namespace {
+
+template <class Source>
+int check_both_names(Source& env, wxString& id, bool show) {
   cut_id(id);
   const std::string wanted = wanted_token(id);
   int result = 0;
@@ -505,6 +520,16 @@ int check_key_id(store_env& env, wxString& id, bool show) {
                 in_use_seconds);
   }
   return result;
+}
+
+}  // namespace
+
+int check_key_id(store_env& env, wxString& id, bool show) {
+  return check_both_names(env, id, show);
+}
+
+int check_key_id(store_update& u, wxString& id, bool show) {
+  return check_both_names(u, id, show);
 }
 
 bool check_pub_key_id(store_env& env, wxString& id, bool show) {

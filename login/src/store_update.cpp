@@ -76,6 +76,20 @@ wxString stem_of(store_file f) {
 }  // namespace
 
 bool store_update::open(store_file f) {
+  if (!unlock(f)) return false;
+  slot(f).read_only = false;
+  return true;
+}
+
+bool store_update::open_to_read(store_file f) {
+  entry& e = slot(f);
+  if (e.open) return true;
+  if (!unlock(f)) return false;
+  e.read_only = true;
+  return true;
+}
+
+bool store_update::unlock(store_file f) {
   entry& e = slot(f);
   if (e.open) return true;
   const wxString& dir = env_.secrets_dir;
@@ -99,6 +113,7 @@ bool store_update::open(store_file f) {
 
 bool store_update::write(store_file f, const std::string& bytes, bool append) {
   entry& e = slot(f);
+  e.read_only = false;
   if (!e.open || !store_io::write_bytes(e.plain.path(), bytes.data(), bytes.size(), append)) {
     news_message(wxGetTranslation(store_write_failed));
     return false;
@@ -112,7 +127,7 @@ bool store_update::commit() {
   store_io::journal j(dir);
   for (std::size_t i = 0; i < files_.size(); ++i) {
     entry& e = files_[i];
-    if (!e.open) continue;
+    if (!e.open || e.read_only) continue;
     const store_file f = store_file(i);
     if (!env_.login.keystore_locked) {
       items.push_back({e.plain.path(), store_path(dir, f)});
@@ -132,6 +147,8 @@ bool store_update::commit() {
     return false;
   }
   for (entry& e : files_) {
+    // A copy only read stays for the rest of the operation.
+    if (e.read_only) continue;
     // Renamed into place: nothing is left to remove.
     if (!env_.login.keystore_locked) e.plain.release();
     e.plain.discard();

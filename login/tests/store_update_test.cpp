@@ -125,6 +125,42 @@ TEST_F(store_update_test, the_id_checks_keep_the_locked_name_files_as_they_are) 
   EXPECT_EQ(snapshot(), before);
 }
 
+// The id check through an update deciphers the name files once: the change
+// that follows writes to the very copies it read (a locked file changed on
+// disk meanwhile is not read again), and a commit of other files leaves a
+// copy only read out and open.
+TEST_F(store_update_test, the_id_check_through_an_update_shares_its_name_copies) {
+  put_locked(store_file::priv_names, "  ");
+  put_locked(store_file::priv_keys, "  ");
+  put_locked(store_file::pub_names, pub_name_record("a", "A"));
+  put_locked(store_file::pub_keys, pub_key_record("a", "A", "p256r1", "01", "02"));
+  store_update u(env);
+  wxString used = "a", free_id = "z";
+  EXPECT_EQ(check_key_id(u, used, false), 2);
+  EXPECT_EQ(check_key_id(u, free_id, false), 0);
+  const bytes pub_names_before = get(path("e_ell_knamfile.knf_c3"));
+  ASSERT_TRUE(u.open(store_file::priv_keys));
+  ASSERT_TRUE(u.append(store_file::priv_names, priv_name_record(record_form::appended, "z", "Z")));
+  ASSERT_TRUE(u.append(store_file::priv_keys,
+                       priv_key_record(record_form::appended, "z", "Z", "p256r1", "0a")));
+  ASSERT_TRUE(u.commit()) << rep.all();
+  EXPECT_EQ(get(path("e_ell_knamfile.knf_c3")), pub_names_before);
+  EXPECT_EQ(plain_of(store_file::priv_names),
+            "  " + priv_name_record(record_form::appended, "z", "Z"));
+  EXPECT_FALSE(u.path(store_file::pub_names).empty());
+  // The name file changed behind the update's back: its copy holds the text read.
+  put_locked(store_file::pub_names, pub_name_record("other", "O"));
+  ASSERT_TRUE(u.open(store_file::pub_names));
+  ASSERT_TRUE(u.open(store_file::pub_keys));
+  ASSERT_TRUE(u.append(store_file::pub_names, pub_name_record("z", "Z")));
+  ASSERT_TRUE(u.append(store_file::pub_keys, pub_key_record("z", "Z", "p256r1", "03", "04")));
+  ASSERT_TRUE(u.commit()) << rep.all();
+  EXPECT_EQ(plain_of(store_file::pub_names),
+            pub_name_record("a", "A") + pub_name_record("z", "Z"));
+  EXPECT_EQ(listing(), (std::vector<std::string>{"e_ell_Keyfile.kyf_cph", "e_ell_knamfile.knf_c3",
+                                                 "ell_Keyfile.kyf_c3", "ell_knamfile.knf_c3"}));
+}
+
 // Finders: the field that was not read, the retried holder and domain
 // labels, and records of other ids stepped over field by field.
 struct missing_case {

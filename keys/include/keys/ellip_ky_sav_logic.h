@@ -85,6 +85,8 @@
 #include "keys/priv_export.h"
 #include "keys/priv_import.h"
 
+class store_update;
+
 // The windows and the random source the editor's actions open or draw from.
 struct key_pair_ports {
   // DomainSelector's result (the chosen list index, or negative / the
@@ -213,8 +215,12 @@ private:
   bool names_fit(const wxString& id, const wxString& holder, const wxString& domain,
                  bool with_public);
   // d stored reduced modulo q; its stored text refused over its limit.
-  bool store_own_pair(const wxString& id, const wxString& holder, const wxString& domain);
-  bool store_public_pair(const wxString& id, const wxString& holder, const wxString& domain);
+  // Through the operation's update, which may hold the name files' work
+  // copies of the id check already.
+  bool store_own_pair(store_update& update, const wxString& id, const wxString& holder,
+                      const wxString& domain);
+  bool store_public_pair(store_update& update, const wxString& id, const wxString& holder,
+                         const wxString& domain);
 
   keys_env& env_;
   wxString& key_tray_;

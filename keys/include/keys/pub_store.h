@@ -23,6 +23,11 @@
 
 bool append_pub_key(keys_env& env, const wxString& id, const wxString& holder,
                     const wxString& domain, const wxString& x_hex, const wxString& y_hex);
+// The same through an operation's update (work copies it holds are used as
+// they are; it commits the public pair).
+bool append_pub_key(keys_env& env, store_update& update, const wxString& id,
+                    const wxString& holder, const wxString& domain, const wxString& x_hex,
+                    const wxString& y_hex);
 // True when every field fits the store's limits (store_field_limit); false
 // after the message naming the first that does not. append_pub_key asks
 // first; writers ask before their id checks as well.

@@ -6,6 +6,12 @@
 //                        lock routine's message (or store_open_failed when
 //                        no work copy can be made); nothing is changed then.
 //   u.path(f)            the work copy (read it there); empty when not open.
+//   u.open_to_read(f)    as open, for reading only: commit leaves such a
+//                        copy out and open, so that a later open or change
+//                        of the same operation takes it without deciphering
+//                        the file again (the id checks read the name files
+//                        through it). open(f) or a write makes it a copy to
+//                        commit.
 //   u.append(f, bytes)   appends to the work copy; u.replace(f, bytes)
 //                        writes it afresh. False on a write or close error
 //                        (reported).
@@ -77,6 +83,7 @@ public:
   store_update& operator=(const store_update&) = delete;
 
   bool open(store_file f);
+  bool open_to_read(store_file f);
   const wxString& path(store_file f) const { return slot(f).plain.path(); }
   bool append(store_file f, const std::string& bytes) { return write(f, bytes, true); }
   bool replace(store_file f, const std::string& bytes) { return write(f, bytes, false); }
@@ -86,14 +93,21 @@ private:
   struct entry {
     store_io::work_file plain;
     bool open = false;
+    bool read_only = false;
   };
   entry& slot(store_file f) { return files_[std::size_t(f)]; }
   const entry& slot(store_file f) const { return files_[std::size_t(f)]; }
   bool write(store_file f, const std::string& bytes, bool append);
+  bool unlock(store_file f);
 
   store_env& env_;
   std::array<entry, 4> files_;
 };
+
+// check_key_id (login/keystore.h) reading both name files through the
+// update's work copies (opened for reading when not yet open), so that the
+// change that follows the check deciphers neither of them again.
+int check_key_id(store_update& u, wxString& id, bool show);
 
 // Messages of the store update's own steps.
 extern const char* const store_open_failed;    // no work copy could be made
