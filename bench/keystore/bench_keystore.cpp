@@ -131,6 +131,11 @@ void BM_ours_chooser_load_last(benchmark::State& st) {
 }
 
 void BM_ours_priv_delete(benchmark::State& st) {
+  // The list editor asks before it deletes: Yes.
+  reporter& before = current_reporter();
+  bench_quiet::quiet_reporter yes;
+  yes.say_yes = true;
+  set_reporter(&yes);
   for (auto _ : st) {
     st.PauseTiming();
     if (!restore_private(*g)) st.SkipWithError("restore failed");
@@ -141,6 +146,7 @@ void BM_ours_priv_delete(benchmark::State& st) {
     if (editor.on_delete(kKeys / 2) != 1) st.SkipWithError("delete failed");
   }
   restore_private(*g);
+  set_reporter(&before);
 }
 
 // One store update of the two public files (unlock both into work copies,
