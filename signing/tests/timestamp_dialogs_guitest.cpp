@@ -212,6 +212,48 @@ TEST_F(TimestampDialogs, TicksDuringARefusedDropNeverEndTheDialogUnderTheBox) {
   }
 }
 
+// The dialogs tick every 30 s; from 30 s before their end the title counts
+// the seconds left down once a second, and the end still comes at the tick.
+TEST_F(TimestampDialogs, TheTitleCountsTheLastThirtySecondsDownEachSecond) {
+  keys_env k = keys();
+  struct row {
+    const char* name;
+    std::function<std::unique_ptr<wxDialog>()> make;
+    long timer_id;
+    long countdown_id;
+    int ticks_to_last;
+  };
+  const row rows[] = {
+      {"checker",
+       [&] { return std::unique_ptr<wxDialog>(new time_verify(nullptr, w.checker_env(), k)); },
+       time_verify::ID_TIMER1, time_verify::ID_COUNTDOWN, time_verify_logic::tick_limit},
+      {"maker",
+       [&] { return std::unique_ptr<wxDialog>(new timstamp(nullptr, w.maker_env(), k)); },
+       timstamp::ID_TIMER1, timstamp::ID_COUNTDOWN, timstamp_logic::tick_limit},
+  };
+  for (const row& c : rows) {
+    SCOPED_TRACE(c.name);
+    w.login.logged_in = 1;
+    privky_from_int(w.cur_privkey, 1234567, w.cur_domain, "jr01", "Jane Roe");
+    std::unique_ptr<wxDialog> dialog = c.make();
+    dialog->SetReturnCode(-7);
+    dialog->Show();
+    tick(dialog.get(), c.timer_id, c.ticks_to_last - 1);
+    EXPECT_EQ(dialog->GetTitle(), "");  // 60 s left
+    tick(dialog.get(), c.timer_id, 1);
+    EXPECT_EQ(dialog->GetTitle(), "closing in 30 s");
+    tick(dialog.get(), c.countdown_id, 6);
+    EXPECT_EQ(dialog->GetTitle(), "closing in 24 s");
+    tick(dialog.get(), c.countdown_id, 30);
+    EXPECT_EQ(dialog->GetTitle(), "closing in 0 s");
+    EXPECT_TRUE(dialog->IsShown()) << "the countdown never ends the dialog";
+    tick(dialog.get(), c.timer_id, 1);
+    EXPECT_FALSE(dialog->IsShown());
+    EXPECT_EQ(dialog->GetReturnCode(), 0);
+    r.clear();
+  }
+}
+
 TEST_F(TimestampDialogs, ARefusedGuardShowsNeitherDialog) {
   keys_env k = keys();
   w.armed = false;

@@ -34,6 +34,7 @@ const long time_verify::ID_STATICTEXT9 = wxNewId();
 const long time_verify::ID_EVALCTRL = wxNewId();
 const long time_verify::ID_TEXTCTRL2 = wxNewId();
 const long time_verify::ID_TIMER1 = wxNewId();
+const long time_verify::ID_COUNTDOWN = wxNewId();
 
 namespace {
 void show(wxTextCtrl* c, const wxString& value) {
@@ -124,6 +125,7 @@ void time_verify::push() {
 void time_verify::finish(std::optional<int> code) {
   if (!code) return;
   timer_.Stop();
+  countdown_.stop();
   end_dialog(this, *code);
 }
 
@@ -151,6 +153,6 @@ void time_verify::verify_stamp(wxCommandEvent&) {
 
 void time_verify::verify_timeout(wxTimerEvent&) {
   const std::optional<int> code = logic_.verify_timeout();
-  if (!code) SetTitle(closing_title(wxEmptyString, logic_.seconds_left()));
+  if (!code) countdown_.tick(logic_.seconds_left());
   finish(code);
 }

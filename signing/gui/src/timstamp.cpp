@@ -35,6 +35,7 @@ const long timstamp::ID_STATICTEXT8 = wxNewId();
 const long timstamp::ID_TEXTCTRL1 = wxNewId();
 const long timstamp::ID_TEXTCTRL2 = wxNewId();
 const long timstamp::ID_TIMER1 = wxNewId();
+const long timstamp::ID_COUNTDOWN = wxNewId();
 
 namespace {
 void show(wxTextCtrl* c, const wxString& value) {
@@ -124,6 +125,7 @@ void timstamp::push() {
 void timstamp::finish(std::optional<int> code) {
   if (!code) return;
   timer_.Stop();
+  countdown_.stop();
   end_dialog(this, *code);
 }
 
@@ -156,6 +158,6 @@ void timstamp::do_stamping(wxCommandEvent&) {
 
 void timstamp::stamp_timeout(wxTimerEvent&) {
   const std::optional<int> code = logic_.stamp_timeout();
-  if (!code) SetTitle(closing_title(wxEmptyString, logic_.seconds_left()));
+  if (!code) countdown_.tick(logic_.seconds_left());
   finish(code);
 }

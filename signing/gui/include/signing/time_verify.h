@@ -17,6 +17,8 @@
 #include <wx/dialog.h>
 #include <wx/timer.h>
 
+#include "common/title_countdown.h"
+
 #include "keys/keys_env.h"
 #include "signing/time_verify_layout.h"
 #include "signing/time_verify_logic.h"
@@ -57,6 +59,7 @@ public:
   static const long ID_EVALCTRL;
   static const long ID_TEXTCTRL2;
   static const long ID_TIMER1;
+  static const long ID_COUNTDOWN;  // the title's countdown, once a second
 
 private:
   void on_exit(wxCommandEvent& event);
@@ -72,5 +75,6 @@ private:
   time_verify_layout layout_;
   time_verify_logic logic_;
   wxTimer timer_;
+  title_countdown countdown_{this, int(ID_COUNTDOWN)};
   bool opened_ = false;
 };

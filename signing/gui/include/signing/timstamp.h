@@ -18,6 +18,8 @@
 #include <wx/dialog.h>
 #include <wx/timer.h>
 
+#include "common/title_countdown.h"
+
 #include "keys/keys_env.h"
 #include "signing/timstamp_layout.h"
 #include "signing/timstamp_logic.h"
@@ -60,6 +62,7 @@ public:
   static const long ID_TEXTCTRL1;
   static const long ID_TEXTCTRL2;
   static const long ID_TIMER1;
+  static const long ID_COUNTDOWN;  // the title's countdown, once a second
 
 private:
   void on_exit(wxCommandEvent& event);
@@ -76,5 +79,6 @@ private:
   timstamp_layout layout_;
   timstamp_logic logic_;
   wxTimer timer_;
+  title_countdown countdown_{this, int(ID_COUNTDOWN)};
   bool opened_ = false;
 };
