@@ -13,6 +13,8 @@
 #include <cstring>
 #include <vector>
 
+#include "fd_write.h"
+
 namespace store_io {
 
 namespace {
@@ -33,18 +35,7 @@ std::string make_unique(const std::string& base) {
   return std::string(tpl.data());
 }
 
-bool write_all(int fd, const char* p, std::size_t n) {
-  while (n > 0) {
-    const ssize_t w = ::write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += w;
-    n -= std::size_t(w);
-  }
-  return true;
-}
+using qk_io::write_fd_all;
 
 std::string folder_of(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -164,7 +155,7 @@ bool copy(const wxString& from, const wxString& to, bool append) {
       break;
     }
     if (r == 0) break;
-    if (!stepped(step_kind::write, dst) || !write_all(out, block.data(), std::size_t(r))) {
+    if (!stepped(step_kind::write, dst) || !write_fd_all(out, block.data(), std::size_t(r))) {
       ok = false;
       break;
     }
@@ -181,7 +172,7 @@ bool write_bytes(const wxString& path, const void* data, std::size_t n, bool app
   const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
   const int fd = ::open(p.c_str(), flags, 0600);
   if (fd < 0) return false;
-  bool ok = stepped(step_kind::write, p) && write_all(fd, static_cast<const char*>(data), n);
+  bool ok = stepped(step_kind::write, p) && write_fd_all(fd, static_cast<const char*>(data), n);
   if (!close_once(fd, p)) ok = false;
   return ok;
 }

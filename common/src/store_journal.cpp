@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fd_write.h"
+
 namespace store_io {
 
 const char* const work_prefix = ".qkw_";
@@ -81,18 +83,7 @@ std::uint64_t fnv1a(const std::string& s) {
   return h;
 }
 
-bool write_all(int fd, const char* p, std::size_t n) {
-  while (n > 0) {
-    const ssize_t w = ::write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += w;
-    n -= std::size_t(w);
-  }
-  return true;
-}
+using qk_io::write_fd_all;
 
 // The path without repeated or trailing separators, so that a folder named
 // "d/" or "d//" is the folder "d".
@@ -143,7 +134,7 @@ int write_new(const std::string& path, const std::string& text) {
   const int fd =
       ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return errno;
-  int e = write_all(fd, text.data(), text.size()) ? 0 : errno;
+  int e = write_fd_all(fd, text.data(), text.size()) ? 0 : errno;
   if (e == 0) e = step(step_kind::fsync, path);
   if (e == 0 && ::fsync(fd) != 0) e = errno;
   const int c = e == 0 ? step(step_kind::close, path) : 0;

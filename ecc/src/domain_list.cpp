@@ -292,36 +292,27 @@ int domlist_write(const dom_list& list, const wxString& path) {
   struct stat st;
   const bool in_place = !target.empty() && ::lstat(target.c_str(), &st) == 0 &&
                         !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode);
-  std::string temp = target + ".XXXXXX";
-  std::FILE* raw = nullptr;
+  bool ok = false;
   if (in_place) {
-    raw = std::fopen(target.c_str(), "w");
-  } else if (!target.empty()) {
-    const int fd = ::mkstemp(&temp[0]);
-    if (fd >= 0) {
-      raw = ::fdopen(fd, "w");
-      if (raw == nullptr) {
-        ::close(fd);
-        std::remove(temp.c_str());
-      }
+    std::FILE* raw = std::fopen(target.c_str(), "w");
+    if (raw == nullptr) {
+      news_message(_("could not open domain-list file for writing"));
+      return 0;
     }
-  }
-  if (raw == nullptr) {
-    news_message(_("could not open domain-list file for writing"));
-    return 0;
-  }
-  c_file f(raw);
-  bool ok = std::fwrite(text.data(), 1, text.size(), f.get()) == text.size();
-  ok = std::fflush(f.get()) == 0 && ok;
-  // On disk before the rename: a power loss must not leave the list's name
-  // on a file without its content.
-  ok = ok && (in_place || ::fsync(::fileno(f.get())) == 0);
-  std::FILE* written = f.release();
-  ok = close_written(written) && ok;
-  if (!in_place) {
-    ok = ok && same_bytes(temp, text) && std::rename(temp.c_str(), target.c_str()) == 0 &&
-         store_io::sync_folder_of(target);
-    if (!ok) std::remove(temp.c_str());
+    ok = std::fwrite(text.data(), 1, text.size(), raw) == text.size();
+    ok = std::fflush(raw) == 0 && ok;
+    ok = close_written(raw) && ok;
+  } else {
+    // The staged file is flushed to disk before the rename: a power loss
+    // must not leave the list's name on a file without its content.
+    store_io::staged_set staged;
+    const wxString temp = target.empty() ? wxString() : staged.add(path);
+    if (temp.empty()) {
+      news_message(_("could not open domain-list file for writing"));
+      return 0;
+    }
+    ok = store_io::write_bytes(temp, text.data(), text.size(), false) &&
+         same_bytes(store_io::local(temp), text) && staged.commit();
   }
   if (!ok) {
     news_message(_("could not write domain-list file"));

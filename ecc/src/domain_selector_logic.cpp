@@ -44,24 +44,11 @@ bool export_text(ell_domain& d, std::string& text) {
 // Writes `text` into a new file beside `target` and renames it over the
 // target once complete; on any failure the target is as it was and no new
 // file is left. False on failure.
-bool replace_file(const std::string& target, const std::string& text) {
-  std::string temp = target + ".XXXXXX";
-  const int fd = ::mkstemp(&temp[0]);
-  if (fd < 0) return false;
-  std::FILE* raw = ::fdopen(fd, "w");
-  if (raw == nullptr) {
-    ::close(fd);
-    std::remove(temp.c_str());
-    return false;
-  }
-  bool ok = std::fwrite(text.data(), 1, text.size(), raw) == text.size();
-  ok = std::fflush(raw) == 0 && ok;
-  ok = ok && ::fsync(::fileno(raw)) == 0;  // on disk before it takes the name
-  ok = close_written(raw) && ok;
-  const bool renamed = ok && std::rename(temp.c_str(), target.c_str()) == 0;
-  if (!renamed) std::remove(temp.c_str());
-  ok = renamed && store_io::sync_folder_of(target);
-  return ok;
+bool replace_file(const wxString& target, const std::string& text) {
+  store_io::staged_set staged;
+  const wxString temp = staged.add(target);
+  return !temp.empty() && store_io::write_bytes(temp, text.data(), text.size(), false) &&
+         staged.commit();
 }
 
 }  // namespace
@@ -159,7 +146,7 @@ bool domain_selector_logic::on_export(int sel, const replace_question& confirm) 
     if (!confirm || !confirm(file_name)) return false;
   }
   std::string text;
-  if (target.empty() || !export_text(d, text) || !replace_file(target, text)) {
+  if (target.empty() || !export_text(d, text) || !replace_file(env_.key_tray_dir + file_name, text)) {
     news_message(_("could not open domain file for writing"));
     return false;
   }

@@ -2,6 +2,7 @@
 // with a table of malformed files.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "domlist_test_util.h"
 #include "ecc/domain_list.h"
 #include "testsupport/assert_watch.h"
+#include "testsupport/step_faults.h"
 
 using namespace dl_test;
 
@@ -221,6 +223,56 @@ TEST(ElsFile, AFailedWriteLeavesTheOldFile) {
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
   }
   EXPECT_EQ(read_text(path), "old list");
+}
+
+// Every disk step of replacing a list, failed with EIO or ENOSPC or ended by
+// a crash: the old list stays whole (or, after a crash past the rename, the
+// new one is there whole), and a failure leaves no staged file beside it.
+TEST(ElsFile, EveryStepOfAReplacementFailsOrCrashesCleanly) {
+  temp_folder t;
+  const std::string path = t.path("list.els");
+  dom_list l;
+  fill(l, 2);
+  ASSERT_EQ(domlist_write(l, path), 1);
+  const std::string new_text = read_text(path);
+  const auto reset_old = [&] {
+    for (const auto& e : fs::directory_iterator(t.dir())) fs::remove(e.path());
+    write_text(path, "old list");
+  };
+  reset_old();
+  int steps = 0;
+  {
+    testsupport::step_faults faults;
+    ASSERT_EQ(domlist_write(l, path), 1);
+    steps = faults.count();
+  }
+  ASSERT_GE(steps, 4) << "write, close, fsync, rename at the least";
+  for (const int error : {EIO, ENOSPC}) {
+    for (int at = 1; at <= steps; ++at) {
+      SCOPED_TRACE(testing::Message() << "errno " << error << " at step " << at);
+      reset_old();
+      recording_reporter r;
+      testsupport::step_faults faults;
+      faults.fail_at(at, error);
+      const int result = domlist_write(l, path);
+      const std::string now = read_text(path);
+      if (result == 1) {
+        EXPECT_EQ(now, new_text);
+      } else {
+        EXPECT_EQ(r.texts(), std::vector<wxString>{"could not write domain-list file"});
+        EXPECT_TRUE(now == "old list" || now == new_text) << "whole, never cut";
+      }
+      EXPECT_EQ(std::distance(fs::directory_iterator(t.dir()), fs::directory_iterator()), 1);
+    }
+  }
+  for (int at = 1; at <= steps; ++at) {
+    SCOPED_TRACE(testing::Message() << "crash at step " << at);
+    reset_old();
+    ASSERT_EQ(testsupport::crash_child_at(at, [&] { domlist_write(l, path); }),
+              testsupport::crashed_at_step);
+    const std::string now = read_text(path);
+    EXPECT_TRUE(now == "old list" || now == new_text) << "whole, never cut";
+  }
 }
 
 // Each fixture: the result, the names in the list, the one message.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "ecc_dialog_test_util.h"
 #include "engine/mac_file.h"
 #include "testsupport/assert_watch.h"
+#include "testsupport/step_faults.h"
 
 using namespace dlg_test;
 using dl_test::read_text;
@@ -249,6 +251,35 @@ TEST_F(DomainSelectorLogic, AnExistingExportIsReplacedOnlyWhenConfirmed) {
   EXPECT_TRUE(logic.on_export(0, [](const wxString&) { return true; }));
   EXPECT_NE(read_text(tray_file("p256r1.els")).find("ID: p256r1 \n"), std::string::npos);
   EXPECT_EQ(files_below(tmp.dir() / "key_tray"), std::vector<std::string>{"p256r1.els"});
+}
+
+// Each disk step of replacing an export fails once: the old file stays as it
+// was (or the new one is whole there, when only the folder's flush after the
+// rename failed) and no staged file is left in the key folder.
+TEST_F(DomainSelectorLogic, AFailedStepOfAnExportLeavesTheOldFile) {
+  add_builtins();
+  domain_selector_logic logic(env());
+  write_text(tray_file("p256r1.els"), "the old file");
+  int steps = 0;
+  {
+    testsupport::step_faults faults;
+    ASSERT_TRUE(logic.on_export(0, [](const wxString&) { return true; }));
+    steps = faults.count();
+  }
+  const std::string exported = read_text(tray_file("p256r1.els"));
+  ASSERT_GE(steps, 4) << "write, close, fsync, rename at the least";
+  for (int at = 1; at <= steps; ++at) {
+    SCOPED_TRACE(testing::Message() << "EIO at step " << at);
+    write_text(tray_file("p256r1.els"), "the old file");
+    answering_reporter r;
+    testsupport::step_faults faults;
+    faults.fail_at(at, EIO);
+    EXPECT_FALSE(logic.on_export(0, [](const wxString&) { return true; }));
+    EXPECT_EQ(r.texts(), std::vector<wxString>{"could not open domain file for writing"});
+    const std::string now = read_text(tray_file("p256r1.els"));
+    EXPECT_TRUE(now == "the old file" || now == exported) << "whole, never cut";
+    EXPECT_EQ(files_below(tmp.dir() / "key_tray"), std::vector<std::string>{"p256r1.els"});
+  }
 }
 
 TEST_F(DomainSelectorLogic, ExportFailuresAndNoSelection) {
