@@ -145,7 +145,7 @@ public:
     for (const auto& r : runs) {
       const auto it = r.counters.find("bytes_per_second");
       if (it != r.counters.end()) rates[r.benchmark_name()] = it->second.value;
-      if (r.iterations > 0)
+      if (!r.error_occurred && r.iterations > 0)
         micros[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations) * 1e6;
     }
   }
@@ -187,7 +187,8 @@ int main(int argc, char** argv) {
                   (std::string("feistel_block code 10 / code 9, ") + size + " B").c_str(),
                   c10 / c9, c10 >= c9 ? "met" : "missed");
   }
-  // The Yeffg_7_1 round per call, its ratio to SHA-512 over the same bytes.
+  // The Yeffg_7_1 round per call, and its time as a multiple of SHA-512's
+  // over the same bytes.
   const auto us = [&](const std::string& name) {
     const auto it = rep.micros.find(name);
     return it == rep.micros.end() ? 0.0 : it->second;
@@ -195,9 +196,9 @@ int main(int argc, char** argv) {
   const double round_us = us("BM_yeffg_round/real_time");
   const double sha_us = us("BM_peer_sha512/" + std::to_string(yeffg_work));
   if (round_us > 0) {
-    std::printf("%-40s %9.2f us  / SHA-512 %d B: %8.1f  target <= 26 us: %s\n",
-                "Yeffg_7_1 round, 129 B", round_us, yeffg_work,
-                sha_us > 0 ? round_us / sha_us : 0.0, round_us <= 26.0 ? "met" : "missed");
+    std::printf("%-40s %9.2f us = %6.1f x SHA-512 (%d B)  target <= 26 us: %s\n",
+                "Yeffg_7_1 round, 129 B", round_us, sha_us > 0 ? round_us / sha_us : 0.0,
+                yeffg_work, round_us <= 26.0 ? "met" : "missed");
     if (sha_us > 0)
       std::printf("%-40s %9.2f us\n", "peer mbed TLS SHA-512, 129 B", sha_us);
   }
