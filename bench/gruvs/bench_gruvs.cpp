@@ -2,7 +2,8 @@
 // 13) and feistel_block at the sizes the file engine uses, measured beside
 // mbed TLS AES-256 (single blocks, as a block cipher's inner loop) and
 // SHA-512 in the same run; a summary prints each figure with its ratio to
-// the peers.
+// the peers. The Yeffg_7_1 round (the key store's cipher) is timed per call
+// beside SHA-512 over the same 129 bytes.
 #include <benchmark/benchmark.h>
 #include <mbedtls/aes.h>
 #include <mbedtls/sha512.h>
@@ -80,6 +81,24 @@ void BM_feistel_block(benchmark::State& st) {
   set_rate(st, std::size_t(n));
 }
 
+// One round of "Yeffg_7_1" as the key store locks its files: the round
+// function (code 18, kbytmixx) over a 65-byte half block joined with the
+// 64-byte login key as extra bytes, 129 bytes mixed, develop depth 2, the
+// 65 round-key bytes as the repeating key.
+constexpr int yeffg_half = 65, yeffg_extra = 64, yeffg_depth = 2;
+constexpr int yeffg_work = yeffg_half + yeffg_extra;
+
+void BM_yeffg_round(benchmark::State& st) {
+  const bytes extra = random_bytes(yeffg_extra, 11), round_key = random_bytes(yeffg_half, 12);
+  bytes b = random_bytes(yeffg_half, 13);
+  for (auto _ : st) {
+    roundfun(yeffg_half, yeffg_extra, b.data(), extra.data(), yeffg_depth, yeffg_half,
+             round_key.data(), 18);
+    benchmark::DoNotOptimize(b.data());
+  }
+  set_rate(st, std::size_t(yeffg_work));
+}
+
 void BM_peer_aes256(benchmark::State& st) {
   const int n = int(st.range(0));
   const bytes key = random_bytes(32, 8);
@@ -113,8 +132,9 @@ BENCHMARK(BM_k_develop_f4)
     ->ArgsProduct({{9, 10, 11, 13}, {128, 512}})
     ->UseRealTime();
 BENCHMARK(BM_feistel_block)->ArgsProduct({{9, 10, 11, 6, 4}, {128, 512}})->UseRealTime();
+BENCHMARK(BM_yeffg_round)->UseRealTime();
 BENCHMARK(BM_peer_aes256)->Arg(4096);
-BENCHMARK(BM_peer_sha512)->Arg(4096);
+BENCHMARK(BM_peer_sha512)->Arg(4096)->Arg(yeffg_work);
 
 // Console output as usual, plus the bytes-per-second figures kept for the
 // summary.
@@ -125,9 +145,12 @@ public:
     for (const auto& r : runs) {
       const auto it = r.counters.find("bytes_per_second");
       if (it != r.counters.end()) rates[r.benchmark_name()] = it->second.value;
+      if (!r.error_occurred && r.iterations > 0)
+        micros[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations) * 1e6;
     }
   }
   std::map<std::string, double> rates;
+  std::map<std::string, double> micros;  // real time per iteration
 };
 
 }  // namespace
@@ -141,8 +164,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&rep);
   double aes = 0, sha = 0;
   for (const auto& [name, rate] : rep.rates) {
-    if (name.rfind("BM_peer_aes256", 0) == 0) aes = rate;
-    if (name.rfind("BM_peer_sha512", 0) == 0) sha = rate;
+    if (name == "BM_peer_aes256/4096") aes = rate;
+    if (name == "BM_peer_sha512/4096") sha = rate;
   }
   std::printf("\n%-40s %12s %12s %12s\n", "Gruvs figure", "MB/s", "/ AES-256", "/ SHA-512");
   for (const auto& [name, rate] : rep.rates) {
@@ -163,6 +186,21 @@ int main(int argc, char** argv) {
       std::printf("%-40s %12.3f  target >= 1: %s\n",
                   (std::string("feistel_block code 10 / code 9, ") + size + " B").c_str(),
                   c10 / c9, c10 >= c9 ? "met" : "missed");
+  }
+  // The Yeffg_7_1 round per call, and its time as a multiple of SHA-512's
+  // over the same bytes.
+  const auto us = [&](const std::string& name) {
+    const auto it = rep.micros.find(name);
+    return it == rep.micros.end() ? 0.0 : it->second;
+  };
+  const double round_us = us("BM_yeffg_round/real_time");
+  const double sha_us = us("BM_peer_sha512/" + std::to_string(yeffg_work));
+  if (round_us > 0) {
+    std::printf("%-40s %9.2f us = %6.1f x SHA-512 (%d B)  target <= 26 us: %s\n",
+                "Yeffg_7_1 round, 129 B", round_us, sha_us > 0 ? round_us / sha_us : 0.0,
+                yeffg_work, round_us <= 26.0 ? "met" : "missed");
+    if (sha_us > 0)
+      std::printf("%-40s %9.2f us\n", "peer mbed TLS SHA-512, 129 B", sha_us);
   }
   std::printf("%-40s %12.3f\n%-40s %12.3f\n", "peer mbed TLS AES-256 (ECB blocks)", aes / 1e6,
               "peer mbed TLS SHA-512", sha / 1e6);

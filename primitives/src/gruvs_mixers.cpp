@@ -65,15 +65,17 @@ struct step_count {
 };
 
 // The rotation walk of 2n steps from position p < n with accumulators c
-// and e (p + i stays below 3n).
+// and e. Step i probes (p + i) mod n; the walks run as two halves of n steps
+// so that the offset im = i mod n is known beside i and p + im stays below
+// 2n: one compare and subtract on the chain instead of two.
 template <class Mod>
 struct walk_lane {
   Mod mod;
   u8* W;
   u32 p;
   u8 c, e;
-  void step(u32 i) {
-    p = mod.byte(W[mod.lt3(p + i)]);
+  void step(u32 i, u32 im) {
+    p = mod.byte(W[mod.lt2(p + im)]);
     rotate_step(W, p, i, c, e);
   }
 };
@@ -81,16 +83,23 @@ struct walk_lane {
 template <class Mod>
 void rotation_walk(const Mod mod, u8* W, u32 n, u32 p, u8 c, u8 e) {
   walk_lane<Mod> w{mod, W, p, c, e};
-  const u32 steps = 2 * n;
-  for (u32 i = 0; i < steps; ++i) w.step(i);
+  for (u32 j = 0; j < n; ++j) w.step(j, j);
+  for (u32 j = 0; j < n; ++j) w.step(n + j, j);
 }
 
+// The lanes come by value: a lane reached through a reference would have
+// its position and accumulators stored and reloaded around every byte store
+// (the store could alias them), putting a store-to-load round trip on the
+// chain.
 template <class Mod>
-void rotation_walks(const Mod mod, u32 n, walk_lane<Mod>& a, walk_lane<Mod>& b) {
-  const u32 steps = 2 * n;
-  for (u32 i = 0; i < steps; ++i) {
-    a.step(i);
-    b.step(i);
+void rotation_walks(const Mod mod, u32 n, walk_lane<Mod> a, walk_lane<Mod> b) {
+  for (u32 j = 0; j < n; ++j) {
+    a.step(j, j);
+    b.step(j, j);
+  }
+  for (u32 j = 0; j < n; ++j) {
+    a.step(n + j, j);
+    b.step(n + j, j);
   }
 }
 
@@ -161,9 +170,13 @@ struct perm_lane {
   walk_lane<Mod> walk() const { return {mod, W, p, u8(p), u8(2 * p)}; }
 };
 
-// A bytperm round on one buffer beside a bytmix_copy round on another.
+// A bytperm round on one buffer beside a bytmix_copy round on another. The
+// lanes are worked on as local copies (kept in registers) and handed back at
+// the end, for the reason given at rotation_walks.
 template <class Mod>
-void perm_beside_copy(u32 n, perm_lane<Mod>& pm, copy_lane<Mod>& cp) {
+void perm_beside_copy(u32 n, perm_lane<Mod>& pm_out, copy_lane<Mod>& cp_out) {
+  perm_lane<Mod> pm = pm_out;
+  copy_lane<Mod> cp = cp_out;
   for (u32 j = 0; j < n; ++j) {
     pm.pass_a(j);
     cp.pass_a(j);
@@ -174,6 +187,8 @@ void perm_beside_copy(u32 n, perm_lane<Mod>& pm, copy_lane<Mod>& cp) {
     cp.pass_b(t);
   }
   pm.end_b(n);
+  pm_out = pm;
+  cp_out = cp;
 }
 
 // bytadd's sweeps and summing walk; s carries over the rounds.
