@@ -9,8 +9,12 @@
 // Every run goes through the entry points with the locking triple of the
 // name, from the file on disk to the file on disk, as the program runs them;
 // the F_cnt runner comparisons call encipher_cnt_mt with the runner chosen.
+// Targets printed at the end: "W_ryo_9h" encipherment at 25 MB/s or more and
+// Gruvs_lb decipherment at 8 MB/s or more, both of the 64 MiB file, with the
+// number of hardware threads (the decipherment runs on all of them).
 // The Gruvs block names take minutes at 64 MiB; pick runs with
-// --benchmark_filter.
+// --benchmark_filter (a decipherment run alone first makes its cipher file
+// outside the timing).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <wx/init.h>
@@ -78,13 +82,18 @@ const char* openssl_iv = "000102030405060708090A0B0C0D0E0F";
 void openssl_cbc(benchmark::State& st, bool encipher) {
   const std::string in = encipher ? files().plain : files().plain + ".ossl";
   const std::string out = encipher ? files().plain + ".ossl" : files().plain + ".ossl.out";
-  if (!encipher && !fs::exists(in)) {
-    st.SkipWithError("run the openssl encipherment first");
+  const auto command = [](bool enc, const std::string& from, const std::string& to) {
+    return std::string("openssl enc ") + (enc ? "" : "-d ") + "-aes-256-cbc -K " + openssl_key +
+           " -iv " + openssl_iv + " -in '" + from + "' -out '" + to + "'";
+  };
+  // A decipherment run on its own (--benchmark_filter) makes its cipher file
+  // first, outside the timing.
+  if (!encipher && !fs::exists(in) &&
+      std::system(command(true, files().plain, in).c_str()) != 0) {
+    st.SkipWithError("openssl enc failed");
     return;
   }
-  const std::string cmd = std::string("openssl enc ") + (encipher ? "" : "-d ") +
-                          "-aes-256-cbc -K " + openssl_key + " -iv " + openssl_iv + " -in '" +
-                          in + "' -out '" + out + "'";
+  const std::string cmd = command(encipher, in, out);
   for (auto _ : st) {
     if (std::system(cmd.c_str()) != 0) {
       st.SkipWithError("openssl enc failed");
@@ -102,8 +111,12 @@ void by_name(benchmark::State& st, const char* name, bool encipher) {
   const std::string out = files().plain + ".out";
   bench_tap tap;
   const auto& key = files().key;
-  if (!encipher && !fs::exists(cipher)) {
-    st.SkipWithError("run the encipherment first");
+  // A decipherment run on its own (--benchmark_filter) makes its cipher file
+  // first, outside the timing.
+  if (!encipher && !fs::exists(cipher) &&
+      !encipher_by_algo(tap, files().plain.c_str(), key.data(), int(key.size()), t.rounds, t.depth,
+                        t.half, 1, name, false)) {
+    st.SkipWithError("the cipher failed");
     return;
   }
   const long before = peak_rss_kib();
@@ -268,13 +281,22 @@ int main(int argc, char** argv) {
   const struct {
     const char* label;
     const char* fn;
+    const char* peer;
     double min_mb_per_s;
-  } targets[] = {{"W_ryo_9h encipher", "w_ryo_9h_enc", 25}, {"Gruvs_lb decipher", "gruvs_lb_dec", 8}};
+  } targets[] = {{"W_ryo_9h encipher", "w_ryo_9h_enc", "openssl_enc", 25},
+                 {"Gruvs_lb decipher", "gruvs_lb_dec", "openssl_dec", 8}};
   for (const auto& t : targets) {
     const double v = peer(t.fn);
     if (v <= 0) continue;
-    std::printf("%-35s %10.1f MB/s, target >= %.0f MB/s: %s  (%u hardware threads)\n", t.label, v,
-                t.min_mb_per_s, v >= t.min_mb_per_s ? "met" : "missed",
+    char ratio[48] = "";
+    if (peer(t.peer) > 0)
+      std::snprintf(ratio, sizeof ratio, " (%.2fx openssl's time)", peer(t.peer) / v);
+    // The targets are of the 64 MiB file; a smaller one says nothing of them.
+    const char* verdict = data_bytes() != (std::size_t(64) << 20) ? "not judged (not 64 MiB)"
+                          : v >= t.min_mb_per_s                   ? "met"
+                                                                  : "missed";
+    std::printf("%-35s %10.1f MB/s%s, %zu MiB, target >= %.0f MB/s: %s  (%u hardware threads)\n",
+                t.label, v, ratio, data_bytes() >> 20, t.min_mb_per_s, verdict,
                 std::thread::hardware_concurrency());
   }
   const auto speedup = [&](const char* threaded, const char* single, const char* label) {
