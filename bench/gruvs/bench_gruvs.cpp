@@ -5,6 +5,8 @@
 // the peers. The Yeffg_7_1 round (the key store's cipher) is timed per call
 // beside SHA-512 over the same 129 bytes.
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 #include <mbedtls/aes.h>
 #include <mbedtls/sha512.h>
 #include <wx/init.h>
@@ -131,20 +133,39 @@ BENCHMARK(BM_develop_o)->Arg(512)->Arg(4096);
 BENCHMARK(BM_k_develop_f4)
     ->ArgsProduct({{9, 10, 11, 13}, {128, 512}})
     ->UseRealTime();
-BENCHMARK(BM_feistel_block)->ArgsProduct({{9, 10, 11, 6, 4}, {128, 512}})->UseRealTime();
+// Five repetitions each, the best kept: codes 9 and 10 are within a few per
+// cent of each other at 128 bytes, closer than one run's noise on a busy
+// machine.
+BENCHMARK(BM_feistel_block)
+    ->ArgsProduct({{9, 10, 11, 6, 4}, {128, 512}})
+    ->Repetitions(5)
+    ->ComputeStatistics("max", [](const std::vector<double>& v) {
+      return *std::max_element(v.begin(), v.end());
+    })
+    ->UseRealTime();
 BENCHMARK(BM_yeffg_round)->UseRealTime();
 BENCHMARK(BM_peer_aes256)->Arg(4096);
 BENCHMARK(BM_peer_sha512)->Arg(4096)->Arg(yeffg_work);
 
 // Console output as usual, plus the bytes-per-second figures kept for the
-// summary.
+// summary: of repeated runs the best one.
 class summary_reporter : public benchmark::ConsoleReporter {
 public:
+  // The name without its "/repeats:N" part.
+  static std::string plain_name(std::string name) {
+    const std::size_t at = name.find("/repeats:");
+    if (at != std::string::npos) name.erase(at, name.find('/', at + 1) - at);
+    return name;
+  }
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& r : runs) {
+      if (r.run_type == Run::RT_Aggregate) continue;
       const auto it = r.counters.find("bytes_per_second");
-      if (it != r.counters.end()) rates[r.benchmark_name()] = it->second.value;
+      if (it != r.counters.end()) {
+        double& kept = rates[plain_name(r.benchmark_name())];
+        kept = std::max(kept, it->second.value);
+      }
       if (!r.error_occurred && r.iterations > 0)
         micros[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations) * 1e6;
     }
