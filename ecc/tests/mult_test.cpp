@@ -231,12 +231,14 @@ TEST(MultThreads, SchemesWidthsAndFailureAgree) {
           EXPECT_EQ(tr.threads, 0u);
           EXPECT_EQ(tr.worker_doublings, 0u);
         } else if (v.t.mode == worker_mode::per_step) {
-          EXPECT_EQ(tr.threads, tr.steps) << "one thread per digit step";
-          EXPECT_EQ(tr.caller_doublings, 0u);
+          // The caller runs a step's task itself when no worker took it.
+          EXPECT_EQ(tr.threads, tr.steps) << "one pool task per digit step";
+          EXPECT_EQ(tr.worker_doublings + tr.caller_doublings, tr.steps);
         } else if (worker) {
+          // The caller doubles until a worker takes the task.
           EXPECT_EQ(tr.threads, 1u);
-          EXPECT_EQ(tr.worker_doublings, tr.steps - 1) << "every step's doubling on the worker";
-          EXPECT_EQ(tr.caller_doublings, 0u);
+          EXPECT_EQ(tr.worker_doublings + tr.caller_doublings, tr.steps - 1)
+              << "every step's doubling once";
         } else {
           EXPECT_EQ(tr.threads, 0u) << "no worker below the width";
           EXPECT_EQ(tr.worker_doublings, 0u);
