@@ -106,6 +106,21 @@ private:
   u64* base_;
 };
 
+}  // namespace
+
+// The doubling side of a multiplication: all doublings of its digit steps,
+// or the one doubling of a step. It keeps the worker's name, but no thread
+// is started for it: the worker pool runs its Entry().
+class DoppThread {
+public:
+  virtual void Entry() = 0;
+
+protected:
+  ~DoppThread() = default;
+};
+
+namespace {
+
 void report_no_thread() {
   // Workers show nothing; the result does not suffer either way.
   if (wxThread::IsMain()) throw_msg(wxGetTranslation("Can't create the thread!"), kThreadFailSeconds);
@@ -192,13 +207,13 @@ public:
 
 private:
   // All doublings of one multiplication not yet done, into the ring.
-  class pipeline {
+  class pipeline final : public DoppThread {
   public:
     explicit pipeline(engine& e) : e_(e) {}
     // The pool task. On the caller's own thread (a forked child runs tasks
     // where they are submitted; the caller's final wait runs a task no
     // worker took) it does nothing: the caller does its doublings itself.
-    void run() {
+    void Entry() override {
       if (std::this_thread::get_id() == e_.caller_) return;
       u32 first;
       {
@@ -245,10 +260,10 @@ private:
   };
 
   // One digit step's doubling of D.
-  class step_double {
+  class step_double final : public DoppThread {
   public:
     explicit step_double(engine& e) : e_(e) {}
-    void run() {
+    void Entry() override {
       on_worker = std::this_thread::get_id() != e_.caller_;
       e_.work_.dbl(e_.D_);
       burn_stack();
@@ -347,7 +362,7 @@ private:
     pipe_.produced.store(1, std::memory_order_relaxed);
     pipe_.needed.store(0, std::memory_order_relaxed);
     pipe_seen_ = 0;
-    group_.submit([this] { pipe_.run(); });
+    group_.submit([this] { pipe_.Entry(); });
     submitted_ = true;
     ++trace_.threads;
     const u32 batch = m / kWakeShare > kWakeMinSteps ? m / kWakeShare : kWakeMinSteps;
@@ -400,7 +415,7 @@ private:
     main_.set_inf(M_);
     for (u32 i = 0; i <= m; ++i) {
       if (pool) {
-        group_.submit([this] { step_.run(); });
+        group_.submit([this] { step_.Entry(); });
         ++trace_.threads;
       }
       if (plus_bit(i)) main_.add(S_, R_);
