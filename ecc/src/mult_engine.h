@@ -15,7 +15,7 @@ namespace ecc_internal {
 // 1.05 (0.8 to 1.5 with the machine's load); the widths between run the
 // run-time-width arithmetic, whose longer doublings pay the worker better.
 // Measured again with the doublings on the worker pool (15 hardware threads,
-// load average 4 to 13): 1024 bits 0.70 to 0.83 idle, 0.71 to 0.91 loaded;
+// load average 4 to 15): 1024 bits 0.65 to 0.87 idle, 0.71 to 1.03 loaded;
 // 768 bits with the threshold lowered to 12 limbs 0.89 and 1.14 idle, 0.72
 // and 1.01 loaded, so no steady gain there: the threshold stays.
 constexpr std::uint32_t kWorkerMinLimbs = 13;
