@@ -5,7 +5,9 @@
 //   - k·P for another point than G on p256r1 against OpenSSL's k·P,
 //   - per built-in domain, k·P with the thread flag set against the flag
 //     clear (the width from which the doubling worker runs is read off
-//     these rows).
+//     these rows),
+//   - k·P with the thread flag set on stretchdom_1024 (its doublings on the
+//     worker pool) against OpenSSL's k·P on the same curve.
 // Both sides take a full-size random scalar and end with affine coordinates.
 #include <benchmark/benchmark.h>
 #include <openssl/bn.h>
@@ -13,6 +15,7 @@
 #include <openssl/obj_mac.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -109,6 +112,73 @@ struct ossl_mult {
   }
 };
 
+// OpenSSL's k·P on one of our domains (its generic prime-field code), P
+// and k as ours_mult has them.
+struct ossl_domain_mult {
+  BN_CTX* ctx = BN_CTX_new();
+  EC_GROUP* g = nullptr;
+  BIGNUM* k = BN_new();
+  BIGNUM* x = BN_new();
+  BIGNUM* y = BN_new();
+  EC_POINT* R = nullptr;
+  EC_POINT* P = nullptr;
+  static BIGNUM* bn(const longnumber& v) {
+    return BN_lebin2bn(v.buf, int(v.used), nullptr);
+  }
+  explicit ossl_domain_mult(const ours_mult& o) {
+    BIGNUM* p = bn(o.d.p);
+    BIGNUM* a = bn(o.d.a);
+    BIGNUM* b = bn(o.d.b);
+    BIGNUM* q = bn(o.d.q);
+    BIGNUM* gx = bn(o.d.G.x);
+    BIGNUM* gy = bn(o.d.G.y);
+    BIGNUM* px = bn(o.base.x);
+    BIGNUM* py = bn(o.base.y);
+    g = EC_GROUP_new_curve_GFp(p, a, b, ctx);
+    if (g == nullptr) std::abort();
+    EC_POINT* G = EC_POINT_new(g);
+    if (!EC_POINT_set_affine_coordinates(g, G, gx, gy, ctx) ||
+        !EC_GROUP_set_generator(g, G, q, nullptr))
+      std::abort();
+    R = EC_POINT_new(g);
+    P = EC_POINT_new(g);
+    if (!EC_POINT_set_affine_coordinates(g, P, px, py, ctx)) std::abort();
+    BN_lebin2bn(o.k0.buf, int(o.k0.used), k);
+    EC_POINT_free(G);
+    for (BIGNUM* v : {p, a, b, q, gx, gy, px, py}) BN_free(v);
+  }
+  ~ossl_domain_mult() {
+    EC_POINT_free(P);
+    EC_POINT_free(R);
+    BN_free(y);
+    BN_free(x);
+    BN_free(k);
+    EC_GROUP_free(g);
+    BN_CTX_free(ctx);
+  }
+  void run() {
+    EC_POINT_mul(g, R, nullptr, P, k, ctx);
+    EC_POINT_get_affine_coordinates(g, R, x, y, ctx);
+    benchmark::DoNotOptimize(x);
+  }
+};
+
+// Both sides' point must be the same before their times say anything.
+void BM_wide_vs_openssl(benchmark::State& st) {
+  auto ours = std::make_unique<ours_mult>(2, false);
+  auto peer = std::make_unique<ossl_domain_mult>(*ours);
+  ours->run(1);
+  peer->run();
+  BIGNUM* ox = BN_lebin2bn(ours->P.x.buf, int(ours->P.x.used), nullptr);
+  const bool agree = BN_cmp(ox, peer->x) == 0;
+  BN_free(ox);
+  if (!agree) {
+    st.SkipWithError("OpenSSL's k*P differs from ours");
+    return;
+  }
+  run_pair(st, [&] { ours->run(1); }, [&] { peer->run(); });
+}
+
 void BM_vs_openssl(benchmark::State& st, bool of_g) {
   auto ours = std::make_unique<ours_mult>(0, of_g);
   auto peer = std::make_unique<ossl_mult>();
@@ -133,6 +203,7 @@ int main(int argc, char** argv) {
   for (int w = 0; w < 4; ++w)
     bench_pair::register_row(std::string("flag set/clear ") + kNames[w],
                              [w](benchmark::State& st) { BM_flag(st, w); });
+  bench_pair::register_row("k*P flag set stretchdom_1024", BM_wide_vs_openssl);
   benchmark::Initialize(&argc, argv);
   bench_pair::pair_reporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);
@@ -150,6 +221,7 @@ int main(int argc, char** argv) {
       rep.print(std::string("flag set/clear ") + kNames[w] + load, "flag clear",
                 idle && wide ? 1.0 : 0);
     }
+    rep.print(std::string("k*P flag set stretchdom_1024") + load, "OpenSSL k*P", 0);
   }
   return 0;
 }

@@ -1,33 +1,38 @@
 // Scalar multiplication: G by the domain's table (base_table.h), other
 // points by double-and-add for small scalars and signed digits (right to
-// left) for the others, with the digit steps' doublings on a worker thread
-// when the caller allows threads and p is wide enough for it to pay.
+// left) for the others, with the digit steps' doublings handed to the
+// process's worker pool (primitives/work_pool.h) when the caller allows
+// threads and p is wide enough for it to pay.
 //
-// The doublings R, 2R, 4R, ... do not depend on the additions, so one
-// worker computes them all and hands each over through a ring of points:
-// it publishes step i's point by a release store of `produced`, the caller
+// The doublings R, 2R, 4R, ... do not depend on the additions, so one pool
+// task computes them all and hands each over through a ring of points: it
+// publishes step i's point by a release store of `produced`, the caller
 // publishes the oldest point it may still read by a release store of
-// `needed`, and neither writes what the other may be reading. Starting a
-// thread costs tens of microseconds here, far more than a doubling, so one
-// worker per multiplication (not one per step) is what makes threads pay
-// off, and the worker never waits for the caller while the ring holds the
-// whole chain. Whoever waits blocks; nobody spins.
+// `needed`, and neither writes what the other may be reading. One task per
+// multiplication (not one per step) is what makes the hand-over pay off, and
+// the task never waits for the caller while the ring holds the whole chain.
+// Whoever waits blocks; nobody spins.
+//
+// The pool may be busy with other work (other multiplications among it), so
+// the task may start late or, were the caller to wait for it, never: the
+// caller therefore never waits for a task that no worker has taken. Until a
+// worker takes it, the caller computes the doublings it needs itself, one at
+// a time, under the chain's lock; a worker that takes the task later goes on
+// from the last doubling there. So a multiplication always finishes, even
+// run as a pool task on a saturated pool.
 #include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include <wx/intl.h>
 
-#if defined(__linux__)
-#include <pthread.h>
-#include <sched.h>
-#endif
-
 #include "common/report.h"
 #include "common/secure_mem.h"
+#include "primitives/work_pool.h"
 #include "base_table.h"
 #include "jacobian.h"
 #include "mult_engine.h"
@@ -39,7 +44,6 @@ namespace {
 constexpr int kDigitTopBit = 10;        // signed digits from k >= 2^10 on
 constexpr u32 kRingMinSlots = 32;       // doublings the worker may run ahead, at least
 constexpr u32 kRingMaxBytes = 256 * 1024;  // and at most this much memory
-constexpr unsigned kWorkerStack = 256 * 1024;  // the worker's few locals; starts faster than the default
 // The caller, once it has caught up with the worker, sleeps until the
 // worker is this share of the chain ahead, so it wakes a few times only.
 constexpr u32 kWakeShare = 16;
@@ -102,71 +106,20 @@ private:
   u64* base_;
 };
 
-class dopp_job {
-public:
-  virtual void run() = 0;
-
-protected:
-  ~dopp_job() = default;
-};
-
 }  // namespace
 
-// The doubling worker: runs its job (all doublings of a multiplication, or
-// the one doubling of a digit step) and ends.
-class DoppThread : public wxThread {
+// The doubling side of a multiplication: all doublings of its digit steps,
+// or the one doubling of a step. It keeps the worker's name, but no thread
+// is started for it: the worker pool runs its Entry().
+class DoppThread {
 public:
-  explicit DoppThread(dopp_job* job) : wxThread(wxTHREAD_JOINABLE), job_(job) {}
-  ~DoppThread() override = default;
+  virtual void Entry() = 0;
 
 protected:
-  ExitCode Entry() override {
-    job_->run();
-    return nullptr;
-  }
-
-private:
-  dopp_job* job_;
+  ~DoppThread() = default;
 };
 
 namespace {
-
-// The scheduler tends to wake a new thread on its creator's processor,
-// where it waits until the creator sleeps: the doublings would then run
-// after the additions instead of beside them. A worker that may not use the
-// creator's processor starts on another one. (Speed only; failures are
-// ignored.)
-void keep_off_this_cpu(DoppThread* th) {
-#if defined(__linux__)
-  const int cpu = sched_getcpu();
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (cpu < 0 || pthread_getaffinity_np(pthread_self(), sizeof set, &set) != 0) return;
-  if (!CPU_ISSET(cpu, &set) || CPU_COUNT(&set) < 2) return;
-  CPU_CLR(cpu, &set);
-  pthread_setaffinity_np(pthread_t(th->GetId()), sizeof set, &set);
-#else
-  (void)th;
-#endif
-}
-
-// A started worker, or null when creating or starting it failed (the thread
-// object is then deleted).
-DoppThread* start_worker(dopp_job* job, const mult_tuning& tuning) {
-  if (tuning.fail_worker_start) return nullptr;
-  DoppThread* th = new (std::nothrow) DoppThread(job);
-  if (th == nullptr) return nullptr;
-  if (th->Create(kWorkerStack) != wxTHREAD_NO_ERROR) {
-    delete th;
-    return nullptr;
-  }
-  keep_off_this_cpu(th);
-  if (th->Run() != wxTHREAD_NO_ERROR) {
-    delete th;
-    return nullptr;
-  }
-  return th;
-}
 
 void report_no_thread() {
   // Workers show nothing; the result does not suffer either way.
@@ -242,25 +195,35 @@ public:
   // io_x, io_y := the affine result; false for O.
   bool result() { return main_.to_affine(J_, io_x(), io_y()); }
 
-  // Waits for the worker (it has done its last doubling by the time the
-  // additions end; joining after the inversion hides its exit).
+  // Waits for the pool task (it has done its last doubling by the time the
+  // additions end; waiting after the inversion hides its hand-back). A task
+  // no worker has taken is run here, where it does nothing.
   void join() {
-    if (worker_ == nullptr) return;
-    worker_->Wait();
-    delete worker_;
-    worker_ = nullptr;
+    if (!submitted_) return;
+    group_.wait();
+    submitted_ = false;
     trace_.worker_doublings += pipe_.doublings;
   }
 
 private:
-  // All doublings of one multiplication, into the ring.
-  class pipeline final : public dopp_job {
+  // All doublings of one multiplication not yet done, into the ring.
+  class pipeline final : public DoppThread {
   public:
     explicit pipeline(engine& e) : e_(e) {}
-    void run() override {
+    // The pool task. On the caller's own thread (a forked child runs tasks
+    // where they are submitted; the caller's final wait runs a task no
+    // worker took) it does nothing: the caller does its doublings itself.
+    void Entry() override {
+      if (std::this_thread::get_id() == e_.caller_) return;
+      u32 first;
+      {
+        std::lock_guard<std::mutex> lock(chain);
+        taken.store(true, std::memory_order_relaxed);
+        first = produced.load(std::memory_order_relaxed);
+      }
       const u32 last = e_.last_;
       u32 seen = 0;  // a value of `needed` read before; it only grows
-      for (u32 i = 1; i <= last; ++i) {
+      for (u32 i = first; i <= last; ++i) {
         if (i >= seen + e_.slots_) seen = room.wait_until(needed, i - e_.slots_ + 1);
         const jpoint slot = e_.ring(i);
         e_.work_.copy(slot, e_.ring(i - 1));
@@ -271,24 +234,41 @@ private:
       }
       burn_stack();
     }
+    // The caller's doubling of the next point while no worker has taken
+    // the task; false once one has (it then does them all).
+    bool caller_double() {
+      std::lock_guard<std::mutex> lock(chain);
+      if (taken.load(std::memory_order_relaxed)) return false;
+      const u32 i = produced.load(std::memory_order_relaxed);
+      e_.main_.copy(e_.ring(i), e_.ring(i - 1));
+      e_.main_.dbl(e_.ring(i));
+      produced.store(i + 1, std::memory_order_release);
+      return true;
+    }
     alignas(64) std::atomic<u32> produced{0};  // ring(i) is ready for i < produced
     alignas(64) std::atomic<u32> needed{0};    // the caller may still read ring(i), i >= needed
     handoff ready;                             // the caller waits for `produced`
     handoff room;                              // the worker waits for `needed`
     alignas(64) u32 doublings = 0;             // read after the join
+    // Who produces: the caller until a worker takes the task, that worker
+    // from then on. Written under `chain`; the caller reads it without.
+    std::atomic<bool> taken{false};
+    std::mutex chain;
 
   private:
     engine& e_;
   };
 
   // One digit step's doubling of D.
-  class step_double final : public dopp_job {
+  class step_double final : public DoppThread {
   public:
     explicit step_double(engine& e) : e_(e) {}
-    void run() override {
+    void Entry() override {
+      on_worker = std::this_thread::get_id() != e_.caller_;
       e_.work_.dbl(e_.D_);
       burn_stack();
     }
+    bool on_worker = false;  // read after the step's wait
 
   private:
     engine& e_;
@@ -316,7 +296,9 @@ private:
   u32 pipe_seen_ = 0;  // the last `needed` the caller published
   pipeline pipe_;
   step_double step_;
-  DoppThread* worker_ = nullptr;
+  const std::thread::id caller_ = std::this_thread::get_id();
+  work_group group_;
+  bool submitted_ = false;  // the pipeline is in group_
 
   jpoint ring(u32 i) const { return jpoint{ring_ + std::size_t(i % slots_) * stride_}; }
 
@@ -363,7 +345,15 @@ private:
   }
 
   void digits_persistent(u32 m) {
-    if (!make_ring(m)) {
+    // A pool of one worker (or a forked child's, which runs tasks inline)
+    // has nobody to double beside this thread.
+    if (work_pool_size() < 2 || !make_ring(m)) {
+      digits_single(m);
+      return;
+    }
+    if (tuning_.fail_worker_start) {
+      trace_.fell_back = true;
+      report_no_thread();
       digits_single(m);
       return;
     }
@@ -372,13 +362,8 @@ private:
     pipe_.produced.store(1, std::memory_order_relaxed);
     pipe_.needed.store(0, std::memory_order_relaxed);
     pipe_seen_ = 0;
-    worker_ = start_worker(&pipe_, tuning_);
-    if (worker_ == nullptr) {
-      trace_.fell_back = true;
-      report_no_thread();
-      digits_single(m);
-      return;
-    }
+    group_.submit([this] { pipe_.Entry(); });
+    submitted_ = true;
     ++trace_.threads;
     const u32 batch = m / kWakeShare > kWakeMinSteps ? m / kWakeShare : kWakeMinSteps;
     main_.set_inf(S_);
@@ -396,37 +381,48 @@ private:
         pipe_.needed.store(i, std::memory_order_release);
         pipe_.room.published(i);
         pipe_seen_ = i;
-        // Behind the ring's end the worker may wait for this thread: then
-        // ask for step i alone.
-        u32 want = i + batch;
-        if (want > m || want >= i + slots_ / 2) want = i;
-        ready = pipe_.ready.wait_until(pipe_.produced, want + 1);
+        while (ready <= i) {
+          // Not taken yet: the pool may be busy for long, so double here.
+          if (!pipe_.taken.load(std::memory_order_acquire) && pipe_.caller_double()) {
+            ++ready;
+            ++trace_.caller_doublings;
+            continue;
+          }
+          // Behind the ring's end the worker may wait for this thread: then
+          // ask for step i alone.
+          u32 want = i + batch;
+          if (want > m || want >= i + slots_ / 2) want = i;
+          ready = pipe_.ready.wait_until(pipe_.produced, want + 1);
+        }
       }
       main_.add(dp ? S_ : M_, ring(i));
     }
     finish_digits();
   }
 
-  // The letter of the classic scheme: every step starts and joins a thread
-  // that doubles D while this thread adds A.
+  // The letter of the classic scheme: every step hands a doubling of D to
+  // the pool while this thread adds A, and waits for it (running it here
+  // when no worker has taken it).
   void digits_per_step(u32 m) {
+    const bool pool = !tuning_.fail_worker_start;
+    if (!pool) {
+      trace_.fell_back = true;
+      report_no_thread();
+    }
     main_.copy(D_, J_);
     main_.copy(R_, J_);  // A
     main_.set_inf(S_);
     main_.set_inf(M_);
     for (u32 i = 0; i <= m; ++i) {
-      DoppThread* th = start_worker(&step_, tuning_);
-      if (th == nullptr && !trace_.fell_back) {
-        trace_.fell_back = true;
-        report_no_thread();
+      if (pool) {
+        group_.submit([this] { step_.Entry(); });
+        ++trace_.threads;
       }
       if (plus_bit(i)) main_.add(S_, R_);
       if (minus_bit(i)) main_.add(M_, R_);
-      if (th != nullptr) {
-        th->Wait();
-        delete th;
-        ++trace_.threads;
-        ++trace_.worker_doublings;
+      if (pool) {
+        group_.wait();
+        ++(step_.on_worker ? trace_.worker_doublings : trace_.caller_doublings);
       } else {
         main_.dbl(D_);
         ++trace_.caller_doublings;
@@ -574,9 +570,24 @@ int ell_mult(ellpoint& P, longnumber& k, const ell_domain& d, std::uint8_t threa
 }
 
 MyThread::MyThread(ellpoint* pt, longnumber* s, const ell_domain* d, mult_params* params)
-    : wxThread(wxTHREAD_JOINABLE), point(pt), scalar(s), parameters(params), domain(d) {}
+    : point(pt), scalar(s), parameters(params), domain(d) {}
 
-MyThread::~MyThread() = default;
+MyThread::~MyThread() { group_.wait(); }
+
+wxThreadError MyThread::Create(unsigned int) { return wxTHREAD_NO_ERROR; }
+
+wxThreadError MyThread::Run() {
+  if (running_) return wxTHREAD_RUNNING;
+  running_ = true;
+  group_.submit([this] { Entry(); });
+  return wxTHREAD_NO_ERROR;
+}
+
+wxThread::ExitCode MyThread::Wait() {
+  group_.wait();
+  running_ = false;
+  return nullptr;
+}
 
 wxThread::ExitCode MyThread::Entry() {
   ell_mult(*point, *scalar, *domain, 1);

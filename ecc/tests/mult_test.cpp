@@ -6,12 +6,16 @@
 // -DQK_TSAN=ON, target thread_tests, ctest -L threads).
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <random>
+#include <vector>
 
 #include "domain_util.h"
 #include "ecc/ell_mult.h"
 #include "limbs.h"
 #include "mult_engine.h"
+#include "primitives/work_pool.h"
 
 using namespace ecc_internal;
 
@@ -231,12 +235,14 @@ TEST(MultThreads, SchemesWidthsAndFailureAgree) {
           EXPECT_EQ(tr.threads, 0u);
           EXPECT_EQ(tr.worker_doublings, 0u);
         } else if (v.t.mode == worker_mode::per_step) {
-          EXPECT_EQ(tr.threads, tr.steps) << "one thread per digit step";
-          EXPECT_EQ(tr.caller_doublings, 0u);
+          // The caller runs a step's task itself when no worker took it.
+          EXPECT_EQ(tr.threads, tr.steps) << "one pool task per digit step";
+          EXPECT_EQ(tr.worker_doublings + tr.caller_doublings, tr.steps);
         } else if (worker) {
+          // The caller doubles until a worker takes the task.
           EXPECT_EQ(tr.threads, 1u);
-          EXPECT_EQ(tr.worker_doublings, tr.steps - 1) << "every step's doubling on the worker";
-          EXPECT_EQ(tr.caller_doublings, 0u);
+          EXPECT_EQ(tr.worker_doublings + tr.caller_doublings, tr.steps - 1)
+              << "every step's doubling once";
         } else {
           EXPECT_EQ(tr.threads, 0u) << "no worker below the width";
           EXPECT_EQ(tr.worker_doublings, 0u);
@@ -366,6 +372,163 @@ TEST(MultThreads, MyThreadBesideTheCaller) {
     delete th;
     EXPECT_TRUE(same(P1, W1));
     EXPECT_TRUE(same(P2, W2));
+  }
+}
+
+// A point other than G (G's table would do the work without digit steps).
+void off_g_point(ellpoint& P, const ell_domain& d, std::uint32_t times) {
+  ellpt_copy(P, d.G);
+  longnumber c;
+  c.set_int(times);
+  ell_mult(P, c, d, 0);
+}
+
+// Two multiplications at once, one on MyThread (the pool) and one on the
+// caller with the flag set, on the wide domains whose doublings go to the
+// pool: each equals the flag-clear product.
+TEST(MultThreads, MyThreadOnWideDomainsEqualsThreadsOff) {
+  std::mt19937_64 rng(4501);
+  for (const char* name : {kDomStretch1024Name, kDomBrenic768Name}) {
+    ell_domain d;
+    set_builtin(d, name);
+    ellpoint A, B;
+    off_g_point(A, d, 7);
+    off_g_point(B, d, 11);
+    for (int round = 0; round < 3; ++round) {
+      longnumber k1, k2, c1, c2;
+      const auto b1 = random_bytes(rng, sig_bytes(d.q));
+      const auto b2 = random_bytes(rng, sig_bytes(d.q));
+      k1.set_bytes(b1.data(), std::int32_t(b1.size()));
+      k2.set_bytes(b2.data(), std::int32_t(b2.size()));
+      ellpoint W1, W2, P1, P2;
+      c1.copy(k1, false);
+      c2.copy(k2, false);
+      mult(W1, A, c1, d, 0);
+      mult(W2, B, c2, d, 0);
+      ellpt_copy(P1, A);
+      ellpt_copy(P2, B);
+      c1.copy(k1, false);
+      c2.copy(k2, false);
+      MyThread th(&P1, &c1, &d);
+      ASSERT_EQ(th.Create(), wxTHREAD_NO_ERROR);
+      ASSERT_EQ(th.Run(), wxTHREAD_NO_ERROR);
+      ell_mult(P2, c2, d, 1);
+      th.Wait();
+      EXPECT_TRUE(same(P1, W1)) << name << " round " << round;
+      EXPECT_TRUE(same(P2, W2)) << name << " round " << round;
+    }
+  }
+}
+
+// Holds every worker of the pool until released.
+class pool_blocker {
+public:
+  pool_blocker() : n_(work_pool_size()) {
+    for (std::size_t i = 0; i < n_; ++i)
+      group_.submit([this] {
+        std::unique_lock<std::mutex> lock(m_);
+        ++held_;
+        cv_.notify_all();
+        cv_.wait(lock, [this] { return released_; });
+      });
+    std::unique_lock<std::mutex> lock(m_);
+    cv_.wait(lock, [this] { return held_ == n_; });
+  }
+  ~pool_blocker() {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      released_ = true;
+    }
+    cv_.notify_all();
+    group_.wait();
+  }
+
+private:
+  std::size_t n_;
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::size_t held_ = 0;
+  bool released_ = false;
+  work_group group_;
+};
+
+// With every worker held, a multiplication with the flag set and a MyThread
+// still finish (the caller takes the work no worker takes) with the
+// flag-clear result.
+TEST(MultThreads, FinishesWhileEveryWorkerIsBusy) {
+  ASSERT_GE(work_pool_size(), 2u) << "the doubling task needs a pool of two";
+  ell_domain d;
+  dom_stretch1024(d);
+  ellpoint A;
+  off_g_point(A, d, 7);
+  std::mt19937_64 rng(4502);
+  const auto kb = random_bytes(rng, sig_bytes(d.q));
+  longnumber k0, k;
+  k0.set_bytes(kb.data(), std::int32_t(kb.size()));
+  ellpoint want;
+  k.copy(k0, false);
+  mult(want, A, k, d, 0);
+  mult_tuning plain;
+  plain.fixed_base = false;
+  pool_blocker hold;
+  for (worker_mode mode : {worker_mode::persistent, worker_mode::per_step}) {
+    mult_tuning t = plain;
+    t.mode = mode;
+    ellpoint got;
+    mult_trace tr;
+    k.copy(k0, false);
+    mult(got, A, k, d, 1, t, &tr);
+    EXPECT_TRUE(same(got, want));
+    EXPECT_GE(tr.threads, 1u) << "handed to the pool";
+    EXPECT_EQ(tr.worker_doublings, 0u) << "no worker was free";
+    EXPECT_EQ(tr.caller_doublings, mode == worker_mode::per_step ? tr.steps : tr.steps - 1);
+  }
+  ellpoint P;
+  ellpt_copy(P, A);
+  k.copy(k0, false);
+  MyThread th(&P, &k, &d);
+  ASSERT_EQ(th.Run(), wxTHREAD_NO_ERROR);
+  th.Wait();
+  EXPECT_TRUE(same(P, want));
+}
+
+// Three times as many multiplications as the pool has workers, each a pool
+// task with the flag set that runs a MyThread beside itself: every task
+// waits for work that may sit behind the others in the queue, and all
+// finish with the flag-clear results.
+TEST(MultThreads, ManyAtOnceOnTheSaturatedPool) {
+  ell_domain d;
+  dom_stretch1024(d);
+  ellpoint A, B;
+  off_g_point(A, d, 7);
+  off_g_point(B, d, 11);
+  const std::size_t count = 3 * work_pool_size();
+  std::mt19937_64 rng(4503);
+  std::vector<longnumber> k1(count), k2(count);
+  std::vector<ellpoint> w1(count), w2(count), got1(count), got2(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    // Well above the digit threshold, short enough for the sanitizer build.
+    const auto b1 = random_bytes(rng, 24);
+    const auto b2 = random_bytes(rng, 24);
+    k1[i].set_bytes(b1.data(), std::int32_t(b1.size()));
+    k2[i].set_bytes(b2.data(), std::int32_t(b2.size()));
+    longnumber c1, c2;
+    c1.copy(k1[i], false);
+    c2.copy(k2[i], false);
+    mult(w1[i], A, c1, d, 0);
+    mult(w2[i], B, c2, d, 0);
+  }
+  work_pool_for(count, [&](std::size_t i) {
+    ellpt_copy(got1[i], A);
+    ellpt_copy(got2[i], B);
+    MyThread th(&got1[i], &k1[i], &d);
+    th.Run();
+    ell_mult(got2[i], k2[i], d, 1);
+    th.Wait();
+  });
+  for (std::size_t i = 0; i < count; ++i) {
+    EXPECT_TRUE(same(got1[i], w1[i])) << i;
+    EXPECT_TRUE(same(got2[i], w2[i])) << i;
   }
 }
 

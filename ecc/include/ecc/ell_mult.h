@@ -1,4 +1,5 @@
-// Scalar multiplication on a curve domain, and the thread that runs one.
+// Scalar multiplication on a curve domain, and the worker that runs one
+// beside its caller.
 //
 // ell_mult(P, k, domain, threads): P := k·P, and k := k mod q in place (the
 // caller's scalar is reduced: pass a copy when it is needed afterwards).
@@ -13,22 +14,25 @@
 // per 5 bits of k. Otherwise: k mod q = 0 gives O, 1 leaves P (reduced
 // modulo p), 2..1023 run double-and-add, larger scalars run signed digits
 // (non-adjacent form). With `threads` set, a reduced scalar of 1024 or more
-// and a p wider than 768 bits (13 limbs or more), every digit step's doubling runs
-// on a worker thread (DoppThread) while the calling thread adds: one worker
-// per multiplication, started when the digit steps begin and joined before
-// ell_mult returns, running ahead of the additions and handing each step's
-// point over without a lock; a side that has to wait blocks. Below that
-// width the calling thread does all the work, since a worker there costs
-// more than it saves. The result does not depend on `threads` or on the
-// table. When the worker cannot be
-// created or started, the calling thread does the doublings itself (same
-// result); on the main thread it first shows "Can't create the thread!" for
-// 3 seconds, elsewhere it shows nothing.
+// and a p wider than 768 bits (13 limbs or more), the digit steps' doublings
+// run as one task on the process's worker pool (primitives/work_pool.h)
+// while the calling thread adds: the task runs ahead of the additions and
+// hands each step's point over without a lock; a side that has to wait
+// blocks. No thread is started for it. Until a worker takes the task the
+// calling thread does the doublings it needs itself, so a multiplication
+// finishes however busy the pool is (also when it runs as a pool task
+// itself). Below that width, or with a pool of one worker, the calling
+// thread does all the work, since a worker there costs more than it saves.
+// The result does not depend on `threads`, the pool or the table.
 //
-// MyThread runs one whole ell_mult (threads on) on a joinable thread, for
-// callers that multiply two points at once. The starter owns the
-// point, the scalar and the domain, creates, runs and waits for the thread,
-// and reads the point only after Wait().
+// MyThread runs one whole ell_mult (threads on) beside its starter, for
+// callers that multiply two points at once. It keeps the shape of a
+// joinable thread (Create, Run, Wait; the starter owns the point, the scalar
+// and the domain and reads the point only after Wait()), but starts no
+// thread: Run() hands the multiplication to the worker pool, and Wait() runs
+// it on the calling thread when no worker has taken it yet, so it never
+// waits for a busy pool. Create() and Run() always succeed; deleting a
+// MyThread that runs waits for it.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +40,7 @@
 #include <wx/thread.h>
 
 #include "ecc/ellpoint.h"
+#include "primitives/work_pool.h"
 
 int ell_mult(ellpoint& P, longnumber& k, const ell_domain& d, std::uint8_t threads);
 
@@ -46,12 +51,18 @@ struct mult_params {
   const ell_domain* domain = nullptr;
 };
 
-class MyThread : public wxThread {
+class MyThread {
 public:
   // params: the starter's record of the same three pointers (kept, not read).
   MyThread(ellpoint* point, longnumber* scalar, const ell_domain* domain,
            mult_params* params = nullptr);
-  ~MyThread() override;
+  ~MyThread();
+  MyThread(const MyThread&) = delete;
+  MyThread& operator=(const MyThread&) = delete;
+
+  wxThreadError Create(unsigned int stack_size = 0);
+  wxThreadError Run();
+  wxThread::ExitCode Wait();
 
   ellpoint* point;
   longnumber* scalar;
@@ -59,5 +70,9 @@ public:
   const ell_domain* domain;
 
 protected:
-  ExitCode Entry() override;
+  wxThread::ExitCode Entry();
+
+private:
+  work_group group_;
+  bool running_ = false;  // the starter's own state: Run() .. Wait()
 };
