@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <deque>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -67,7 +68,16 @@ private:
     unsigned n = std::thread::hardware_concurrency();
     if (n == 0) n = 1;
     workers_.reserve(n);
-    for (unsigned i = 0; i < n; ++i) workers_.emplace_back([this] { loop(); });
+    // A worker the system refuses (no threads left) is simply not there:
+    // every group's wait runs its queued tasks on the calling thread, so
+    // fewer workers, or none, only make the work serial.
+    for (unsigned i = 0; i < n; ++i) {
+      try {
+        workers_.emplace_back([this] { loop(); });
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
   }
   ~work_pool() {
     {
@@ -174,7 +184,11 @@ bool work_group::help_one() {
   return true;
 }
 
-std::size_t work_pool_size() { return work_pool::inline_only() ? 1 : work_pool::get().size(); }
+std::size_t work_pool_size() {
+  if (work_pool::inline_only()) return 1;
+  const std::size_t n = work_pool::get().size();
+  return n > 0 ? n : 1;
+}
 
 void work_pool_for(std::size_t count, const std::function<void(std::size_t)>& body) {
   if (count == 0) return;

@@ -1,7 +1,8 @@
 // The process's one pool of worker threads for computations that split into
 // independent parts (the ln2 variants of long blocks, the blocks of a CBC
 // decipherment, the key-stream blocks of counter mode). It holds
-// std::thread::hardware_concurrency() workers (at least one), started on its
+// std::thread::hardware_concurrency() workers (at least one; fewer when the
+// system refuses threads, the work then runs on its callers), started on its
 // first use and joined when the process exits; idle workers sleep on a
 // condition variable.
 //
