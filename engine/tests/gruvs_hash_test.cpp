@@ -42,6 +42,29 @@ TEST_F(GruvsHash, BlockHashesEqualTheInMemoryForm) {
   }
 }
 
+// Gruvs_c, Gruvs_d and Gruvs_b develop each block on its own in batches
+// ahead of the chain: files of many batches, ending inside or at the edge
+// of one, keep the block-by-block bytes.
+TEST_F(GruvsHash, BlockFirstHashesEqualTheInMemoryFormAcrossBatches) {
+  const struct {
+    std::uint32_t L;
+    std::size_t blocks;
+    std::size_t short_by;
+  } cases[] = {{32, 256, 0}, {32, 257, 1}, {32, 258, 31}, {32, 513, 5}, {32, 600, 0},
+               {512, 64, 0}, {512, 66, 100}, {512, 200, 7}};
+  for (const auto& c : cases) {
+    const bytes m = pattern_bytes(c.L * c.blocks - c.short_by, c.L + unsigned(c.blocks));
+    const wxString p = file("m", m);
+    for (int number : {12, 13, 14}) {
+      SCOPED_TRACE(std::string(block_names[number - 2]) + " L " + std::to_string(c.L) +
+                   " blocks " + std::to_string(c.blocks));
+      longnumber d(8);
+      ASSERT_TRUE(get_lonu_hash(d, p, c.L, block_names[number - 2], false, 0));
+      EXPECT_EQ(number_bytes(d), ref::as_number(ref::block_hash(m, c.L, number)));
+    }
+  }
+}
+
 TEST_F(GruvsHash, FixedDriversEqualTheInMemoryForm) {
   for (std::uint32_t L : {32u, 128u}) {
     for (std::size_t size : {std::size_t(1), std::size_t(L), std::size_t(L + 1),
