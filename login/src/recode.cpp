@@ -98,21 +98,13 @@ bool recode_keystore_into(store_env& env, longnumber& new_key, longnumber& old_k
   if (!env.login.keystore_locked) return true;
   const wxString& dir = env.secrets_dir;
 
+  // The four files are unlocked (the private keys recoded) in the store's
+  // order, then locked under the new key side by side, then handed over.
   // Private name file.
   work_file names_plain;
   if (!store_txn::unlock_copy(dir, store_file::priv_names, old_key, names_plain, wxS("ell_knamfile.knf_w"))) {
     news_message(_("error unlocking ell_knamfile,knf_c3\nsecret files must all be present\n"
                    "recoding rejected"));
-    return false;
-  }
-  wxString names_locked;
-  if (!store_txn::lock_copy(env.pool, dir, store_file::priv_names, names_plain, new_key, names_locked)) {
-    news_message(_("error locking ell_knamfile"));
-    reject();
-    return false;
-  }
-  if (!hand_over(names_plain, into, names_locked, store_locked_path(dir, store_file::priv_names))) {
-    reject();
     return false;
   }
 
@@ -129,32 +121,11 @@ bool recode_keystore_into(store_env& env, longnumber& new_key, longnumber& old_k
     return false;
   }
   keys_plain.discard();
-  wxString keys_locked;
-  if (!store_txn::lock_copy(env.pool, dir, store_file::priv_keys, keys_out, new_key, keys_locked)) {
-    news_message(_("error locking ell_Keyfile"));
-    reject();
-    return false;
-  }
-  if (!hand_over(keys_out, into, keys_locked, store_locked_path(dir, store_file::priv_keys))) {
-    reject();
-    return false;
-  }
 
   // Public name file.
   work_file pub_names_plain;
   if (!store_txn::unlock_copy(dir, store_file::pub_names, old_key, pub_names_plain, wxS("e_ell_knamfile.knf_w"))) {
     news_message(_("error unlocking e_ell_knamfile"));
-    reject();
-    return false;
-  }
-  wxString pub_names_locked;
-  if (!store_txn::lock_copy(env.pool, dir, store_file::pub_names, pub_names_plain, new_key, pub_names_locked)) {
-    news_message(_("error locking e_ell_knamfile"));
-    reject();
-    return false;
-  }
-  if (!hand_over(pub_names_plain, into, pub_names_locked,
-                 store_locked_path(dir, store_file::pub_names))) {
     reject();
     return false;
   }
@@ -188,15 +159,28 @@ bool recode_keystore_into(store_env& env, longnumber& new_key, longnumber& old_k
     reject();
     return false;
   }
-  wxString pub_locked;
-  if (!store_txn::lock_copy(env.pool, dir, store_file::pub_keys, pub_plain, new_key, pub_locked)) {
-    news_message(_("error locking e_ell_Keyfile"));
+
+  std::vector<store_txn::lock_job> jobs = {{store_file::priv_names, &names_plain, wxString()},
+                                           {store_file::priv_keys, &keys_out, wxString()},
+                                           {store_file::pub_names, &pub_names_plain, wxString()},
+                                           {store_file::pub_keys, &pub_plain, wxString()}};
+  std::size_t failed = 0;
+  if (!store_txn::lock_all(env.pool, dir, jobs, new_key, &failed)) {
+    static const char* const lock_errors[] = {wxTRANSLATE("error locking ell_knamfile"),
+                                              wxTRANSLATE("error locking ell_Keyfile"),
+                                              wxTRANSLATE("error locking e_ell_knamfile"),
+                                              wxTRANSLATE("error locking e_ell_Keyfile")};
+    if (failed < jobs.size()) news_message(wxGetTranslation(lock_errors[failed]));
     reject();
     return false;
   }
-  if (!hand_over(pub_plain, into, pub_locked, pub_cph)) {
-    reject();
-    return false;
+  for (store_txn::lock_job& job : jobs) {
+    const wxString target =
+        job.f == store_file::pub_keys ? pub_cph : store_locked_path(dir, job.f);
+    if (!hand_over(*job.plain, into, job.locked, target)) {
+      reject();
+      return false;
+    }
   }
 
   // Domain list: its MAC is renewed on a copy, which is MAC'd under the new

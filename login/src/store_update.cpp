@@ -251,7 +251,11 @@ bool lock_copy(pool_tap& pool, const wxString& dir, store_file f, store_io::work
   return ok;
 }
 
-bool lock_all(pool_tap& pool, const wxString& dir, std::vector<lock_job>& jobs, longnumber& key) {
+bool lock_all(pool_tap& pool, const wxString& dir, std::vector<lock_job>& jobs, longnumber& key,
+              std::size_t* failed) {
+  std::size_t ignored = 0;
+  std::size_t& failed_job = failed != nullptr ? *failed : ignored;
+  failed_job = jobs.size();
   key.setsize(true);
   const std::uint8_t* key_bytes = key.buf;
   const int key_length = int(key.used);
@@ -268,8 +272,11 @@ bool lock_all(pool_tap& pool, const wxString& dir, std::vector<lock_job>& jobs, 
   secure_bytes bytes(total);
   if (!known || bytes.size() != total) {
     // One after another, each drawing its own.
-    for (lock_job& job : jobs)
-      if (!lock_one(pool, dir, job, key_bytes, key_length)) return false;
+    for (std::size_t i = 0; i < n; ++i)
+      if (!lock_one(pool, dir, jobs[i], key_bytes, key_length)) {
+        failed_job = i;
+        return false;
+      }
     return true;
   }
   // The serial order's draws; a job it would not reach (after one whose
@@ -309,8 +316,13 @@ bool lock_all(pool_tap& pool, const wxString& dir, std::vector<lock_job>& jobs, 
     kept.finish(say);
   }
   for (std::size_t i = 0; i < reached; ++i)
-    if (!done[i]) return false;
-  return reached == n;
+    if (!done[i]) {
+      failed_job = i;
+      return false;
+    }
+  if (reached == n) return true;
+  failed_job = reached - 1;
+  return false;
 }
 
 bool stage(store_io::journal& j, const std::vector<replacement>& items) {

@@ -83,8 +83,9 @@ struct lock_job {
 // jobs up to the first that failed are said, as the serial order would
 // have said them, and false is returned; later jobs leave only work files.
 // When a cipher's draws cannot be known ahead, the jobs run one after
-// another.
-bool lock_all(pool_tap& pool, const wxString& dir, std::vector<lock_job>& jobs, longnumber& key);
+// another. `failed`, when given, gets the index of the job that failed.
+bool lock_all(pool_tap& pool, const wxString& dir, std::vector<lock_job>& jobs, longnumber& key,
+              std::size_t* failed = nullptr);
 // Replaces every target by its fresh copy, or none of them, in one
 // journalled change (common/store_journal.h), also across a crash.
 bool commit(const wxString& dir, const std::vector<replacement>& items);
