@@ -264,6 +264,22 @@ TEST_F(GruvsHash, AShortReadGivesNoDigest) {
       EXPECT_TRUE(rec.saw("Error reading File 8-O"));
     }
   }
+  // The same in a later batch of the numbers that read their blocks ahead.
+  const wxString many = file("many", pattern_bytes(32 * 300, 10));
+  for (int number : {12, 13, 14}) {
+    recording_reporter rec;
+    eng::file_in in(many);
+    eng::block_hash_request rq;
+    rq.L = 32;
+    rq.name = block_names[number - 2];
+    rq.reporting = true;
+    rq.known_length = 32 * 300 + 40;
+    longnumber d(8);
+    d.set_int(42);
+    EXPECT_FALSE(eng::run_block_hash(d, in, rq)) << number;
+    EXPECT_EQ(d.low_u32(), 42u);
+    EXPECT_TRUE(rec.saw("Error reading File 8-O"));
+  }
   // A folder opens but cannot be read: the drivers that open without an
   // existence test meet the read error.
   fs::create_directory(dir_ / "folder");
