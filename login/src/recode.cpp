@@ -1,5 +1,8 @@
 #include "login/recode.h"
 
+#include <algorithm>
+#include <atomic>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +17,8 @@
 #include "login/locked_cph.h"
 #include "login/locked_file.h"
 #include "login/store_update.h"
+#include "job_messages.h"
+#include "primitives/work_pool.h"
 
 namespace {
 
@@ -49,15 +54,42 @@ bool recode_records(const wxString& plain, longnumber& old_key, longnumber& new_
   std::vector<priv_record> records;
   const list_end end = read_priv_records(plain, priv_recode_list, records);
   if (end == list_end::no_file) return false;
+  // Every d is moved on its own: the records are shared out on the worker
+  // pool, each task with copies of both keys. A record that failed there is
+  // moved again here in its turn, so that its messages come as they would
+  // one record after another.
+  std::vector<wxString> hexes(records.size());
+  std::unique_ptr<char[]> moved(new char[records.size() + 1]());
+  const std::size_t tasks = std::min(records.size(), work_pool_size() + 1);
+  if (tasks > 1) {
+    std::vector<std::unique_ptr<longnumber>> olds, news;
+    bool copied = true;
+    for (std::size_t t = 0; t < tasks && copied; ++t) {
+      olds.emplace_back(new longnumber(8, true));
+      news.emplace_back(new longnumber(8, true));
+      copied = olds.back()->copy(old_key, false) == 1 && news.back()->copy(new_key, false) == 1;
+    }
+    if (copied) {
+      std::atomic<std::size_t> next{0};
+      login_detail::job_messages kept(tasks);
+      work_pool_for(tasks, [&](std::size_t t) {
+        login_detail::job_messages::mark m(t);
+        for (std::size_t i = next++; i < records.size(); i = next++)
+          moved[i] = recode_stored_d(records[i].d_hex, *olds[t], *news[t], hexes[i]);
+      });
+      kept.drop();
+    }
+  }
   std::string text;
   int converted = 0;
-  for (const priv_record& r : records) {
-    wxString hex;
-    if (!recode_stored_d(r.d_hex, old_key, new_key, hex)) {
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const priv_record& r = records[i];
+    if (!moved[i] && !recode_stored_d(r.d_hex, old_key, new_key, hexes[i])) {
       news_message(_("error reading d in recode Keyfile"));
       return false;
     }
-    text += priv_key_record(record_form::recoded, r.id, r.name, r.domain, hex);
+    text += priv_key_record(record_form::recoded, r.id, r.name, r.domain, hexes[i]);
+    hexes[i].clear();
     ++converted;
   }
   if (end != list_end::clean) {
