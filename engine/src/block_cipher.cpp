@@ -67,6 +67,16 @@ block_layout block_layout_for(std::int64_t size, int blk) {
   return {blocks, blocks * b - size};
 }
 
+std::int64_t block_pad_draws(std::int64_t size, int blk) {
+  char text[block_size_text_max + 8];
+  const int text_len = std::snprintf(text, sizeof text, "%s%lld ", size_text_head,
+                                     static_cast<long long>(size));
+  // Refused before any draw (see block_encipher).
+  if (text_len < 0 || text_len >= blk) return 0;
+  const block_layout lay = block_layout_for(size, blk);
+  return std::max<std::int64_t>(0, lay.pad - std::int64_t(text_len));
+}
+
 bool block_encipher(const block_run& run, pool_tap& pool, cipher_input& in,
                     const std::string& out_path) {
   staged_output out;

@@ -41,6 +41,9 @@ struct block_layout {
   std::int64_t pad;
 };
 block_layout block_layout_for(std::int64_t size, int blk);
+// The single pool draws block_encipher makes for a plain file of `size`
+// bytes in blocks of `blk` bytes: the padding after the size text.
+std::int64_t block_pad_draws(std::int64_t size, int blk);
 
 bool block_encipher(const block_run& run, pool_tap& pool, cipher_input& in,
                     const std::string& out_path);

@@ -198,18 +198,28 @@ private:
     if (plain_.size() < bytes) plain_.resize(bytes);
     std::uint8_t* plain = plain_.data();
     const std::size_t tasks = std::min(count, work_pool_size() + 1);
+    // The blocks are handed out a few at a time rather than in one slice
+    // per task: on a shared machine a worker that loses its core would
+    // otherwise hold up the whole run with its slice.
+    const std::size_t grain = std::max<std::size_t>(1, count / (tasks * 8));
+    std::atomic<std::size_t> next{0};
     std::atomic<bool> ok{true};
-    work_pool_for(tasks, [&](std::size_t t) {
-      const std::size_t lo = count * t / tasks, hi = count * (t + 1) / tasks;
-      for (std::size_t b = lo; b < hi && ok.load(std::memory_order_relaxed); ++b) {
-        const std::uint8_t* cb = buf + b * blk_;
-        std::uint8_t* pb = plain + b * blk_;
-        if (!decipher_one(cb, pb)) {
-          ok = false;
-          return;
+    work_pool_for(tasks, [&](std::size_t) {
+      for (;;) {
+        const std::size_t lo = next.fetch_add(grain, std::memory_order_relaxed);
+        if (lo >= count) return;
+        const std::size_t hi = std::min(count, lo + grain);
+        for (std::size_t b = lo; b < hi; ++b) {
+          if (!ok.load(std::memory_order_relaxed)) return;
+          const std::uint8_t* cb = buf + b * blk_;
+          std::uint8_t* pb = plain + b * blk_;
+          if (!decipher_one(cb, pb)) {
+            ok = false;
+            return;
+          }
+          const std::uint8_t* prev = b == 0 ? chain_.data() : cb - blk_;
+          for (std::size_t i = 0; i < blk_; ++i) pb[i] ^= prev[i];
         }
-        const std::uint8_t* prev = b == 0 ? chain_.data() : cb - blk_;
-        for (std::size_t i = 0; i < blk_; ++i) pb[i] ^= prev[i];
       }
     });
     if (!ok) {

@@ -126,6 +126,30 @@ bool encipher_by_algo(pool_tap& pool, const char* path, const std::uint8_t* key,
                              chaining, name, progress);
 }
 
+bool encipher_pool_draws(const wxString& name, int half, std::int64_t size, int& run_bytes,
+                         std::int64_t& single_draws) {
+  run_bytes = 0;
+  single_draws = 0;
+  const cipher_info* c = find_cipher(name);
+  if (c == nullptr || size < 0) return false;
+  switch (c->family) {
+    case cipher_family::counter_mt:
+      // stream_encipher_body: the IV block, one block of the key stream.
+      run_bytes = half;
+      return half > 0;
+    case cipher_family::flight:
+    case cipher_family::threefish:
+    case cipher_family::gruvfish:
+      return false;
+    default:
+      break;
+  }
+  if (find_block_cipher(name) == nullptr) return false;
+  const int blk = 2 * (c->family == cipher_family::aes ? aes_half_bytes : half);
+  single_draws = block_pad_draws(size, blk);
+  return true;
+}
+
 bool decipher_by_algo(const char* path, const std::uint8_t* key, int keylen, int rounds,
                       int depth, int half, int chaining, const wxString& name, bool progress) {
   if (path == nullptr || key == nullptr) return false;

@@ -1,8 +1,10 @@
 // The Gruvs block hash: framing, padding, the rounds of the first block and
 // the chained steps per hash number.
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <vector>
 
 #include <wx/intl.h>
 
@@ -16,6 +18,7 @@
 #include "hash_common.h"
 #include "primitives/gruvs_develop.h"
 #include "primitives/memblo.h"
+#include "primitives/work_pool.h"
 
 namespace eng {
 
@@ -119,6 +122,132 @@ step_status chained_step(int number, std::uint8_t* A, std::uint8_t* B, std::uint
   return 0;
 }
 
+// Numbers 12 to 14 develop each block on its own before it meets the chain
+// value: that half of a chained step depends on the block alone, so it runs
+// on the worker pool for a batch of blocks ahead while the calling thread
+// takes the chain through the batch before (chained_step's bytes).
+bool block_first_numbers(int number) { return number >= 12; }
+
+std::uint32_t own_width(int number) { return number == 14 ? 2u : std::uint32_t(number - 9); }
+
+// Blocks per batch: about 32 KiB of them.
+std::size_t batch_blocks_for(std::uint32_t L) {
+  return std::max<std::size_t>(1, std::min<std::size_t>(256, (std::size_t(32) << 10) / L));
+}
+
+// A batch of blocks read ahead: their own developments in `out` (the
+// block developed, mirrored with itself), `status` per block (0 done, 1 its
+// development failed), `whole` the blocks read completely.
+struct own_batch {
+  secure_bytes in, out;
+  std::vector<std::uint8_t> status;
+  std::size_t count = 0;  // blocks of the batch
+  std::size_t whole = 0;  // of them read completely
+  std::uint64_t first = 0;  // index of the batch's first block
+};
+
+// Develops blocks [from, to) of b; the last block of the hash (index
+// last) takes 3 rounds, the others 2.
+void develop_own(own_batch& b, std::size_t from, std::size_t to, std::uint32_t L, int number,
+                 std::uint64_t last) {
+  for (std::size_t k = from; k < to; ++k) {
+    std::uint8_t* o = b.out.data() + k * L;
+    const std::uint8_t* a = b.in.data() + k * L;
+    std::memcpy(o, a, L);
+    const int r = b.first + k == last ? 3 : 2;
+    if (!ln2(o, L, r, own_width(number))) {
+      b.status[k] = 1;
+      continue;
+    }
+    mirror_xor(o, a, L);
+    b.status[k] = 0;
+  }
+}
+
+// Reads the next batch (blocks from `first`, at most `count` of them).
+void read_batch(file_in& in, own_batch& b, std::uint64_t first, std::size_t count,
+                std::uint32_t L) {
+  b.first = first;
+  b.count = count;
+  const std::size_t got = in.read(b.in.data(), count * L);
+  b.whole = got / L;
+}
+
+// Starts the own developments of the batch's whole blocks on the pool.
+void start_own(work_group& g, own_batch& b, std::uint32_t L, int number, std::uint64_t last) {
+  const std::size_t pieces = std::max<std::size_t>(1, std::min(b.whole, work_pool_size()));
+  const std::size_t per = (b.whole + pieces - 1) / pieces;
+  for (std::size_t from = 0; from < b.whole; from += per) {
+    const std::size_t to = std::min(b.whole, from + per);
+    g.submit([&b, from, to, L, number, last] { develop_own(b, from, to, L, number, last); });
+  }
+}
+
+const char* chained_step_text(int number, step_status failed, bool& always);
+bool report_read_error(bool reporting);
+
+// The chained steps of blocks 1 .. n-1 for the numbers 12 to 14, the own
+// developments a batch ahead; the same bytes, reports and order of reports
+// as chained_step block by block.
+bool block_first_chain(file_in& in, std::uint64_t n, std::uint32_t L, int number,
+                       bool reporting, std::uint8_t* B, progress_gauge& gauge) {
+  const std::size_t per_batch = batch_blocks_for(L);
+  own_batch batches[2];
+  for (own_batch& b : batches) {
+    b.in = secure_bytes(per_batch * L);
+    b.out = secure_bytes(per_batch * L);
+    b.status.assign(per_batch, 0);
+    if (b.in.size() != per_batch * L || b.out.size() != per_batch * L) return false;
+  }
+  const std::uint64_t last = n - 1;
+  const int len = int(L);
+  std::uint64_t next = 1;  // first block not yet read
+  auto take = [&](own_batch& b) {
+    const std::size_t count = std::size_t(std::min<std::uint64_t>(per_batch, n - next));
+    read_batch(in, b, next, count, L);
+    next += count;
+  };
+  work_group g;
+  int cur = 0;
+  take(batches[cur]);
+  start_own(g, batches[cur], L, number, last);
+  for (;;) {
+    own_batch& b = batches[cur];
+    own_batch& ahead = batches[1 - cur];
+    // The next batch is read while this one develops; it is not read
+    // past a block that could not be read.
+    const bool more = next < n && b.whole == b.count;
+    if (more) take(ahead);
+    g.wait();
+    if (more) start_own(g, ahead, L, number, last);
+    for (std::size_t k = 0; k < b.count; ++k) {
+      const std::uint64_t i = b.first + k;
+      gauge.offer(int(i * 100 / (n - 1)));
+      if (k >= b.whole) {
+        g.wait();
+        return report_read_error(reporting);
+      }
+      step_status st = b.status[k];
+      if (st == 0) {
+        const int r = i == last ? 3 : 2;
+        if (!k_develop_f4(len, B, 0, nullptr, len, b.out.data() + k * L, r, number, nullptr))
+          st = 2;
+      }
+      if (st != 0) {
+        g.wait();
+        bool always = false;
+        const char* text = chained_step_text(number, st, always);
+        report_news(reporting || always, wxGetTranslation(text));
+        return false;
+      }
+    }
+    if (!more) break;
+    cur = 1 - cur;
+  }
+  g.wait();
+  return true;
+}
+
 const char* chained_step_text(int number, step_status failed, bool& always) {
   always = false;
   const bool first = failed == 1;
@@ -202,7 +331,10 @@ bool gruvs_block_hash(longnumber& result, file_in& in, std::uint64_t R, std::uin
     }
   }
 
-  if (!one_block) {
+  if (!one_block && block_first_numbers(number)) {
+    std::memcpy(B, A, L);
+    if (!block_first_chain(in, n, L, number, reporting, B, gauge)) return false;
+  } else if (!one_block) {
     std::memcpy(B, A, L);
     for (std::uint64_t i = 1; i < n; ++i) {
       gauge.offer(int(i * 100 / (n - 1)));

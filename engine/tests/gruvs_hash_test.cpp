@@ -42,6 +42,29 @@ TEST_F(GruvsHash, BlockHashesEqualTheInMemoryForm) {
   }
 }
 
+// Gruvs_c, Gruvs_d and Gruvs_b develop each block on its own in batches
+// ahead of the chain: files of many batches, ending inside or at the edge
+// of one, keep the block-by-block bytes.
+TEST_F(GruvsHash, BlockFirstHashesEqualTheInMemoryFormAcrossBatches) {
+  const struct {
+    std::uint32_t L;
+    std::size_t blocks;
+    std::size_t short_by;
+  } cases[] = {{32, 256, 0}, {32, 257, 1}, {32, 258, 31}, {32, 513, 5}, {32, 600, 0},
+               {512, 64, 0}, {512, 66, 100}, {512, 200, 7}};
+  for (const auto& c : cases) {
+    const bytes m = pattern_bytes(c.L * c.blocks - c.short_by, c.L + unsigned(c.blocks));
+    const wxString p = file("m", m);
+    for (int number : {12, 13, 14}) {
+      SCOPED_TRACE(std::string(block_names[number - 2]) + " L " + std::to_string(c.L) +
+                   " blocks " + std::to_string(c.blocks));
+      longnumber d(8);
+      ASSERT_TRUE(get_lonu_hash(d, p, c.L, block_names[number - 2], false, 0));
+      EXPECT_EQ(number_bytes(d), ref::as_number(ref::block_hash(m, c.L, number)));
+    }
+  }
+}
+
 TEST_F(GruvsHash, FixedDriversEqualTheInMemoryForm) {
   for (std::uint32_t L : {32u, 128u}) {
     for (std::size_t size : {std::size_t(1), std::size_t(L), std::size_t(L + 1),
@@ -240,6 +263,22 @@ TEST_F(GruvsHash, AShortReadGivesNoDigest) {
       EXPECT_EQ(d.low_u32(), 42u);
       EXPECT_TRUE(rec.saw("Error reading File 8-O"));
     }
+  }
+  // The same in a later batch of the numbers that read their blocks ahead.
+  const wxString many = file("many", pattern_bytes(32 * 300, 10));
+  for (int number : {12, 13, 14}) {
+    recording_reporter rec;
+    eng::file_in in(many);
+    eng::block_hash_request rq;
+    rq.L = 32;
+    rq.name = block_names[number - 2];
+    rq.reporting = true;
+    rq.known_length = 32 * 300 + 40;
+    longnumber d(8);
+    d.set_int(42);
+    EXPECT_FALSE(eng::run_block_hash(d, in, rq)) << number;
+    EXPECT_EQ(d.low_u32(), 42u);
+    EXPECT_TRUE(rec.saw("Error reading File 8-O"));
   }
   // A folder opens but cannot be read: the drivers that open without an
   // existence test meet the read error.

@@ -467,14 +467,32 @@ int decipher_headed(const wxString& cipher_path, const wxString& plain_path,
   return 0;
 }
 
+bool lock_file_cph_draws(const wxString& cipher_name, std::int64_t size, int& run_bytes,
+                         std::int64_t& single_draws) {
+  cipher_triple t{};
+  if (cph_mac_hash(cipher_name, false) == nullptr ||
+      !caller_triple(cipher_name, cipher_caller::store_writer, t) ||
+      !encipher_pool_draws(cipher_name, t.half, size, run_bytes, single_draws))
+    return false;
+  // encipher_headed: the engine's draws, then the nonce; the join draws none.
+  single_draws += cph_nonce_bytes;
+  return true;
+}
+
 bool lock_file_cph(pool_tap& pool, const wxString& secrets_dir, const wxString& path,
                    longnumber& key, const wxString& cipher_name, bool verbose) {
+  key.setsize(true);
+  return lock_file_cph(pool, secrets_dir, path, key.buf, int(key.used), cipher_name, verbose);
+}
+
+bool lock_file_cph(pool_tap& pool, const wxString& secrets_dir, const wxString& path,
+                   const std::uint8_t* key, int key_length, const wxString& cipher_name,
+                   bool verbose) {
   if (!store_io::exists(path)) {
     throw_msg(_("cannot encipher!\nPlaintext not found!"), 3);
     return false;
   }
-  key.setsize(true);
-  if (encipher_headed(pool, secrets_dir, path, path + cph_suffix, key.buf, int(key.used),
+  if (encipher_headed(pool, secrets_dir, path, path + cph_suffix, key, key_length,
                       cipher_name, verbose) != 0) {
     news_message(_("Error in locking file 8-O"));
     return false;

@@ -37,17 +37,28 @@ const char* locked_marker(const wxString& cipher_name) {
   return c == nullptr ? nullptr : c->marker;
 }
 
+bool lock_file_draws(const wxString& cipher_name, std::int64_t size, int& run_bytes,
+                     std::int64_t& single_draws) {
+  const cipher_triple t = locking_triple(cipher_name);
+  return encipher_pool_draws(cipher_name, t.half, size, run_bytes, single_draws);
+}
+
 bool lock_file(pool_tap& pool, const wxString& path, longnumber& key, const wxString& cipher_name,
                bool show_progress) {
+  key.setsize(true);
+  return lock_file(pool, path, key.buf, int(key.used), cipher_name, show_progress);
+}
+
+bool lock_file(pool_tap& pool, const wxString& path, const std::uint8_t* key, int key_length,
+               const wxString& cipher_name, bool show_progress) {
   if (path.length() > locked_path_max_chars) {
     report_long_path();
     return false;
   }
   const std::string local = store_io::local(path);
-  key.setsize(true);
   const cipher_triple t = locking_triple(cipher_name);
   if (local.empty() ||
-      !encipher_by_algo(pool, local.c_str(), key.buf, int(key.used), t.rounds, t.depth, t.half,
+      !encipher_by_algo(pool, local.c_str(), key, key_length, t.rounds, t.depth, t.half,
                         lock_chaining, cipher_name, show_progress)) {
     titled_message(_("RED ALERT:"), _("ALERT!!!, error enciphering!!! \n Manual cleaning of "
                                       "sensitive file-fragments mandatory!!"));

@@ -1,5 +1,8 @@
 #include "login/recode.h"
 
+#include <algorithm>
+#include <atomic>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +17,8 @@
 #include "login/locked_cph.h"
 #include "login/locked_file.h"
 #include "login/store_update.h"
+#include "job_messages.h"
+#include "primitives/work_pool.h"
 
 namespace {
 
@@ -49,15 +54,42 @@ bool recode_records(const wxString& plain, longnumber& old_key, longnumber& new_
   std::vector<priv_record> records;
   const list_end end = read_priv_records(plain, priv_recode_list, records);
   if (end == list_end::no_file) return false;
+  // Every d is moved on its own: the records are shared out on the worker
+  // pool, each task with copies of both keys. A record that failed there is
+  // moved again here in its turn, so that its messages come as they would
+  // one record after another.
+  std::vector<wxString> hexes(records.size());
+  std::unique_ptr<char[]> moved(new char[records.size() + 1]());
+  const std::size_t tasks = std::min(records.size(), work_pool_size() + 1);
+  if (tasks > 1) {
+    std::vector<std::unique_ptr<longnumber>> olds, news;
+    bool copied = true;
+    for (std::size_t t = 0; t < tasks && copied; ++t) {
+      olds.emplace_back(new longnumber(8, true));
+      news.emplace_back(new longnumber(8, true));
+      copied = olds.back()->copy(old_key, false) == 1 && news.back()->copy(new_key, false) == 1;
+    }
+    if (copied) {
+      std::atomic<std::size_t> next{0};
+      login_detail::job_messages kept(tasks);
+      work_pool_for(tasks, [&](std::size_t t) {
+        login_detail::job_messages::mark m(t);
+        for (std::size_t i = next++; i < records.size(); i = next++)
+          moved[i] = recode_stored_d(records[i].d_hex, *olds[t], *news[t], hexes[i]);
+      });
+      kept.drop();
+    }
+  }
   std::string text;
   int converted = 0;
-  for (const priv_record& r : records) {
-    wxString hex;
-    if (!recode_stored_d(r.d_hex, old_key, new_key, hex)) {
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const priv_record& r = records[i];
+    if (!moved[i] && !recode_stored_d(r.d_hex, old_key, new_key, hexes[i])) {
       news_message(_("error reading d in recode Keyfile"));
       return false;
     }
-    text += priv_key_record(record_form::recoded, r.id, r.name, r.domain, hex);
+    text += priv_key_record(record_form::recoded, r.id, r.name, r.domain, hexes[i]);
+    hexes[i].clear();
     ++converted;
   }
   if (end != list_end::clean) {
@@ -98,21 +130,13 @@ bool recode_keystore_into(store_env& env, longnumber& new_key, longnumber& old_k
   if (!env.login.keystore_locked) return true;
   const wxString& dir = env.secrets_dir;
 
+  // The four files are unlocked (the private keys recoded) in the store's
+  // order, then locked under the new key side by side, then handed over.
   // Private name file.
   work_file names_plain;
   if (!store_txn::unlock_copy(dir, store_file::priv_names, old_key, names_plain, wxS("ell_knamfile.knf_w"))) {
     news_message(_("error unlocking ell_knamfile,knf_c3\nsecret files must all be present\n"
                    "recoding rejected"));
-    return false;
-  }
-  wxString names_locked;
-  if (!store_txn::lock_copy(env.pool, dir, store_file::priv_names, names_plain, new_key, names_locked)) {
-    news_message(_("error locking ell_knamfile"));
-    reject();
-    return false;
-  }
-  if (!hand_over(names_plain, into, names_locked, store_locked_path(dir, store_file::priv_names))) {
-    reject();
     return false;
   }
 
@@ -129,32 +153,11 @@ bool recode_keystore_into(store_env& env, longnumber& new_key, longnumber& old_k
     return false;
   }
   keys_plain.discard();
-  wxString keys_locked;
-  if (!store_txn::lock_copy(env.pool, dir, store_file::priv_keys, keys_out, new_key, keys_locked)) {
-    news_message(_("error locking ell_Keyfile"));
-    reject();
-    return false;
-  }
-  if (!hand_over(keys_out, into, keys_locked, store_locked_path(dir, store_file::priv_keys))) {
-    reject();
-    return false;
-  }
 
   // Public name file.
   work_file pub_names_plain;
   if (!store_txn::unlock_copy(dir, store_file::pub_names, old_key, pub_names_plain, wxS("e_ell_knamfile.knf_w"))) {
     news_message(_("error unlocking e_ell_knamfile"));
-    reject();
-    return false;
-  }
-  wxString pub_names_locked;
-  if (!store_txn::lock_copy(env.pool, dir, store_file::pub_names, pub_names_plain, new_key, pub_names_locked)) {
-    news_message(_("error locking e_ell_knamfile"));
-    reject();
-    return false;
-  }
-  if (!hand_over(pub_names_plain, into, pub_names_locked,
-                 store_locked_path(dir, store_file::pub_names))) {
     reject();
     return false;
   }
@@ -188,15 +191,28 @@ bool recode_keystore_into(store_env& env, longnumber& new_key, longnumber& old_k
     reject();
     return false;
   }
-  wxString pub_locked;
-  if (!store_txn::lock_copy(env.pool, dir, store_file::pub_keys, pub_plain, new_key, pub_locked)) {
-    news_message(_("error locking e_ell_Keyfile"));
+
+  std::vector<store_txn::lock_job> jobs = {{store_file::priv_names, &names_plain, wxString()},
+                                           {store_file::priv_keys, &keys_out, wxString()},
+                                           {store_file::pub_names, &pub_names_plain, wxString()},
+                                           {store_file::pub_keys, &pub_plain, wxString()}};
+  std::size_t failed = 0;
+  if (!store_txn::lock_all(env.pool, dir, jobs, new_key, &failed)) {
+    static const char* const lock_errors[] = {wxTRANSLATE("error locking ell_knamfile"),
+                                              wxTRANSLATE("error locking ell_Keyfile"),
+                                              wxTRANSLATE("error locking e_ell_knamfile"),
+                                              wxTRANSLATE("error locking e_ell_Keyfile")};
+    if (failed < jobs.size()) news_message(wxGetTranslation(lock_errors[failed]));
     reject();
     return false;
   }
-  if (!hand_over(pub_plain, into, pub_locked, pub_cph)) {
-    reject();
-    return false;
+  for (store_txn::lock_job& job : jobs) {
+    const wxString target =
+        job.f == store_file::pub_keys ? pub_cph : store_locked_path(dir, job.f);
+    if (!hand_over(*job.plain, into, job.locked, target)) {
+      reject();
+      return false;
+    }
   }
 
   // Domain list: its MAC is renewed on a copy, which is MAC'd under the new

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "common/secure_mem.h"
 #include "common/store_io.h"
 
 namespace record_scan {
@@ -17,6 +18,7 @@ reader::reader(const wxString& path) {
 
 reader::~reader() {
   if (f_ != nullptr) std::fclose(f_);
+  if (!token_.empty()) secure_wipe(token_.data(), token_.size());
 }
 
 int reader::field(const char* label, int width, std::string* out) {
@@ -26,10 +28,14 @@ int reader::field(const char* label, int width, std::string* out) {
   int rc;
   if (width > 0) {
     std::snprintf(format, sizeof format, " %s %%%ds%%n", label, width);
-    std::vector<char> token(std::size_t(width) + 1, '\0');
-    rc = std::fscanf(f_, format, token.data(), &end);
+    if (token_.size() < std::size_t(width) + 1) {
+      if (!token_.empty()) secure_wipe(token_.data(), token_.size());
+      token_.assign(std::size_t(width) + 1, '\0');
+    }
+    token_[0] = '\0';
+    rc = std::fscanf(f_, format, token_.data(), &end);
     if (end >= 0) {
-      if (out != nullptr) out->assign(token.data());
+      if (out != nullptr) out->assign(token_.data());
       return 1;
     }
   } else {

@@ -161,6 +161,75 @@ TEST_F(store_update_test, the_id_check_through_an_update_shares_its_name_copies)
                                                  "ell_Keyfile.kyf_c3", "ell_knamfile.knf_c3"}));
 }
 
+// The texts of all four files for the lock tests: sizes across several
+// blocks and a few Kbytes, each file its own.
+std::string filler_text(std::size_t size, char first) {
+  std::string t;
+  for (std::size_t i = 0; t.size() < size; ++i) t += char(first + char(i % 23));
+  return t;
+}
+
+const store_file all_four[] = {store_file::priv_names, store_file::priv_keys,
+                               store_file::pub_names, store_file::pub_keys};
+
+// The commit locks its files side by side; the bytes are those of locking
+// them one after another in the store's order with the same pool.
+TEST_F(store_update_test, the_files_locked_side_by_side_hold_the_bytes_of_the_serial_order) {
+  const std::size_t sizes[] = {700, 21013, 1, 9000};
+  for (store_file f : all_four) put_locked(f, "  ");
+  store_update u(env);
+  for (std::size_t i = 0; i < 4; ++i) {
+    ASSERT_TRUE(u.open(all_four[i]));
+    ASSERT_TRUE(u.replace(all_four[i], filler_text(sizes[i], char('a' + i))));
+  }
+  ASSERT_TRUE(u.commit()) << rep.all();
+  std::vector<bytes> side_by_side;
+  for (store_file f : all_four)
+    side_by_side.push_back(get(std::string(store_locked_path(wdir_, f).utf8_str())));
+
+  seeded_tap serial{5};
+  for (std::size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const std::string plain = path("serial_" + std::to_string(i));
+    put_text(plain, filler_text(sizes[i], char('a' + i)));
+    const wxString p = wxString::FromUTF8(plain);
+    if (all_four[i] == store_file::pub_keys) {
+      ASSERT_TRUE(lock_file_cph(serial, wdir_, p, login.login_key, "W_ryo_9h", false));
+      EXPECT_EQ(get(plain + "_cph"), side_by_side[i]);
+    } else {
+      ASSERT_TRUE(lock_file(serial, p, login.login_key, "Yeffg_7_1", false));
+      EXPECT_EQ(get(plain + "_c3"), side_by_side[i]);
+    }
+  }
+  EXPECT_EQ(pool.drawn, serial.drawn);
+}
+
+// The pool failing inside a later file's draws: the commit fails as the
+// serial order would, with the locking messages, and leaves the store as
+// it was and no work file.
+TEST_F(store_update_test, a_pool_failing_in_a_later_file_leaves_the_store_as_it_was) {
+  for (store_file f : all_four) put_locked(f, "  ");
+  const auto before = snapshot();
+  for (std::int64_t fail_after : {std::int64_t(0), std::int64_t(40), std::int64_t(150),
+                                  std::int64_t(700)}) {
+    SCOPED_TRACE(fail_after);
+    rep.clear();
+    seeded_tap failing{5};
+    failing.fail_after = fail_after;
+    store_env e{wdir_, login, failing};
+    {
+      store_update u(e);
+      for (std::size_t i = 0; i < 4; ++i) {
+        ASSERT_TRUE(u.open(all_four[i]));
+        ASSERT_TRUE(u.replace(all_four[i], filler_text(300 * (i + 1), char('a' + i))));
+      }
+      EXPECT_FALSE(u.commit());
+    }
+    EXPECT_TRUE(rep.saw(store_lock_failed)) << rep.all();
+    EXPECT_EQ(snapshot(), before);
+  }
+}
+
 // Finders: the field that was not read, the retried holder and domain
 // labels, and records of other ids stepped over field by field.
 struct missing_case {

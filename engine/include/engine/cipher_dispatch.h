@@ -61,6 +61,15 @@ bool encipher_by_algo_to(rand_pool& pool, const char* path, const char* out_path
 bool encipher_by_algo_to(pool_tap& pool, const char* path, const char* out_path,
                          const std::uint8_t* key, int keylen, int rounds, int depth, int half,
                          int chaining, const wxString& name, bool progress);
+// The pool draws encipher_by_algo makes for a plain file of `size` bytes
+// with the name's half-block bytes `half`, in their order: first one
+// get_bytes of `run_bytes` bytes when that is not 0 (the IV of the counter
+// names), then `single_draws` next_byte draws (the padding of the block
+// names). A caller that draws them ahead (in that order, with the same
+// calls) and hands them back through a tap of its own gets the same cipher
+// file. False for a name whose draws are not known before the run.
+bool encipher_pool_draws(const wxString& name, int half, std::int64_t size, int& run_bytes,
+                         std::int64_t& single_draws);
 bool decipher_by_algo(const char* path, const std::uint8_t* key, int keylen, int rounds,
                       int depth, int half, int chaining, const wxString& name, bool progress);
 bool decipher_by_algo2(std::uint64_t offset, const char* path, const char* out_path,

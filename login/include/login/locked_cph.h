@@ -83,6 +83,16 @@ int decipher_headed(const wxString& cipher_path, const wxString& plain_path,
 
 bool lock_file_cph(pool_tap& pool, const wxString& secrets_dir, const wxString& path,
                    longnumber& key, const wxString& cipher_name, bool verbose);
+// The same with the key's bytes as they are (no recount).
+bool lock_file_cph(pool_tap& pool, const wxString& secrets_dir, const wxString& path,
+                   const std::uint8_t* key, int key_length, const wxString& cipher_name,
+                   bool verbose);
+// The pool draws lock_file_cph makes for a plain file of `size` bytes, in
+// their order: one get_bytes of `run_bytes` (when not 0), then
+// `single_draws` next_byte draws (the engine's, then the nonce's). False
+// when they are not known before the run.
+bool lock_file_cph_draws(const wxString& cipher_name, std::int64_t size, int& run_bytes,
+                         std::int64_t& single_draws);
 bool relock_file_cph(pool_tap& pool, const wxString& secrets_dir, const wxString& path,
                      longnumber& key, const wxString& cipher_name, bool verbose);
 bool unlock_file_cph(const wxString& path, longnumber& key, bool verbose, bool refuse_unverified,

@@ -32,6 +32,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include <wx/string.h>
 
@@ -42,12 +43,22 @@ constexpr std::size_t locked_path_max_chars = 800;
 
 bool lock_file(pool_tap& pool, const wxString& path, longnumber& key, const wxString& cipher_name,
                bool show_progress);
+// The same with the key's bytes as they are (no recount): lock routines
+// that run side by side share one key this way.
+bool lock_file(pool_tap& pool, const wxString& path, const std::uint8_t* key, int key_length,
+               const wxString& cipher_name, bool show_progress);
 bool unlock_file(const wxString& path, longnumber& key, const wxString& cipher_name,
                  bool show_progress, bool remove_cipher);
 bool unlock_read(const wxString& path, longnumber& key, const wxString& cipher_name,
                  bool show_progress);
 bool relock_file(pool_tap& pool, const wxString& path, longnumber& key,
                  const wxString& cipher_name, bool show_progress);
+
+// The pool draws lock_file makes for a plain file of `size` bytes (see
+// encipher_pool_draws, engine/cipher_dispatch.h); false when they are not
+// known before the run.
+bool lock_file_draws(const wxString& cipher_name, std::int64_t size, int& run_bytes,
+                     std::int64_t& single_draws);
 
 // The marker of a cipher name in the plain form, or null for a name outside
 // the table.

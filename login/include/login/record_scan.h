@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <wx/string.h>
 
@@ -44,6 +45,10 @@ public:
 
 private:
   std::FILE* f_ = nullptr;
+  // The token buffer of the steps, kept at the widest width asked so far
+  // (a step over a whole file would otherwise allocate and clear the
+  // file's size for every field); wiped on destruction.
+  std::vector<char> token_;
 };
 
 }  // namespace record_scan

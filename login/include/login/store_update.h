@@ -68,6 +68,24 @@ bool unlock_copy(const wxString& dir, store_file f, longnumber& key, store_io::w
 // removed with the work file); the plain work file is removed.
 bool lock_copy(pool_tap& pool, const wxString& dir, store_file f, store_io::work_file& plain,
                longnumber& key, wxString& locked);
+// One plain work copy for lock_all: locked as lock_copy locks it, the
+// locked name in `locked` on success.
+struct lock_job {
+  store_file f;
+  store_io::work_file* plain;
+  wxString locked;
+};
+// lock_copy for every job, the jobs side by side on the worker pool, with
+// the same bytes and messages as locking them one after another in the
+// list's order: the pool bytes of every job are drawn first, in that order
+// and in the calls the engine makes (into wiped memory), and each job takes
+// its own from a tap that hands them back. On a failure the messages of the
+// jobs up to the first that failed are said, as the serial order would
+// have said them, and false is returned; later jobs leave only work files.
+// When a cipher's draws cannot be known ahead, the jobs run one after
+// another. `failed`, when given, gets the index of the job that failed.
+bool lock_all(pool_tap& pool, const wxString& dir, std::vector<lock_job>& jobs, longnumber& key,
+              std::size_t* failed = nullptr);
 // Replaces every target by its fresh copy, or none of them, in one
 // journalled change (common/store_journal.h), also across a crash.
 bool commit(const wxString& dir, const std::vector<replacement>& items);
