@@ -1,6 +1,7 @@
 // The messages of jobs that run side by side on the worker pool, kept and
 // said afterwards on the calling thread (the lock routines of the store
-// update and the recoding). Private to the login library.
+// update and the recoding, the MAC beside the public key file's
+// decipherment). Private to the login library.
 #pragma once
 
 #include <cstddef>
@@ -16,10 +17,18 @@
 
 namespace login_detail {
 
+// Which keeper a thread's messages are marked for, and as which job.
+struct marking {
+  const void* by = nullptr;
+  std::ptrdiff_t job = -1;
+};
+
 // The messages of jobs running side by side, kept per job and said
 // afterwards on the calling thread in the jobs' order. A job puts no
-// question (it gets "No") and opens no progress display; messages of helper
-// tasks of a job that run on other workers are kept apart and said last.
+// question (it gets "No") and opens no progress display; the calling
+// thread, unmarked, may. The messages of the unmarked calling thread and of
+// a job's helper tasks that run on other workers are kept apart and said
+// last.
 class job_messages : public reporter {
 public:
   explicit job_messages(std::size_t jobs)
@@ -35,14 +44,20 @@ public:
   job_messages(const job_messages&) = delete;
   job_messages& operator=(const job_messages&) = delete;
 
-  // Marks the calling thread's messages as job i's while alive.
+  // Marks the calling thread's messages to `kept` as job i's while alive.
+  // The mark belongs to that one keeper: a keeper opened inside a job sees
+  // the thread as unmarked.
   class mark {
   public:
-    explicit mark(std::size_t i) : before_(job_) { job_ = std::ptrdiff_t(i); }
-    ~mark() { job_ = before_; }
+    mark(const job_messages& kept, std::size_t i) : before_(marked_) {
+      marked_ = {&kept, std::ptrdiff_t(i)};
+    }
+    ~mark() { marked_ = before_; }
+    mark(const mark&) = delete;
+    mark& operator=(const mark&) = delete;
 
   private:
-    std::ptrdiff_t before_;
+    marking before_;
   };
 
   int news(const wxString& text) override { return keep(kind::news, text, wxString(), 0); }
@@ -64,14 +79,15 @@ public:
     return on_owner() ? outer_.open_progress(title, message, maximum) : nullptr;
   }
 
-  // Puts the reporter back (after every job has run) and says the messages
-  // of the first `jobs` jobs, then the helpers'.
   // Puts the reporter back and says nothing of what was kept.
   void drop() { restore(); }
-  void finish(std::size_t jobs) {
+  // Puts the reporter back (after every job has run) and says the messages
+  // of the first `jobs` jobs, then, when `rest`, the others: the helpers'
+  // and the calling thread's own.
+  void finish(std::size_t jobs, bool rest = true) {
     restore();
     for (std::size_t i = 0; i < jobs && i < lists_.size(); ++i) say(lists_[i]);
-    say(stray_);
+    if (rest) say(stray_);
   }
 
 private:
@@ -81,12 +97,13 @@ private:
     wxString text, caption;
     int seconds;
   };
-  bool on_owner() const { return job_ < 0 && std::this_thread::get_id() == owner_; }
+  // The job the calling thread is marked with for this keeper, or -1.
+  std::ptrdiff_t job() const { return marked_.by == this ? marked_.job : -1; }
+  bool on_owner() const { return job() < 0 && std::this_thread::get_id() == owner_; }
   int keep(kind k, const wxString& text, const wxString& caption, int seconds) {
     std::lock_guard<std::mutex> lock(m_);
-    std::vector<said>& to = job_ >= 0 && std::size_t(job_) < lists_.size()
-                                ? lists_[std::size_t(job_)]
-                                : stray_;
+    const std::ptrdiff_t j = job();
+    std::vector<said>& to = j >= 0 && std::size_t(j) < lists_.size() ? lists_[std::size_t(j)] : stray_;
     to.push_back({k, wxString(text.wc_str()), wxString(caption.wc_str()), seconds});
     return 1;
   }
@@ -114,7 +131,7 @@ private:
   std::mutex m_;
   std::vector<std::vector<said>> lists_;
   std::vector<said> stray_;
-  static inline thread_local std::ptrdiff_t job_ = -1;
+  static inline thread_local marking marked_{};
 };
 
 

@@ -28,6 +28,8 @@
 #include "primitives/gruvs_develop.h"
 #include "primitives/work_pool.h"
 
+#include "job_messages.h"
+
 const char* const cph_suffix = "_cph";
 const char* const cph_end_mark = "end_header_info::";
 const char* const cph_header_file = "prep_file.pre";
@@ -39,100 +41,6 @@ namespace {
 const char* const plain_copy_stem = "prep_file.pre_plain";
 // Work-file stem of a decipherment waiting for its MAC.
 const char* const plain_stage_stem = "cph_plain";
-
-// Messages said while the MAC and the decipherment run side by side, kept
-// and said afterwards on the calling thread in the order of the serial
-// steps: the MAC's first, the decipherment's only when the MAC holds.
-// Progress is shown directly (only the calling thread opens it); a
-// question is put only from the calling thread, any other gets "No".
-class deferred_messages : public reporter {
-public:
-  deferred_messages()
-      : outer_(current_reporter()), owner_(std::this_thread::get_id()), dialogs_(msg_dialog_on) {
-    // Printing goes through the reporter too while kept.
-    msg_dialog_on = true;
-    set_reporter(this);
-  }
-  ~deferred_messages() override { restore(); }
-  deferred_messages(const deferred_messages&) = delete;
-  deferred_messages& operator=(const deferred_messages&) = delete;
-
-  // Marks the messages of the calling thread as the side task's while alive.
-  class aside {
-  public:
-    aside() { side_ = true; }
-    ~aside() { side_ = false; }
-  };
-
-  int news(const wxString& text) override { return keep(kind::news, text, wxString(), 0); }
-  int thrown(const wxString& text, int seconds) override {
-    return keep(kind::thrown, text, wxString(), seconds);
-  }
-  int box(const wxString& text) override { return keep(kind::box, text, wxString(), 0); }
-  int titled(const wxString& caption, const wxString& text) override {
-    return keep(kind::titled, text, caption, 0);
-  }
-  int ask_yes_no(const wxString& question) override {
-    return on_owner() ? outer_.ask_yes_no(question) : 0;
-  }
-  int ask_input(const wxString& prompt, wxString& answer) override {
-    return on_owner() ? outer_.ask_input(prompt, answer) : 0;
-  }
-  std::unique_ptr<progress_display> open_progress(const wxString& title, const wxString& message,
-                                                  int maximum) override {
-    return on_owner() ? outer_.open_progress(title, message, maximum) : nullptr;
-  }
-
-  // Puts the reporter back (after every task has run) and says the side
-  // task's messages, then, when `main_too`, the calling thread's.
-  void finish(bool main_too) {
-    restore();
-    say(aside_);
-    if (main_too) say(main_);
-    aside_.clear();
-    main_.clear();
-  }
-
-private:
-  enum class kind : std::uint8_t { news, thrown, box, titled };
-  struct said {
-    kind k;
-    wxString text, caption;
-    int seconds;
-  };
-  bool on_owner() const { return !side_ && std::this_thread::get_id() == owner_; }
-  int keep(kind k, const wxString& text, const wxString& caption, int seconds) {
-    std::lock_guard<std::mutex> lock(m_);
-    (side_ ? aside_ : main_).push_back({k, text, caption, seconds});
-    return 1;
-  }
-  void restore() {
-    if (restored_) return;
-    restored_ = true;
-    set_reporter(&outer_);
-    msg_dialog_on = dialogs_;
-  }
-  static void say(const std::vector<said>& list) {
-    for (const said& s : list) {
-      switch (s.k) {
-        case kind::news: news_message(s.text); break;
-        case kind::thrown: throw_msg(s.text, s.seconds); break;
-        case kind::box: box_message(s.text); break;
-        case kind::titled: titled_message(s.caption, s.text); break;
-      }
-    }
-  }
-
-  reporter& outer_;
-  std::thread::id owner_;
-  bool dialogs_;
-  bool restored_ = false;
-  std::mutex m_;
-  std::vector<said> main_, aside_;
-  static thread_local bool side_;
-};
-
-thread_local bool deferred_messages::side_ = false;
 
 constexpr int lock_chaining = 1;
 constexpr int mac_codevelop_rounds = 2;
@@ -427,17 +335,20 @@ int decipher_headed(const wxString& cipher_path, const wxString& plain_path,
   longnumber fresh;
   bool made = false, deciphered = false;
   {
-    deferred_messages deferred;
+    // The MAC's messages (job 0) and the decipherment's are said afterwards
+    // in the order of the serial steps: the MAC's first, the decipherment's
+    // only when the MAC holds.
+    login_detail::job_messages kept(1);
     work_group g;
     g.submit([&] {
-      deferred_messages::aside mark;
+      login_detail::job_messages::mark mark(kept, 0);
       made = body_mac(fresh, cipher_path, M, t.half, h.hash, std::int32_t(offset));
     });
     if (staging)
       deciphered = decipher_by_algo2(offset, in.c_str(), out.c_str(), K.data(), int(K.size()),
                                      t.rounds, t.depth, t.half, lock_chaining, h.cipher, true);
     g.wait();
-    deferred.finish(made && fresh.compare(h.mac) == 0);
+    kept.finish(1, made && fresh.compare(h.mac) == 0);
   }
   if (!made || fresh.compare(h.mac) != 0) {
     if (verbose) throw_msg(_("no cipher integrity!"), 1);

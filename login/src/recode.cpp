@@ -73,7 +73,7 @@ bool recode_records(const wxString& plain, longnumber& old_key, longnumber& new_
       std::atomic<std::size_t> next{0};
       login_detail::job_messages kept(tasks);
       work_pool_for(tasks, [&](std::size_t t) {
-        login_detail::job_messages::mark m(t);
+        login_detail::job_messages::mark m(kept, t);
         for (std::size_t i = next++; i < records.size(); i = next++)
           moved[i] = recode_stored_d(records[i].d_hex, *olds[t], *news[t], hexes[i]);
       });

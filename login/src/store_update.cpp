@@ -196,12 +196,12 @@ bool lock_all(pool_tap& pool, const wxString& dir, std::vector<lock_job>& jobs, 
     work_group g;
     for (std::size_t i = 1; i < reached; ++i)
       g.submit([&, i] {
-        login_detail::job_messages::mark m(i);
+        login_detail::job_messages::mark m(kept, i);
         replay_tap tap(drawn[i]);
         done[i] = lock_one(tap, dir, jobs[i], key_bytes, key_length) && tap.all_taken();
       });
     {
-      login_detail::job_messages::mark m(0);
+      login_detail::job_messages::mark m(kept, 0);
       replay_tap tap(drawn[0]);
       done[0] = lock_one(tap, dir, jobs[0], key_bytes, key_length) && tap.all_taken();
     }
