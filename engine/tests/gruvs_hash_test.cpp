@@ -246,40 +246,26 @@ TEST_F(GruvsHash, TwoBlocksMoveTheProgressOnceToItsEnd) {
 
 TEST_F(GruvsHash, AShortReadGivesNoDigest) {
   // The stream delivers fewer bytes than the length taken beforehand.
-  const bytes m = pattern_bytes(300, 10);
-  const wxString p = file("m", m);
-  for (std::int64_t claimed : {std::int64_t(301), std::int64_t(340), std::int64_t(700)}) {
-    for (int number : {2, 6, 9, 12}) {
-      recording_reporter rec;
-      eng::file_in in(p);
-      eng::block_hash_request rq;
-      rq.L = 64;
-      rq.name = block_names[number - 2];
-      rq.reporting = true;
-      rq.known_length = claimed;
-      longnumber d(8);
-      d.set_int(42);
-      EXPECT_FALSE(eng::run_block_hash(d, in, rq)) << claimed << " " << number;
-      EXPECT_EQ(d.low_u32(), 42u);
-      EXPECT_TRUE(rec.saw("Error reading File 8-O"));
-    }
-  }
-  // The same in a later batch of the numbers that read their blocks ahead.
-  const wxString many = file("many", pattern_bytes(32 * 300, 10));
-  for (int number : {12, 13, 14}) {
+  const auto short_read = [&](const wxString& p, std::int64_t claimed, int number, int L) {
     recording_reporter rec;
-    eng::file_in in(many);
+    eng::file_in in(p);
     eng::block_hash_request rq;
-    rq.L = 32;
+    rq.L = L;
     rq.name = block_names[number - 2];
     rq.reporting = true;
-    rq.known_length = 32 * 300 + 40;
+    rq.known_length = claimed;
     longnumber d(8);
     d.set_int(42);
-    EXPECT_FALSE(eng::run_block_hash(d, in, rq)) << number;
+    EXPECT_FALSE(eng::run_block_hash(d, in, rq)) << claimed << " " << number;
     EXPECT_EQ(d.low_u32(), 42u);
     EXPECT_TRUE(rec.saw("Error reading File 8-O"));
-  }
+  };
+  const wxString p = file("m", pattern_bytes(300, 10));
+  for (std::int64_t claimed : {std::int64_t(301), std::int64_t(340), std::int64_t(700)})
+    for (int number : {2, 6, 9, 12}) short_read(p, claimed, number, 64);
+  // The same in a later batch of the numbers that read their blocks ahead.
+  const wxString many = file("many", pattern_bytes(32 * 300, 10));
+  for (int number : {12, 13, 14}) short_read(many, 32 * 300 + 40, number, 32);
   // A folder opens but cannot be read: the drivers that open without an
   // existence test meet the read error.
   fs::create_directory(dir_ / "folder");
