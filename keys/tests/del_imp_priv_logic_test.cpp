@@ -2,6 +2,7 @@
 // delete picks the selected row's key, carries every other record through
 // byte for byte, and leaves both files as they were on every failure; the
 // idle timer.
+#include <atomic>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,7 +42,9 @@ protected:
 
 // The child's fault seam: disk step `at` ends the process, or fails with
 // `err` when that is set.
-int g_step = 0, g_at = 0, g_err = 0;
+// Atomic: the two changed files are locked side by side, so steps come from
+// two threads at once.
+std::atomic<int> g_step{0}, g_at{0}, g_err{0};
 int sweep_hook(store_io::step_kind, const std::string&) {
   if (++g_step != g_at) return 0;
   if (g_err != 0) return g_err;

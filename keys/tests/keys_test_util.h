@@ -4,6 +4,7 @@
 // of every message with its seconds.
 #pragma once
 
+#include <atomic>
 #include <cerrno>
 
 #include <gtest/gtest.h>
@@ -80,8 +81,9 @@ inline std::string hex_of(longnumber& n) {
 // The forced failures of a store change.
 enum class fault { tampered_mac, read_only_folder, second_rename };
 
-inline int& renames_seen() {
-  static int n = 0;
+// Atomic: the changed files are locked side by side.
+inline std::atomic<int>& renames_seen() {
+  static std::atomic<int> n{0};
   return n;
 }
 // The commit's second rename fails as a failing disk would. Only renames

@@ -6,6 +6,7 @@
 // no work file left, and a further store update working. A second sweep
 // fails step N instead (EIO, ENOSPC): a failed change leaves every older
 // file byte for byte.
+#include <atomic>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -37,9 +38,11 @@ constexpr int crash_code = 77;
 
 // ---- The child's fault seam --------------------------------------------------------
 
-int g_step = 0;
-int g_at = 0;
-int g_errno = 0;
+// Atomic: the store's changed files are locked side by side, so steps come
+// from several threads at once.
+std::atomic<int> g_step{0};
+std::atomic<int> g_at{0};
+std::atomic<int> g_errno{0};
 
 int sweep_hook(store_io::step_kind, const std::string&) {
   if (++g_step != g_at) return 0;

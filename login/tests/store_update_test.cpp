@@ -1,6 +1,7 @@
 // The store update (several store files changed whole or not at all), the
 // id checks' read-only access, and what the record finders say about a
 // record they found but could not read.
+#include <atomic>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -78,7 +79,9 @@ class store_update_faults : public store_update_test,
                             public ::testing::WithParamInterface<fault> {};
 
 // The second rename of the commit fails as a full or failing disk would.
-int renames_seen = 0;
+// Atomic: the changed files are locked side by side, and their staged
+// outputs' renames count too.
+std::atomic<int> renames_seen{0};
 int fail_second_rename(store_io::step_kind kind, const std::string&) {
   if (kind != store_io::step_kind::rename) return 0;
   return ++renames_seen == 2 ? EIO : 0;

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,14 @@ private:
     static settings s;
     return s;
   }
+  // Steps may come from several threads at once (files locked side by
+  // side): one at a time here.
+  static std::mutex& guard() {
+    static std::mutex m;
+    return m;
+  }
   static int hook(store_io::step_kind kind, const std::string&) {
+    std::lock_guard<std::mutex> lock(guard());
     settings& s = state();
     if (s.filter && kind != s.kind) return 0;
     ++s.count;
