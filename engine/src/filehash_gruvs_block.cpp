@@ -94,29 +94,24 @@ const char* first_round_text(int number, bool one_block, bool& always) {
   }
 }
 
-// One chained step for the block just read into A (B: chain value, C: spare,
-// r: rounds, W: the work area of number 6).
-step_status chained_step(int number, std::uint8_t* A, std::uint8_t* B, std::uint8_t* C,
-                         std::uint32_t L, int r, memblo& W) {
+// One chained step of the numbers up to 11 for the block just read into A
+// (B: chain value, r: rounds, W: the work area of number 6). The numbers 12
+// to 14 develop the block on its own first and run through
+// block_first_chain.
+step_status chained_step(int number, std::uint8_t* A, std::uint8_t* B, std::uint32_t L, int r,
+                         memblo& W) {
   const int len = int(L);
   if (number <= 5) {
     if (!k_develop_f4(len, A, len, B, len, B, r, number, nullptr)) return 1;
   } else if (number == 6) {
     if (!k_develop_f4(len, A, len, B, 0, B, r, 6, &W)) return 1;
-  } else if (number <= 11) {
+  } else {
     if (!k_develop_f4(len, A, 0, nullptr, len, B, r, number, nullptr)) return 1;
     mirror_xor(A, B, L);
     const std::uint8_t ok = number == 11   ? ln2(A, L, 2, 1)
                             : number == 7 ? develop_l_mb(A, len, 1, nullptr)
                                           : develop_l_mb(A, len, 2, nullptr);
     if (!ok) return 2;
-  } else {
-    std::memcpy(C, A, L);
-    const std::uint32_t width = number == 14 ? 2u : std::uint32_t(number - 9);
-    if (!ln2(A, L, r, width)) return 1;
-    mirror_xor(A, C, L);
-    if (!k_develop_f4(len, B, 0, nullptr, len, A, r, number, nullptr)) return 2;
-    return 0;  // B has been developed in place
   }
   std::memcpy(B, A, L);
   return 0;
@@ -273,12 +268,12 @@ const char* chained_step_text(int number, step_status failed, bool& always) {
   }
 }
 
-// A, B and C of one call, wiped when freed (they hold key-derived bytes in
+// A and B of one call, wiped when freed (they hold key-derived bytes in
 // the keyed form).
 class work_blocks {
 public:
   explicit work_blocks(std::uint32_t L)
-      : n_(std::size_t(L) * 3), p_(new (std::nothrow) std::uint8_t[n_]) {}
+      : n_(std::size_t(L) * 2), p_(new (std::nothrow) std::uint8_t[n_]) {}
   ~work_blocks() {
     if (p_) secure_wipe(p_, n_);
     delete[] p_;
@@ -286,7 +281,7 @@ public:
   work_blocks(const work_blocks&) = delete;
   work_blocks& operator=(const work_blocks&) = delete;
   bool ok() const { return p_ != nullptr; }
-  std::uint8_t* block(int i) const { return p_ + std::size_t(i) * (n_ / 3); }
+  std::uint8_t* block(int i) const { return p_ + std::size_t(i) * (n_ / 2); }
 
 private:
   std::size_t n_;
@@ -310,7 +305,6 @@ bool gruvs_block_hash(longnumber& result, file_in& in, std::uint64_t R, std::uin
   if (!blocks.ok()) return false;
   std::uint8_t* A = blocks.block(0);
   std::uint8_t* B = blocks.block(1);
-  std::uint8_t* C = blocks.block(2);
 
   const bool one_block = n == 1;
   if (one_block) report_news(reporting, _("warning!!\n File is very small!!\npadding necessary"));
@@ -340,7 +334,7 @@ bool gruvs_block_hash(longnumber& result, file_in& in, std::uint64_t R, std::uin
       gauge.offer(int(i * 100 / (n - 1)));
       if (in.read(A, L) != L) return report_read_error(reporting);
       const int r = i == n - 1 ? 3 : 2;
-      const step_status st = chained_step(number, A, B, C, L, r, W);
+      const step_status st = chained_step(number, A, B, L, r, W);
       if (st != 0) {
         bool always = false;
         const char* text = chained_step_text(number, st, always);
